@@ -1,0 +1,24 @@
+#pragma once
+// The preference store as game code sees it: 32-bit integers, 32-bit floats and strings under
+// string keys. Every read takes the reader's default for an absent key. Writes are kept by the
+// runtime and committed to disk at the end of every frame that changed something, on Save() and
+// at quit.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace host::Prefs {
+
+int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
+float GetFloat(std::string_view key, float defaultValue = 0.0f);
+std::string GetString(std::string_view key, std::string_view defaultValue = {});
+void SetInt(std::string_view key, int32_t value);
+void SetFloat(std::string_view key, float value);
+void SetString(std::string_view key, std::string_view value);
+bool HasKey(std::string_view key);
+void DeleteKey(std::string_view key);
+void DeleteAll();
+// Forces what was written to disk now.
+void Save();
+
+}  // namespace host::Prefs

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing vyk needs, when any is missing.
+# Usage: scripts/setup.sh [window]   ("window" adds what vyk play needs)
+set -euo pipefail
+pkgs=(cmake ninja-build g++ pkg-config libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev
+      libbenchmark-dev clang-format)
+if [[ "${1:-}" == "window" ]]; then
+  pkgs+=(libsdl2-dev libgl-dev libfreetype-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri libpng-dev)
+fi
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}" >&2
+  SUDO=""
+  [[ $(id -u) -ne 0 ]] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
