@@ -1,0 +1,366 @@
+#pragma once
+// The type registry: each component type declares, once and next to its class, its name, its
+// execution-order priority, its fields (as the scene files name them) and the handlers that
+// scenes, delayed calls, messages and scripts may call by name.
+//
+//   VYK_REGISTER(Door) {
+//       type.priority(10)
+//           .field("speed", &Door::speed)
+//           .field("frame", &Door::frame)
+//           .handler("Open", &Door::Open)
+//           .handler("OpenTo", &Door::OpenTo);  // void OpenTo(int)
+//   }
+//
+// Record types used as array elements describe their own fields with a static member
+//   static void Fields(host::RecordBuilder<Item>& r) { r.field("name", &Item::name); }
+// and enumerations with a free function found by argument-dependent lookup:
+//   std::vector<std::string_view> EnumNames(Side*) { return {"Left", "Right"}; }
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+#include "host/math.h"
+#include "host/object.h"
+#include "host/ref.h"
+#include "host/template.h"
+
+namespace host {
+
+// A handler argument, as a scene binding, a message or a script passes it.
+struct Value {
+    std::variant<std::monostate, int32_t, float, bool, std::string, Ref<GameObject>> v;
+    Value() = default;
+    Value(int32_t i) : v(i) {}
+    Value(float f) : v(f) {}
+    Value(bool b) : v(b) {}
+    Value(std::string s) : v(std::move(s)) {}
+    Value(const char* s) : v(std::string(s)) {}
+    Value(Ref<GameObject> o) : v(std::move(o)) {}
+    bool empty() const { return v.index() == 0; }
+};
+
+enum class ArgKind : uint8_t { None, Int, Float, Bool, String, Object };
+const char* ArgKindName(ArgKind k);
+
+enum class FieldKind : uint8_t {
+    Int,
+    Float,
+    Bool,
+    String,
+    Vector2,
+    Vector3,
+    Quaternion,
+    Color,
+    Object,     // Ref<GameObject>
+    Component,  // Ref<T> of a component type
+    Array,      // std::vector<E>
+    Record,     // a struct with Fields()
+    Enum,
+    Template,   // host::Template
+    AudioClip,  // host::AudioClip
+    Curve,      // host::AnimationCurve
+    LayerMask,  // host::LayerMask
+};
+const char* FieldKindName(FieldKind k);
+
+struct RecordInfo;
+struct FieldInfo;
+
+// How a field of one C++ type is read and written, without knowing that type.
+struct FieldType {
+    FieldKind kind;
+    std::string cppName;
+    // Component: whether a component fits, and the Ref<T> read and written as Component*.
+    bool (*accepts)(const Component*) = nullptr;
+    Component* (*getComponent)(const void* addr) = nullptr;
+    void (*setComponent)(void* addr, Component* c) = nullptr;
+    std::string componentName;  // for messages
+    // Array
+    const FieldType* element = nullptr;
+    size_t (*size)(const void* addr) = nullptr;
+    void (*resize)(void* addr, size_t n) = nullptr;
+    void* (*at)(void* addr, size_t i) = nullptr;
+    // Record
+    const RecordInfo* record = nullptr;
+    // Enum: names by value 0..n-1
+    std::vector<std::string_view> enumNames;
+    int (*getEnum)(const void* addr) = nullptr;
+    void (*setEnum)(void* addr, int v) = nullptr;
+};
+
+struct FieldInfo {
+    std::string name;
+    const FieldType* type = nullptr;
+    // The field inside its owner: for a component field the owner is the Component* (as void*),
+    // for a record field the record's own address.
+    std::function<void*(void* owner)> address;
+};
+
+struct RecordInfo {
+    std::string name;
+    std::vector<FieldInfo> fields;
+    const FieldInfo* Find(std::string_view n) const;
+};
+
+struct HandlerInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(Component&, const Value&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index cppType = typeid(void);
+    int priority = 0;
+    uint8_t phases = 0;
+    // Adds a new component of this type to the object (runs its created handler when due).
+    std::function<Ref<Component>(GameObject&)> add;
+    bool (*isInstance)(const Component*) = nullptr;
+    std::vector<FieldInfo> fields;
+    std::vector<HandlerInfo> handlers;
+    // Static instance names ("instance", "Instance", "_instance", "_instnce") and their readers.
+    std::vector<std::pair<std::string, std::function<Component*()>>> statics;
+
+    const FieldInfo* FindField(std::string_view n) const;
+    // Handlers with that name (overloads differ by argument).
+    std::vector<const HandlerInfo*> FindHandlers(std::string_view n) const;
+    const HandlerInfo* FindHandler(std::string_view n, ArgKind arg) const;
+};
+
+namespace Registry {
+const TypeInfo* Find(std::string_view name);
+const TypeInfo* Find(const std::type_info& t);
+// Every registered type, in name order.
+std::vector<const TypeInfo*> All();
+// The registered type of a component (its most derived registered class), or null.
+const TypeInfo* TypeOf(const Component& c);
+TypeInfo& Add(std::string name, const std::type_info& t);
+}  // namespace Registry
+
+// ---- field types --------------------------------------------------------------------------
+
+template <class F, class Enable = void>
+struct FieldTraits;  // no field of this type can be declared
+
+template <class F>
+const FieldType& FieldTypeOf() {
+    return FieldTraits<F>::type();
+}
+
+namespace detail {
+inline FieldType Simple(FieldKind k, const char* n) {
+    FieldType t;
+    t.kind = k;
+    t.cppName = n;
+    return t;
+}
+}  // namespace detail
+
+#define VYK_SIMPLE_FIELD(CppType, Kind)                                             \
+    template <>                                                                     \
+    struct FieldTraits<CppType> {                                                   \
+        static const FieldType& type() {                                            \
+            static const FieldType t = detail::Simple(FieldKind::Kind, #CppType);   \
+            return t;                                                               \
+        }                                                                           \
+    };
+VYK_SIMPLE_FIELD(int32_t, Int)
+VYK_SIMPLE_FIELD(float, Float)
+VYK_SIMPLE_FIELD(bool, Bool)
+VYK_SIMPLE_FIELD(std::string, String)
+VYK_SIMPLE_FIELD(Vector2, Vector2)
+VYK_SIMPLE_FIELD(Vector3, Vector3)
+VYK_SIMPLE_FIELD(Quaternion, Quaternion)
+VYK_SIMPLE_FIELD(Color, Color)
+VYK_SIMPLE_FIELD(Ref<GameObject>, Object)
+VYK_SIMPLE_FIELD(Template, Template)
+
+template <class T>
+struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static const FieldType& type() {
+        static const FieldType t = [] {
+            FieldType f;
+            f.kind = FieldKind::Component;
+            f.cppName = typeid(T).name();
+            f.accepts = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+            f.getComponent = [](const void* a) -> Component* {
+                return static_cast<const Ref<T>*>(a)->get();
+            };
+            f.setComponent = [](void* a, Component* c) {
+                *static_cast<Ref<T>*>(a) = Ref<T>(dynamic_cast<T*>(c));
+            };
+            return f;
+        }();
+        return t;
+    }
+};
+
+template <class E>
+struct FieldTraits<std::vector<E>> {
+    static const FieldType& type() {
+        static const FieldType t = [] {
+            FieldType f;
+            f.kind = FieldKind::Array;
+            f.cppName = "array";
+            f.element = &FieldTypeOf<E>();
+            f.size = [](const void* a) { return static_cast<const std::vector<E>*>(a)->size(); };
+            f.resize = [](void* a, size_t n) { static_cast<std::vector<E>*>(a)->resize(n); };
+            f.at = [](void* a, size_t i) -> void* { return &(*static_cast<std::vector<E>*>(a))[i]; };
+            return f;
+        }();
+        return t;
+    }
+};
+
+template <class R>
+class RecordBuilder {
+public:
+    explicit RecordBuilder(RecordInfo& r) : r_(r) {}
+    template <class C, class F>
+    RecordBuilder& field(std::string name, F C::*member) {
+        static_assert(std::is_base_of_v<C, R>);
+        r_.fields.push_back({std::move(name), &FieldTypeOf<F>(), [member](void* owner) -> void* {
+                                 return &(static_cast<R*>(owner)->*member);
+                             }});
+        return *this;
+    }
+
+private:
+    RecordInfo& r_;
+};
+
+template <class R>
+struct FieldTraits<R, std::void_t<decltype(&R::Fields)>> {
+    static const FieldType& type() {
+        static const RecordInfo info = [] {
+            RecordInfo r;
+            r.name = typeid(R).name();
+            RecordBuilder<R> b(r);
+            R::Fields(b);
+            return r;
+        }();
+        static const FieldType t = [] {
+            FieldType f;
+            f.kind = FieldKind::Record;
+            f.cppName = typeid(R).name();
+            f.record = &info;
+            return f;
+        }();
+        return t;
+    }
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static const FieldType& type() {
+        static const FieldType t = [] {
+            FieldType f;
+            f.kind = FieldKind::Enum;
+            f.cppName = typeid(E).name();
+            f.enumNames = EnumNames(static_cast<E*>(nullptr));
+            f.getEnum = [](const void* a) { return static_cast<int>(*static_cast<const E*>(a)); };
+            f.setEnum = [](void* a, int v) { *static_cast<E*>(a) = static_cast<E>(v); };
+            return f;
+        }();
+        return t;
+    }
+};
+
+// ---- handlers -----------------------------------------------------------------------------
+
+template <class A>
+constexpr ArgKind ArgKindOf() {
+    using D = std::remove_cvref_t<A>;
+    if constexpr (std::is_same_v<D, int32_t>) return ArgKind::Int;
+    else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
+    else if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
+    else if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
+    else if constexpr (std::is_same_v<D, Ref<GameObject>>) return ArgKind::Object;
+    else static_assert(sizeof(D) == 0, "handler argument must be int, float, bool, string or object");
+}
+
+namespace detail {
+// The argument as the handler takes it; a float handler accepts an int.
+template <class A>
+std::remove_cvref_t<A> ArgFrom(const Value& v) {
+    using D = std::remove_cvref_t<A>;
+    if constexpr (std::is_same_v<D, float>) {
+        if (auto* i = std::get_if<int32_t>(&v.v)) return static_cast<float>(*i);
+    }
+    if (auto* p = std::get_if<D>(&v.v)) return *p;
+    return D{};
+}
+}  // namespace detail
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& t) : t_(t) {}
+
+    // Lower runs first within a phase; equal priorities run in creation order.
+    TypeBuilder& priority(int p) {
+        t_.priority = p;
+        return *this;
+    }
+    template <class C, class F>
+    TypeBuilder& field(std::string name, F C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        t_.fields.push_back({std::move(name), &FieldTypeOf<F>(), [member](void* owner) -> void* {
+                                 return &(static_cast<T*>(static_cast<Component*>(owner))->*member);
+                             }});
+        return *this;
+    }
+    template <class C>
+    TypeBuilder& handler(std::string name, void (C::*m)()) {
+        static_assert(std::is_base_of_v<C, T>);
+        t_.handlers.push_back({std::move(name), ArgKind::None,
+                               [m](Component& c, const Value&) { (static_cast<T&>(c).*m)(); }});
+        return *this;
+    }
+    template <class C, class A>
+    TypeBuilder& handler(std::string name, void (C::*m)(A)) {
+        static_assert(std::is_base_of_v<C, T>);
+        t_.handlers.push_back({std::move(name), ArgKindOf<A>(), [m](Component& c, const Value& v) {
+                                   (static_cast<T&>(c).*m)(detail::ArgFrom<A>(v));
+                               }});
+        return *this;
+    }
+    // The class's static instance, for scripts (`Type.instance.field`).
+    template <class S>
+    TypeBuilder& instance(std::string name, S& holder) {
+        t_.statics.emplace_back(std::move(name),
+                                [&holder]() -> Component* { return holder.get().get(); });
+        return *this;
+    }
+
+private:
+    TypeInfo& t_;
+};
+
+template <class T>
+struct TypeRegistration {
+    TypeRegistration(const char* name, void (*describe)(TypeBuilder<T>&)) {
+        TypeInfo& t = Registry::Add(name, typeid(T));
+        t.phases = detail::PhasesOf<T>();
+        t.isInstance = &detail::Is<T>;
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+            t.add = [](GameObject& go) -> Ref<Component> { return go.AddComponent<T>(); };
+        }
+        TypeBuilder<T> b(t);
+        describe(b);
+    }
+};
+
+#define VYK_REGISTER(Type)                                                                   \
+    static void VykDescribe_##Type(::host::TypeBuilder<Type>&);                              \
+    static const ::host::TypeRegistration<Type> vyk_registration_##Type(#Type,               \
+                                                                        &VykDescribe_##Type); \
+    static void VykDescribe_##Type([[maybe_unused]] ::host::TypeBuilder<Type>& type)
+
+}  // namespace host

@@ -1,0 +1,441 @@
+// Scene objects, transforms and components: the host's object model over the World.
+#include <algorithm>
+
+#include "host/object.h"
+#include "host/registry.h"
+#include "host/template.h"
+#include "runtime/access.h"
+#include "runtime/world.h"
+
+namespace host {
+
+using A = detail::Access;
+using runtime::World;
+
+namespace {
+World* W() { return World::CurrentOrNull(); }
+
+void SetHierarchyActive(GameObject* g, bool parentActive) {
+    bool now = parentActive && g->activeSelf();
+    A::activeInHierarchy(*g) = now;
+    for (auto& c : A::children(*g)) SetHierarchyActive(c.get(), now);
+}
+
+void SetSceneIndex(GameObject* g, int scene) {
+    A::sceneIndex(*g) = scene;
+    for (auto& c : A::children(*g)) SetSceneIndex(c.get(), scene);
+}
+
+std::vector<std::string_view> SplitPath(std::string_view path) {
+    std::vector<std::string_view> parts;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        if (!part.empty()) parts.push_back(part);
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return parts;
+}
+
+GameObject* ChildNamed(const GameObject* g, std::string_view name) {
+    for (auto& c : g->children())
+        if (c->name() == name) return c.get();
+    return nullptr;
+}
+
+GameObject* FindPath(std::string_view path, bool activeOnly) {
+    World* w = W();
+    if (!w) return nullptr;
+    auto parts = SplitPath(path);
+    if (parts.empty()) return nullptr;
+    for (GameObject* root : w->Roots()) {
+        if (root->name() != parts[0]) continue;
+        GameObject* g = root;
+        for (size_t i = 1; g && i < parts.size(); ++i) g = ChildNamed(g, parts[i]);
+        if (g && (!activeOnly || g->activeInHierarchy())) return g;
+    }
+    return nullptr;
+}
+
+GameObject* FindFirst(const GameObject* g, std::string_view name) {
+    if (!g->activeInHierarchy()) return nullptr;
+    if (g->name() == name) return const_cast<GameObject*>(g);
+    for (auto& c : g->children())
+        if (GameObject* f = FindFirst(c.get(), name)) return f;
+    return nullptr;
+}
+
+void CollectTagged(GameObject* g, std::string_view tag, std::vector<Ref<GameObject>>& out) {
+    if (!g->activeInHierarchy()) return;
+    if (g->tag() == tag) out.emplace_back(g);
+    for (auto& c : g->children()) CollectTagged(c.get(), tag, out);
+}
+}  // namespace
+
+// ---- Transform ---------------------------------------------------------------------------
+
+Transform* Transform::parent() const {
+    GameObject* p = go_->parent();
+    return p ? &p->transform() : nullptr;
+}
+
+Matrix4 Transform::localToWorldMatrix() const {
+    Matrix4 local = Matrix4::TRS(localPosition_, localRotation_, localScale_);
+    if (Transform* p = parent()) return p->localToWorldMatrix() * local;
+    return local;
+}
+
+Vector3 Transform::position() const {
+    if (Transform* p = parent()) return p->TransformPoint(localPosition_);
+    return localPosition_;
+}
+
+void Transform::setPosition(const Vector3& pos) {
+    if (Transform* p = parent()) localPosition_ = p->InverseTransformPoint(pos);
+    else localPosition_ = pos;
+}
+
+Quaternion Transform::rotation() const {
+    if (Transform* p = parent()) return p->rotation() * localRotation_;
+    return localRotation_;
+}
+
+void Transform::setRotation(const Quaternion& r) {
+    if (Transform* p = parent()) localRotation_ = Quaternion::Inverse(p->rotation()) * r;
+    else localRotation_ = r;
+}
+
+Vector3 Transform::lossyScale() const {
+    Vector3 s = localScale_;
+    for (Transform* p = parent(); p; p = p->parent()) s = Vector3::Scale(s, p->localScale_);
+    return s;
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+    return localToWorldMatrix().inverse().MultiplyPoint(p);
+}
+
+void Transform::LookAt(const Vector3& target, const Vector3& up) {
+    Vector3 dir = target - position();
+    if (dir.sqrMagnitude() > 0) setRotation(Quaternion::LookRotation(dir, up));
+}
+
+int Transform::childCount() const { return int(go_->children().size()); }
+
+Transform& Transform::GetChild(int index) const {
+    const auto& ch = go_->children();
+    if (index < 0 || index >= int(ch.size()))
+        throw std::out_of_range("child index " + std::to_string(index) + " out of range");
+    return ch[index]->transform();
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const GameObject* g = go_;
+    for (auto part : SplitPath(path)) {
+        g = ChildNamed(g, part);
+        if (!g) return nullptr;
+    }
+    return g == go_ ? nullptr : &const_cast<GameObject*>(g)->transform();
+}
+
+int Transform::GetSiblingIndex() const {
+    GameObject* p = go_->parent();
+    if (!p) return 0;
+    const auto& ch = p->children();
+    for (size_t i = 0; i < ch.size(); ++i)
+        if (ch[i].get() == go_) return int(i);
+    return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    GameObject* p = go_->parent();
+    if (!p) return;
+    auto& ch = A::children(*p);
+    auto it = std::find_if(ch.begin(), ch.end(), [this](auto& r) { return r.get() == go_; });
+    if (it == ch.end()) return;
+    Ref<GameObject> self = *it;
+    ch.erase(it);
+    index = std::clamp(index, 0, int(ch.size()));
+    ch.insert(ch.begin() + index, self);
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (go_->destroyed()) return;
+    GameObject* np = newParent ? &newParent->gameObject() : nullptr;
+    if (np == go_->parent()) return;
+    if (np && np->destroyed()) return;
+    for (GameObject* a = np; a; a = a->parent())
+        if (a == go_) return;  // would make a cycle
+    World* w = W();
+    if (!w) return;
+    Vector3 wp = position();
+    Quaternion wr = rotation();
+    Vector3 ws = lossyScale();
+    Ref<GameObject> keep(go_);
+    w->Unroot(go_);
+    if (np) {
+        A::parent(*go_) = np;
+        A::children(*np).push_back(keep);
+        SetSceneIndex(go_, np->sceneIndex());
+    } else {
+        w->Reroot(go_);
+    }
+    if (worldPositionStays) {
+        setPosition(wp);
+        setRotation(wr);
+        Vector3 ps = np ? np->transform().lossyScale() : Vector3::one();
+        auto div = [](float a, float b) { return b == 0 ? a : a / b; };
+        localScale_ = Vector3(div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z));
+    }
+    bool was = go_->activeInHierarchy();
+    SetHierarchyActive(go_, np ? np->activeInHierarchy() : true);
+    bool now = go_->activeInHierarchy();
+    if (now && !was) w->Activate(go_);
+    else if (!now && was) w->Deactivate(go_);
+}
+
+// ---- GameObject --------------------------------------------------------------------------
+
+GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+GameObject::~GameObject() = default;
+
+Ref<GameObject> GameObject::Create(std::string name) {
+    World& w = World::Current();
+    Ref<GameObject> g(A::NewObject(std::move(name)));
+    w.Adopt(g.get(), w.creationScene());
+    return g;
+}
+
+std::string GameObject::path() const {
+    std::string p;
+    for (const GameObject* g = this; g; g = g->parent()) p = "/" + g->name() + p;
+    return p;
+}
+
+void GameObject::SetActive(bool active) {
+    if (destroyed() || activeSelf_ == active) return;
+    activeSelf_ = active;
+    bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
+    bool was = activeInHierarchy_;
+    SetHierarchyActive(this, parentActive);
+    if (activeInHierarchy_ == was) return;
+    World* w = W();
+    if (!w) return;
+    if (activeInHierarchy_) w->Activate(this);
+    else w->Deactivate(this);
+}
+
+Ref<Component> GameObject::AddComponent(const TypeInfo& type) {
+    if (!type.add) return nullptr;
+    return type.add(*this);
+}
+
+void GameObject::AttachComponent(Component* c, const TypeInfo* type, uint8_t phases) {
+    A::object(*c) = this;
+    A::type(*c) = type;
+    A::phases(*c) = phases;
+    A::priority(*c) = type ? type->priority : 0;
+    World* w = W();
+    A::order(*c) = w ? w->NextOrder() : 0;
+    components_.emplace_back(c);
+    if (w) w->ComponentAdded(c);
+    else A::MarkDestroyed(*c, destroyed());
+}
+
+Component* GameObject::FindComponent(bool (*match)(const Component*)) const {
+    for (auto& c : components_)
+        if (match(c.get())) return c.get();
+    return nullptr;
+}
+
+void GameObject::CollectInChildren(bool (*match)(const Component*), bool includeInactive,
+                                   std::vector<Component*>& out, bool firstOnly) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (auto& c : components_) {
+        if (match(c.get())) {
+            out.push_back(c.get());
+            if (firstOnly) return;
+        }
+    }
+    for (auto& child : children_) {
+        child->CollectInChildren(match, includeInactive, out, firstOnly);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+
+Component* GameObject::FindInParent(bool (*match)(const Component*)) const {
+    for (const GameObject* g = this; g; g = g->parent_)
+        if (Component* c = g->FindComponent(match)) return c;
+    return nullptr;
+}
+
+void GameObject::FindAll(bool (*match)(const Component*), bool includeInactive,
+                         std::vector<Component*>& out, bool firstOnly) {
+    World* w = W();
+    if (!w) return;
+    for (GameObject* root : w->Roots()) {
+        root->CollectInChildren(match, includeInactive, out, firstOnly);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+
+void GameObject::SendMessage(std::string_view handler) { SendMessage(handler, Value()); }
+
+void GameObject::SendMessage(std::string_view handler, const Value& arg) {
+    if (destroyed()) return;
+    World* w = W();
+    auto comps = components_;
+    for (auto& c : comps) {
+        const TypeInfo* t = c->typeInfo();
+        if (!t || c->destroyed()) continue;
+        const HandlerInfo* h = nullptr;
+        for (const HandlerInfo* cand : t->FindHandlers(handler)) {
+            bool fits = cand->arg == ArgKind::None ||
+                        (cand->arg == ArgKind::Int && std::holds_alternative<int32_t>(arg.v)) ||
+                        (cand->arg == ArgKind::Float && (std::holds_alternative<float>(arg.v) ||
+                                                         std::holds_alternative<int32_t>(arg.v))) ||
+                        (cand->arg == ArgKind::Bool && std::holds_alternative<bool>(arg.v)) ||
+                        (cand->arg == ArgKind::String && std::holds_alternative<std::string>(arg.v)) ||
+                        (cand->arg == ArgKind::Object &&
+                         std::holds_alternative<Ref<GameObject>>(arg.v));
+            if (fits && (!h || (h->arg == ArgKind::None && cand->arg != ArgKind::None))) h = cand;
+        }
+        if (!h) continue;
+        if (w) w->Guard(c.get(), h->name.c_str(), [&] { h->call(*c, arg); });
+        else h->call(*c, arg);
+    }
+}
+
+Ref<GameObject> GameObject::Find(std::string_view nameOrPath) {
+    if (nameOrPath.find('/') != std::string_view::npos)
+        return Ref<GameObject>(FindPath(nameOrPath, true));
+    World* w = W();
+    if (!w) return nullptr;
+    for (GameObject* root : w->Roots())
+        if (GameObject* g = FindFirst(root, nameOrPath)) return Ref<GameObject>(g);
+    return nullptr;
+}
+
+Ref<GameObject> GameObject::FindByPath(std::string_view path) {
+    return Ref<GameObject>(FindPath(path, false));
+}
+
+Ref<GameObject> GameObject::FindWithTag(std::string_view tag) {
+    auto all = FindGameObjectsWithTag(tag);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<Ref<GameObject>> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+    std::vector<Ref<GameObject>> out;
+    if (World* w = W())
+        for (GameObject* root : w->Roots()) CollectTagged(root, tag, out);
+    return out;
+}
+
+Ref<GameObject> GameObject::Instantiate(const Template& t, const Vector3& position,
+                                        const Quaternion& rotation, Transform* parent) {
+    World& w = World::Current();
+    if (!t.source()) {
+        w.WriteLog("error: Instantiate of an empty template");
+        return nullptr;
+    }
+    Ref<GameObject> g;
+    w.HoldLifecycle();
+    try {
+        g = t.source()->Build();
+        if (g) {
+            if (parent) g->transform().SetParent(parent, false);
+            g->transform().setPosition(position);
+            g->transform().setRotation(rotation);
+        }
+    } catch (...) {
+        w.ReleaseLifecycle();
+        throw;
+    }
+    w.ReleaseLifecycle();
+    return g;
+}
+
+Ref<GameObject> GameObject::Instantiate(const Template& t, Transform* parent) {
+    World& w = World::Current();
+    if (!t.source()) {
+        w.WriteLog("error: Instantiate of an empty template");
+        return nullptr;
+    }
+    Ref<GameObject> g;
+    w.HoldLifecycle();
+    try {
+        g = t.source()->Build();
+        if (g && parent) g->transform().SetParent(parent, false);
+    } catch (...) {
+        w.ReleaseLifecycle();
+        throw;
+    }
+    w.ReleaseLifecycle();
+    return g;
+}
+
+void GameObject::Destroy(const Ref<GameObject>& object, float delay) {
+    if (World* w = W()) w->DestroyLater(object, delay);
+}
+void GameObject::Destroy(const Ref<Component>& component, float delay) {
+    if (World* w = W()) w->DestroyLater(component, delay);
+}
+void GameObject::DestroyImmediate(const Ref<GameObject>& object) {
+    if (World* w = W()) w->DestroyNow(object.get());
+}
+void GameObject::DontDestroyOnLoad(const Ref<GameObject>& object) {
+    if (World* w = W(); w && object) w->KeepAcrossLoads(object.get());
+}
+
+// ---- Component ---------------------------------------------------------------------------
+
+Component::Component() = default;
+Component::~Component() = default;
+
+void Component::setEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (World* w = W()) w->ComponentEnabledChanged(this);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return !destroyed() && enabled_ && gameObject_ && gameObject_->activeInHierarchy();
+}
+
+std::string Component::typeName() const {
+    if (type_) return type_->name;
+    return typeid(*this).name();
+}
+
+SequenceId Component::StartSequence(Sequence sequence) {
+    World* w = W();
+    if (!w) return 0;
+    return w->StartSequence(this, std::move(sequence));
+}
+void Component::StopSequence(SequenceId id) {
+    if (World* w = W()) w->StopSequence(this, id);
+}
+void Component::StopAllSequences() {
+    if (World* w = W()) w->StopSequences(this);
+}
+void Component::Invoke(std::string_view handler, float delay) {
+    if (World* w = W()) w->Invoke(this, handler, delay, -1);
+}
+void Component::InvokeRepeating(std::string_view handler, float delay, float interval) {
+    if (World* w = W()) w->Invoke(this, handler, delay, interval < 0 ? 0 : interval);
+}
+void Component::CancelInvoke() {
+    if (World* w = W()) w->CancelInvoke(this, {});
+}
+void Component::CancelInvoke(std::string_view handler) {
+    if (handler.empty()) return;
+    if (World* w = W()) w->CancelInvoke(this, handler);
+}
+bool Component::IsInvoking(std::string_view handler) const {
+    World* w = W();
+    return w && w->IsInvoking(this, handler);
+}
+
+}  // namespace host

@@ -1,0 +1,38 @@
+#pragma once
+// A fresh World for every test: the run, its statics and its memory end with the test.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "runtime/world.h"
+
+namespace vyktest {
+
+class WorldTest : public ::testing::Test {
+protected:
+    explicit WorldTest(runtime::WorldOptions options = {})
+        : world_(std::make_unique<runtime::World>(options)) {
+        world_->SetSceneSource([this](int index, const std::string& name) {
+            auto it = scenes_.find(name);
+            if (it == scenes_.end()) return index == 0 && scenes_.empty();
+            it->second();
+            return true;
+        });
+    }
+    // Scenes built in code: name -> builder.
+    void Scene(const std::string& name, std::function<void()> build) { scenes_[name] = build; }
+    runtime::World& world() { return *world_; }
+    bool LogHas(const std::string& text) const {
+        for (const auto& l : world_->LogLines())
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    std::map<std::string, std::function<void()>> scenes_;
+    std::unique_ptr<runtime::World> world_;
+};
+
+}  // namespace vyktest

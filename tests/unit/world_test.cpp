@@ -1,0 +1,314 @@
+// The lifecycle, time, sequences, delayed calls and lifetimes of the runtime.
+#include <gtest/gtest.h>
+
+#include "host/object.h"
+#include "host/registry.h"
+#include "host/scene.h"
+#include "host/services.h"
+#include "host/statics.h"
+#include "host/time.h"
+#include "world_fixture.h"
+
+using namespace host;
+
+namespace {
+
+std::vector<std::string>* g_calls = nullptr;
+void Note(const std::string& s) {
+    if (g_calls) g_calls->push_back(s);
+}
+
+struct Probe : Component {
+    std::string tag = "p";
+    int updates = 0;
+    void OnCreated() override { Note(tag + ".created"); }
+    void OnEnabled() override { Note(tag + ".enabled"); }
+    void OnDisabled() override { Note(tag + ".disabled"); }
+    void OnStart() override { Note(tag + ".start"); }
+    void OnUpdate() override {
+        ++updates;
+        Note(tag + ".update");
+    }
+    void OnDestroyed() override { Note(tag + ".destroyed"); }
+    void Ping() { Note(tag + ".ping"); }
+    void Count(int n) { Note(tag + ".count" + std::to_string(n)); }
+    static inline Static<Ref<Probe>> instance;
+};
+
+struct Early : Probe {};
+struct Late : Probe {};
+
+struct Waiter : Component {
+    std::vector<std::string> marks;
+    Sequence Run() {
+        marks.push_back("begin@" + std::to_string(Time::frameCount()));
+        co_await Wait(1.0f);
+        marks.push_back("game1@" + std::to_string(Time::frameCount()));
+        co_await WaitRealtime(0.5f);
+        marks.push_back("real@" + std::to_string(Time::frameCount()));
+        co_await NextFrame();
+        marks.push_back("frame@" + std::to_string(Time::frameCount()));
+    }
+    Sequence SelfDeactivate() {
+        co_await NextFrame();
+        gameObject().SetActive(false);
+        marks.push_back("after-deactivate");
+        co_await NextFrame();
+        marks.push_back("never");
+    }
+    void Tick() { marks.push_back("tick@" + std::to_string(Time::frameCount())); }
+};
+
+}  // namespace
+
+VYK_REGISTER(Probe) { type.handler("Ping", &Probe::Ping).handler("Count", &Probe::Count); }
+VYK_REGISTER(Early) { type.priority(-10); }
+VYK_REGISTER(Late) { type.priority(10); }
+VYK_REGISTER(Waiter) { type.handler("Tick", &Waiter::Tick); }
+
+class Lifecycle : public vyktest::WorldTest {
+protected:
+    void SetUp() override {
+        g_calls = &calls;
+        world().Boot();
+    }
+    void TearDown() override { g_calls = nullptr; }
+    std::vector<std::string> calls;
+};
+
+TEST_F(Lifecycle, CreatedEnabledStartThenUpdateInOrder) {
+    auto go = GameObject::Create("a");
+    auto p = go->AddComponent<Probe>();
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.created", "p.enabled"}));
+    world().Frame();
+    world().Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.created", "p.enabled", "p.start", "p.update",
+                                               "p.update"}));
+}
+
+TEST_F(Lifecycle, ComponentUnderInactiveObjectWaitsForFirstActivation) {
+    auto parent = GameObject::Create("parent");
+    parent->SetActive(false);
+    auto child = GameObject::Create("child");
+    child->transform().SetParent(&parent->transform());
+    auto p = child->AddComponent<Probe>();
+    world().Frame();
+    EXPECT_TRUE(calls.empty());
+    parent->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.created", "p.enabled"}));
+    parent->SetActive(false);
+    parent->SetActive(true);
+    world().Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.created", "p.enabled", "p.disabled",
+                                               "p.enabled", "p.start", "p.update"}));
+}
+
+TEST_F(Lifecycle, StartOnlyWhileEnabled) {
+    auto go = GameObject::Create("a");
+    auto p = go->AddComponent<Probe>();
+    p->setEnabled(false);
+    world().RunFrames(3);
+    EXPECT_EQ(p->updates, 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "p.start"), 0);
+    p->setEnabled(true);
+    world().Frame();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "p.start"), 1);
+    EXPECT_EQ(p->updates, 1);
+}
+
+TEST_F(Lifecycle, PriorityThenCreationOrderWithinAPhase) {
+    auto go = GameObject::Create("a");
+    auto l = go->AddComponent<Late>();
+    l->tag = "late";
+    auto p1 = go->AddComponent<Probe>();
+    p1->tag = "p1";
+    auto e = go->AddComponent<Early>();
+    e->tag = "early";
+    auto p2 = go->AddComponent<Probe>();
+    p2->tag = "p2";
+    calls.clear();
+    world().Frame();
+    calls.clear();
+    world().Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"early.update", "p1.update", "p2.update",
+                                               "late.update"}));
+}
+
+TEST_F(Lifecycle, DestroyAtEndOfFrameAndDestroyedObjectStaysReadable) {
+    auto go = GameObject::Create("doomed");
+    auto p = go->AddComponent<Probe>();
+    Probe::instance = p;
+    world().Frame();
+    GameObject::Destroy(go);
+    EXPECT_TRUE(p.alive());
+    world().Frame();
+    EXPECT_FALSE(p.alive());
+    EXPECT_FALSE(go.alive());
+    // Still readable through the static instance, and safe to call into.
+    EXPECT_EQ(Probe::instance->tag, "p");
+    EXPECT_EQ(Probe::instance->gameObject().name(), "doomed");
+    Probe::instance->gameObject().SetActive(false);
+    EXPECT_EQ(GameObject::Find("doomed"), nullptr);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "p.destroyed"), calls.end());
+}
+
+TEST_F(Lifecycle, DelayedDestroyWaitsGameTime) {
+    auto go = GameObject::Create("later");
+    GameObject::Destroy(go, 0.5f);
+    world().RunFrames(29);
+    EXPECT_TRUE(go.alive());
+    world().RunFrames(2);
+    EXPECT_FALSE(go.alive());
+}
+
+TEST_F(Lifecycle, SendMessageReachesHandlersWithoutRequiringOne) {
+    auto go = GameObject::Create("a");
+    go->AddComponent<Probe>();
+    go->AddComponent<Waiter>();
+    calls.clear();
+    go->SendMessage("Ping");
+    go->SendMessage("Count", Value(3));
+    go->SendMessage("Nobody");
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.ping", "p.count3"}));
+}
+
+TEST_F(Lifecycle, HandlerErrorsAreLoggedAndTheFrameGoesOn) {
+    struct Thrower : Component {
+        Ref<GameObject> missing;
+        void OnUpdate() override { missing->SetActive(true); }
+    };
+    auto go = GameObject::Create("a");
+    go->AddComponent<Thrower>();
+    auto p = go->AddComponent<Probe>();
+    world().RunFrames(2);
+    EXPECT_EQ(p->updates, 2);
+    EXPECT_TRUE(LogHas("NullReferenceException"));
+}
+
+class Timing : public vyktest::WorldTest {
+protected:
+    void SetUp() override { world().Boot(); }
+};
+
+TEST_F(Timing, SequenceRunsAtOnceToFirstWaitAndResumesOnTime) {
+    auto go = GameObject::Create("w");
+    auto w = go->AddComponent<Waiter>();
+    w->StartSequence(w->Run());
+    ASSERT_EQ(w->marks, (std::vector<std::string>{"begin@0"}));
+    world().RunFrames(60);
+    // 1 s of game time at 60 fps is frame 60; 0.5 s of real time later is frame 90.
+    EXPECT_EQ(w->marks.back(), "game1@60");
+    world().RunFrames(31);
+    EXPECT_EQ(w->marks, (std::vector<std::string>{"begin@0", "game1@60", "real@90", "frame@91"}));
+}
+
+TEST_F(Timing, TimeScaleZeroStopsGameWaitsButNotRealWaits) {
+    auto go = GameObject::Create("w");
+    auto w = go->AddComponent<Waiter>();
+    w->StartSequence(w->Run());
+    Time::setTimeScale(0);
+    world().RunFrames(120);
+    EXPECT_EQ(w->marks.size(), 1u);
+    EXPECT_FLOAT_EQ(Time::time(), 0.0f);
+    EXPECT_NEAR(Time::realtimeSinceStartup(), 2.0f, 1e-5);
+}
+
+TEST_F(Timing, SequenceEndsWhenItsObjectIsDeactivatedEvenFromWithin) {
+    auto go = GameObject::Create("w");
+    auto w = go->AddComponent<Waiter>();
+    w->StartSequence(w->SelfDeactivate());
+    world().RunFrames(5);
+    go->SetActive(true);
+    world().RunFrames(5);
+    EXPECT_EQ(w->marks, (std::vector<std::string>{"after-deactivate"}));
+}
+
+TEST_F(Timing, DelayedAndRepeatingCalls) {
+    auto go = GameObject::Create("w");
+    auto w = go->AddComponent<Waiter>();
+    w->Invoke("Tick", 0.5f);
+    world().RunFrames(40);
+    EXPECT_EQ(w->marks, (std::vector<std::string>{"tick@30"}));
+    w->marks.clear();
+    w->InvokeRepeating("Tick", 1.0f, 0.5f);
+    world().RunFrames(100);  // frames 41..140: due at 100, 130
+    EXPECT_EQ(w->marks, (std::vector<std::string>{"tick@100", "tick@130"}));
+    w->CancelInvoke("Tick");
+    world().RunFrames(60);
+    EXPECT_EQ(w->marks.size(), 2u);
+    EXPECT_FALSE(w->IsInvoking("Tick"));
+}
+
+TEST_F(Timing, FixedStepIsTwoHundredthsOfGameTime) {
+    struct Fixed : Component {
+        int steps = 0;
+        void OnFixedStep() override { ++steps; }
+    };
+    auto go = GameObject::Create("f");
+    auto f = go->AddComponent<Fixed>();
+    world().RunFrames(61);  // the first frame runs the start only... and a second of steps
+    EXPECT_NEAR(f->steps, 50, 1);
+    Time::setTimeScale(0.5f);
+    int before = f->steps;
+    world().RunFrames(60);
+    EXPECT_NEAR(f->steps - before, 25, 1);
+}
+
+class Scenes : public vyktest::WorldTest {};
+
+TEST_F(Scenes, LoadAtEndOfFrameKeepsSurvivorsAndResetsTimeScale) {
+    Scene("Start", [] {
+        GameObject::Create("start-object");
+        auto keep = GameObject::Create("keeper");
+        GameObject::DontDestroyOnLoad(keep);
+    });
+    Scene("MainMenu", [] { GameObject::Create("menu-object"); });
+    world().Boot();
+    auto startObject = GameObject::Find("start-object");
+    ASSERT_TRUE(startObject);
+    Time::setTimeScale(0);
+    host::Scenes::Load("MainMenu");
+    EXPECT_EQ(host::Scenes::ActiveName(), "Start");
+    world().Frame();
+    EXPECT_EQ(host::Scenes::ActiveName(), "MainMenu");
+    EXPECT_EQ(host::Scenes::ActiveIndex(), 1);
+    EXPECT_FALSE(startObject.alive());
+    EXPECT_TRUE(GameObject::Find("keeper"));
+    EXPECT_TRUE(GameObject::Find("menu-object"));
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+}
+
+TEST_F(Scenes, BackgroundLoadStopsAtNineTenthsUntilAllowed) {
+    Scene("Loading", [] {});
+    Scene("GamePlayLowPolyNew", [] { GameObject::Create("city"); });
+    world().Boot();
+    auto load = host::Scenes::LoadAsync("GamePlayLowPolyNew");
+    load->setAllowSceneActivation(false);
+    world().RunFrames(10);
+    EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+    EXPECT_FALSE(load->isDone());
+    EXPECT_FALSE(GameObject::Find("city"));
+    load->setAllowSceneActivation(true);
+    world().Frame();
+    EXPECT_TRUE(load->isDone());
+    EXPECT_TRUE(GameObject::Find("city"));
+}
+
+TEST_F(Scenes, UnknownSceneIsLoggedAndNothingChanges) {
+    world().Boot();
+    host::Scenes::Load("Nowhere");
+    world().Frame();
+    EXPECT_EQ(host::Scenes::ActiveIndex(), 0);
+    EXPECT_TRUE(LogHas("no scene named 'Nowhere'"));
+}
+
+TEST(Statics, ResetWithTheWorld) {
+    {
+        runtime::World w;
+        w.Boot();
+        auto go = GameObject::Create("x");
+        Probe::instance = go->AddComponent<Probe>();
+        EXPECT_TRUE(Probe::instance);
+    }
+    EXPECT_FALSE(Probe::instance);
+}
