@@ -357,10 +357,13 @@ struct TypeRegistration {
     }
 };
 
-#define VYK_REGISTER(Type)                                                                   \
-    static void VykDescribe_##Type(::host::TypeBuilder<Type>&);                              \
-    static const ::host::TypeRegistration<Type> vyk_registration_##Type(#Type,               \
-                                                                        &VykDescribe_##Type); \
-    static void VykDescribe_##Type([[maybe_unused]] ::host::TypeBuilder<Type>& type)
+#define VYK_REGISTER(Type) VYK_REGISTER_AS(Type, Type, #Type)
+
+// For a type in a namespace: VYK_REGISTER_AS(Text, host::Text, "Text").
+#define VYK_REGISTER_AS(Ident, Type, Name)                                               \
+    static void VykDescribe_##Ident(::host::TypeBuilder<Type>&);                          \
+    static const ::host::TypeRegistration<Type> vyk_registration_##Ident(Name,            \
+                                                                         &VykDescribe_##Ident); \
+    static void VykDescribe_##Ident([[maybe_unused]] ::host::TypeBuilder<Type>& type)
 
 }  // namespace host
