@@ -1,16 +1,18 @@
 #pragma once
 // Engine math: scalars, vectors, rotations, colours, 4x4 matrices and rectangles.
 //
-// World convention: left-handed, +x right, +y up, +z forward. Positive rotation about an axis
-// turns clockwise when looking along that axis (a +90 degree turn about y takes forward (0,0,1)
-// to right (1,0,0)). Angles in the public interface are degrees. Quaternions compose like
-// matrices: (a * b) * v == a * (b * v), so b is applied first.
+// World convention: left-handed, +x right, +y up, +z forward. A positive rotation about an axis
+// looks clockwise from the axis tip back towards the origin: +90 degrees about y takes forward
+// (0,0,1) to right (1,0,0), about x takes forward to down, about z takes right to up. Angles in the
+// public interface are degrees. Quaternions compose like matrices: (a * b) * v == a * (b * v), so b
+// is applied first.
 //
 // Matrices are column-major (m[column * 4 + row]) and act on column vectors. Perspective and Ortho
 // produce OpenGL clip space (view space looks down -z, depth maps to -1..+1).
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <iosfwd>
 #include <limits>
 #include <type_traits>
 
@@ -325,7 +327,7 @@ struct Vector3 {
         if (a.sqrMagnitude() == 0.0f || b.sqrMagnitude() == 0.0f) return 0.0f;
         return std::atan2(Cross(a, b).magnitude(), Dot(a, b)) * Mathf::Rad2Deg;
     }
-    // Angle from a to b, negative when the turn is anticlockwise about axis.
+    // Angle from a to b, signed the way AngleAxis is about axis (forward to right about up is +90).
     static float SignedAngle(const Vector3& a, const Vector3& b, const Vector3& axis) {
         const float angle = Angle(a, b);
         return Dot(Cross(a, b), axis) < 0.0f ? -angle : angle;
@@ -389,7 +391,7 @@ struct Quaternion {
         return {-q.x / n, -q.y / n, -q.z / n, q.w / n};
     }
 
-    // Turn of `degrees` about axis (clockwise looking along the axis). A zero axis gives identity.
+    // Turn of `degrees` about axis (see the sign convention above). A zero axis gives identity.
     static Quaternion AngleAxis(float degrees, const Vector3& axis) {
         const float len = axis.magnitude();
         if (!(len > 0.0f)) return identity();
@@ -780,5 +782,27 @@ struct Rect {
     }
     constexpr bool operator!=(const Rect& o) const { return !(*this == o); }
 };
+
+// Text form for logs and test failure messages, e.g. "(1, 2, 3)". Needs <ostream> where used.
+template <class C, class T>
+std::basic_ostream<C, T>& operator<<(std::basic_ostream<C, T>& os, const Vector2& v) {
+    return os << '(' << v.x << ", " << v.y << ')';
+}
+template <class C, class T>
+std::basic_ostream<C, T>& operator<<(std::basic_ostream<C, T>& os, const Vector3& v) {
+    return os << '(' << v.x << ", " << v.y << ", " << v.z << ')';
+}
+template <class C, class T>
+std::basic_ostream<C, T>& operator<<(std::basic_ostream<C, T>& os, const Quaternion& q) {
+    return os << '(' << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ')';
+}
+template <class C, class T>
+std::basic_ostream<C, T>& operator<<(std::basic_ostream<C, T>& os, const Color& c) {
+    return os << "rgba(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ')';
+}
+template <class C, class T>
+std::basic_ostream<C, T>& operator<<(std::basic_ostream<C, T>& os, const Rect& r) {
+    return os << "rect(" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << ')';
+}
 
 }  // namespace host
