@@ -771,11 +771,12 @@ void World::RunInvokes() {
         if (best == invokes_.size()) break;
         InvokeState& v = invokes_[best];
         Component* owner = v.owner;
-        std::string name = v.handler;
+        // Looked up before the call, which may add calls and move `v`; the registry's name
+        // outlives it, so no copy is made.
+        const host::HandlerInfo* h = owner->typeInfo()->FindHandler(v.handler, host::ArgKind::None);
         if (v.interval < 0) v.cancelled = true;
         else v.due += std::max(v.interval, 1e-6);
-        if (const host::HandlerInfo* h = owner->typeInfo()->FindHandler(name, host::ArgKind::None))
-            Guard(owner, name.c_str(), [&] { h->call(*owner, {}); });
+        if (h) Guard(owner, h->name.c_str(), [&] { h->call(*owner, {}); });
     }
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
                                   [](const InvokeState& v) { return v.cancelled; }),
