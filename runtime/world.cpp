@@ -64,8 +64,10 @@ std::string World::activeSceneName() const {
 std::vector<GameObject*> World::Roots() const {
     std::vector<GameObject*> out;
     out.reserve(activeRoots_.size() + keptRoots_.size());
-    for (const auto& r : activeRoots_) out.push_back(r.get());
-    for (const auto& r : keptRoots_) out.push_back(r.get());
+    for (const auto& r : activeRoots_)
+        if (r) out.push_back(r.get());
+    for (const auto& r : keptRoots_)
+        if (r) out.push_back(r.get());
     return out;
 }
 
@@ -260,6 +262,7 @@ void World::EndOfFrame() {
                                         return s->cancelled && !s->running;
                                     }),
                      sequences_.end());
+    CloseRootHoles();
     if (quitRequested_) Quit();
     CommitStore();
     FreeUnreferenced();
@@ -603,11 +606,33 @@ void World::Unroot(GameObject* go) {
         A::parent(*go) = nullptr;
         return;
     }
+    // A root leaves a hole, closed at the end of the frame: erasing roots one by one is
+    // quadratic when many go at once. The search looks out from the last hole, since objects
+    // are mostly destroyed in the order they were made, or the reverse.
     for (auto* roots : {&activeRoots_, &keptRoots_}) {
-        roots->erase(std::remove_if(roots->begin(), roots->end(),
-                                    [go](const Ref<GameObject>& r) { return r.get() == go; }),
-                     roots->end());
+        const size_t n = roots->size();
+        size_t hi = std::min(rootHint_, n), lo = hi;
+        while (lo > 0 || hi < n) {
+            size_t at = n;
+            if (hi < n && (*roots)[hi].get() == go) at = hi;
+            else if (lo > 0 && (*roots)[lo - 1].get() == go) at = lo - 1;
+            if (at < n) {
+                (*roots)[at].reset();
+                rootHint_ = at;
+                ++rootHoles_;
+                return;
+            }
+            if (hi < n) ++hi;
+            if (lo > 0) --lo;
+        }
     }
+}
+
+void World::CloseRootHoles() {
+    if (!rootHoles_) return;
+    for (auto* roots : {&activeRoots_, &keptRoots_})
+        roots->erase(std::remove(roots->begin(), roots->end(), nullptr), roots->end());
+    rootHoles_ = 0;
 }
 
 void World::Reroot(GameObject* go) {

@@ -232,6 +232,7 @@ private:
     void DestroyTree(host::GameObject* go);
     void DestroyComponentState(host::Component* c);
     void FreeUnreferenced();
+    void CloseRootHoles();
     void Teardown();
 
     WorldOptions options_;
@@ -243,6 +244,9 @@ private:
     // Roots by scene: the active scene, and the survivors (scene -1).
     std::vector<Ref<host::GameObject>> activeRoots_;
     std::vector<Ref<host::GameObject>> keptRoots_;
+    // Empty slots left in the root lists by Unroot, and where the last one was made.
+    size_t rootHoles_ = 0;
+    size_t rootHint_ = 0;
     std::vector<PendingLoad> asyncLoads_;
     int pendingLoad_ = -1;
 
