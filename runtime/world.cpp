@@ -560,10 +560,11 @@ void World::DestroyNow(GameObject* go) {
     }
     std::vector<Ref<Component>> keepAll(all.begin(), all.end());
     for (auto* c : disable) A::MarkDestroyed(*c, true);
-    std::stable_sort(disable.begin(), disable.end(), ByOrder);
+    // stable_sort takes a buffer even for one element; most objects have one component.
+    if (disable.size() > 1) std::stable_sort(disable.begin(), disable.end(), ByOrder);
     for (Component* c : disable)
         if (A::enabledCalled(*c)) CallDisabled(c);
-    std::stable_sort(all.begin(), all.end(), ByOrder);
+    if (all.size() > 1) std::stable_sort(all.begin(), all.end(), ByOrder);
     for (Component* c : all) {
         A::MarkDestroyed(*c, true);
         Guard(c, "OnDestroyed", [c] { c->OnDestroyed(); });
