@@ -1,0 +1,21 @@
+#pragma once
+// Player input as game code reads it: the primary pointer (mouse button or touch), the named
+// buttons of the touch-input kit (read while held) and the virtual buttons (read for a press in
+// the current frame). The window feeds it from the mouse, touches and keys; scripts from
+// `hold` and `tap`.
+#include <string_view>
+
+#include "host/math.h"
+
+namespace host::Input {
+
+// The primary pointer is down.
+bool PointerHeld();
+// Screen position of the primary pointer, in pixels from the lower left corner.
+Vector2 PointerPosition();
+// A touch-input button is held this frame.
+bool ButtonHeld(std::string_view name);
+// A virtual button went down in this frame.
+bool ButtonDown(std::string_view name);
+
+}  // namespace host::Input
