@@ -12,7 +12,9 @@ SubsystemRegistration registration([]() -> std::unique_ptr<Subsystem> {
 });
 }  // namespace
 
-InputState& InputState::Of(World& w) { return *w.Get<InputState>(); }
+InputState& InputState::Of(World& w) {
+    return *w.Get<InputState>();
+}
 
 void InputState::SetPointer(bool held, host::Vector2 position) {
     pointerHeld_ = held;
@@ -21,30 +23,40 @@ void InputState::SetPointer(bool held, host::Vector2 position) {
 
 void InputState::Hold(std::string_view name, double seconds) {
     World& w = World::Current();
-    if (seconds <= 0) held_.erase(std::string(name));
-    else held_[std::string(name)] = w.realTime() + seconds;
+    if (seconds <= 0)
+        held_.erase(std::string(name));
+    else
+        held_[std::string(name)] = w.realTime() + seconds;
 }
 
 void InputState::SetHeld(std::string_view name, bool held) {
-    if (held) held_[std::string(name)] = std::numeric_limits<double>::infinity();
-    else held_.erase(std::string(name));
+    if (held)
+        held_[std::string(name)] = std::numeric_limits<double>::infinity();
+    else
+        held_.erase(std::string(name));
 }
 
-void InputState::Tap(std::string_view name) { down_.emplace(name); }
+void InputState::Tap(std::string_view name) {
+    down_.emplace(name);
+}
 
 bool InputState::Held(std::string_view name) const {
     auto it = held_.find(name);
     return it != held_.end() && World::Current().realTime() < it->second + 1e-9;
 }
 
-bool InputState::Down(std::string_view name) const { return down_.count(name) > 0; }
+bool InputState::Down(std::string_view name) const {
+    return down_.count(name) > 0;
+}
 
 void InputState::EndOfFrame(World& w) {
     // A tap made between frames is down for the whole next frame, then up again.
     down_.clear();
     for (auto it = held_.begin(); it != held_.end();) {
-        if (w.realTime() >= it->second) it = held_.erase(it);
-        else ++it;
+        if (w.realTime() >= it->second)
+            it = held_.erase(it);
+        else
+            ++it;
     }
 }
 
@@ -54,8 +66,16 @@ namespace host::Input {
 using runtime::InputState;
 using runtime::World;
 
-bool PointerHeld() { return InputState::Of(World::Current()).pointerHeld(); }
-Vector2 PointerPosition() { return InputState::Of(World::Current()).pointer(); }
-bool ButtonHeld(std::string_view name) { return InputState::Of(World::Current()).Held(name); }
-bool ButtonDown(std::string_view name) { return InputState::Of(World::Current()).Down(name); }
+bool PointerHeld() {
+    return InputState::Of(World::Current()).pointerHeld();
+}
+Vector2 PointerPosition() {
+    return InputState::Of(World::Current()).pointer();
+}
+bool ButtonHeld(std::string_view name) {
+    return InputState::Of(World::Current()).Held(name);
+}
+bool ButtonDown(std::string_view name) {
+    return InputState::Of(World::Current()).Down(name);
+}
 }  // namespace host::Input

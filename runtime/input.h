@@ -11,7 +11,7 @@
 namespace runtime {
 
 class InputState : public Subsystem {
-public:
+  public:
     static InputState& Of(World& w);
 
     void SetPointer(bool held, host::Vector2 position = {});
@@ -28,7 +28,7 @@ public:
 
     void EndOfFrame(World& w) override;
 
-private:
+  private:
     bool pointerHeld_ = false;
     host::Vector2 pointer_;
     // name -> real time until which it is held (infinity: until released)
