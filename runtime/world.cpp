@@ -520,6 +520,11 @@ void World::DestroyComponentState(Component* c) {
     StopSequences(c);
     CancelInvoke(c, {});
     LeaveLists(c);
+    if (A::startQueued(*c)) {
+        // It may be freed before the next start phase would look at it.
+        std::erase(startQueue_, c);
+        A::startQueued(*c) = false;
+    }
     A::enabledCalled(*c) = false;
     A::MarkDestroyed(*c, true);
     // The component stays readable, and so does its object.

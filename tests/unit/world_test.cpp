@@ -152,6 +152,21 @@ TEST_F(Lifecycle, DestroyAtEndOfFrameAndDestroyedObjectStaysReadable) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "p.destroyed"), calls.end());
 }
 
+TEST_F(Lifecycle, ComponentMadeAndDestroyedInOneUpdateNeverStarts) {
+    struct Maker : Component {
+        void OnUpdate() override {
+            if (Time::frameCount() != 2) return;
+            auto go = GameObject::Create("short-lived");
+            go->AddComponent<Probe>()->tag = "short";
+            GameObject::Destroy(go);
+        }
+    };
+    GameObject::Create("maker")->AddComponent<Maker>();
+    world().RunFrames(4);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "short.start"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "short.destroyed"), 1);
+}
+
 TEST_F(Lifecycle, DelayedDestroyWaitsGameTime) {
     auto go = GameObject::Create("later");
     GameObject::Destroy(go, 0.5f);
