@@ -119,11 +119,24 @@ int ReadReports(int fd, int count, std::vector<int32_t>* out) {
     return n;
 }
 
+// Removed again however the test ends.
+struct ScratchDir {
+    ScratchDir()
+        : path(fs::temp_directory_path() / ("vyk-store-kill-" + std::to_string(::getpid()))) {
+        fs::remove_all(path);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    fs::path path;
+};
+
 TEST(PrefStoreKill, KilledWriterLeavesOneWholeGeneration) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("vyk-store-kill-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    const std::string path = (dir / "prefs.db").string();
+    const ScratchDir dir;
+    const std::string path = (dir.path / "prefs.db").string();
 
     int32_t previous = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -169,7 +182,6 @@ TEST(PrefStoreKill, KilledWriterLeavesOneWholeGeneration) {
         previous = gen;
     }
     EXPECT_GE(previous, 3) << "the last round waited for commits";
-    fs::remove_all(dir);
 }
 
 }  // namespace
