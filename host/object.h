@@ -33,7 +33,7 @@ enum Phase : uint8_t {
 
 // Position, rotation and scale of a scene object, relative to its parent.
 class Transform {
-public:
+  public:
     GameObject& gameObject() const { return *go_; }
 
     Vector3 localPosition() const { return localPosition_; }
@@ -79,7 +79,7 @@ public:
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
 
-private:
+  private:
     friend class GameObject;
     friend struct detail::Access;
     explicit Transform(GameObject* go) : go_(go) {}
@@ -90,7 +90,7 @@ private:
 };
 
 class GameObject final : public Counted {
-public:
+  public:
     // A new active root object in the active scene.
     static Ref<GameObject> Create(std::string name = "GameObject");
 
@@ -163,7 +163,7 @@ public:
 
     ~GameObject() override;
 
-private:
+  private:
     friend struct detail::Access;
     friend class Transform;
     explicit GameObject(std::string name);
@@ -188,7 +188,7 @@ private:
 };
 
 class Component : public Counted {
-public:
+  public:
     Component();
     ~Component() override;
 
@@ -235,7 +235,7 @@ public:
     virtual void OnApplicationQuit() {}
     virtual void OnDestroyed() {}
 
-private:
+  private:
     friend struct detail::Access;
     friend class GameObject;
     GameObject* gameObject_ = nullptr;
@@ -257,9 +257,11 @@ namespace detail {
 template <class T>
 constexpr uint8_t PhasesOf() {
     uint8_t p = 0;
-    if constexpr (!std::is_same_v<decltype(&T::OnFixedStep), void (Component::*)()>) p |= kPhaseFixed;
+    if constexpr (!std::is_same_v<decltype(&T::OnFixedStep), void (Component::*)()>)
+        p |= kPhaseFixed;
     if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>) p |= kPhaseUpdate;
-    if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>) p |= kPhaseLate;
+    if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>)
+        p |= kPhaseLate;
     return p;
 }
 const TypeInfo* TypeOf(const std::type_info& t);

@@ -18,7 +18,7 @@
 namespace host {
 
 class NullReference : public std::logic_error {
-public:
+  public:
     explicit NullReference(const std::string& what) : std::logic_error(what) {}
 };
 
@@ -27,11 +27,11 @@ namespace detail {
 // Set while the runtime frees everything at the end of a run: counts are no longer kept.
 extern bool g_sweeping;
 struct Access;
-}
+}  // namespace detail
 
 // The counted base of scene objects and components. Not copyable.
 class Counted {
-public:
+  public:
     Counted();
     Counted(const Counted&) = delete;
     Counted& operator=(const Counted&) = delete;
@@ -47,10 +47,10 @@ public:
     }
     uint32_t refCount() const { return refs_; }
 
-protected:
+  protected:
     bool destroyed_ = false;
 
-private:
+  private:
     friend class CountedList;
     friend struct detail::Access;
     void Unreferenced();
@@ -63,7 +63,7 @@ private:
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : p_(p) {
@@ -113,7 +113,7 @@ public:
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.p_ == nullptr; }
     friend bool operator==(const Ref& a, const T* b) { return a.p_ == b; }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 

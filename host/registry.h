@@ -162,13 +162,13 @@ inline FieldType Simple(FieldKind k, const char* n) {
 }
 }  // namespace detail
 
-#define VYK_SIMPLE_FIELD(CppType, Kind)                                             \
-    template <>                                                                     \
-    struct FieldTraits<CppType> {                                                   \
-        static const FieldType& type() {                                            \
-            static const FieldType t = detail::Simple(FieldKind::Kind, #CppType);   \
-            return t;                                                               \
-        }                                                                           \
+#define VYK_SIMPLE_FIELD(CppType, Kind)                                           \
+    template <>                                                                   \
+    struct FieldTraits<CppType> {                                                 \
+        static const FieldType& type() {                                          \
+            static const FieldType t = detail::Simple(FieldKind::Kind, #CppType); \
+            return t;                                                             \
+        }                                                                         \
     };
 VYK_SIMPLE_FIELD(int32_t, Int)
 VYK_SIMPLE_FIELD(float, Float)
@@ -211,7 +211,9 @@ struct FieldTraits<std::vector<E>> {
             f.element = &FieldTypeOf<E>();
             f.size = [](const void* a) { return static_cast<const std::vector<E>*>(a)->size(); };
             f.resize = [](void* a, size_t n) { static_cast<std::vector<E>*>(a)->resize(n); };
-            f.at = [](void* a, size_t i) -> void* { return &(*static_cast<std::vector<E>*>(a))[i]; };
+            f.at = [](void* a, size_t i) -> void* {
+                return &(*static_cast<std::vector<E>*>(a))[i];
+            };
             return f;
         }();
         return t;
@@ -220,7 +222,7 @@ struct FieldTraits<std::vector<E>> {
 
 template <class R>
 class RecordBuilder {
-public:
+  public:
     explicit RecordBuilder(RecordInfo& r) : r_(r) {}
     template <class C, class F>
     RecordBuilder& field(std::string name, F C::*member) {
@@ -231,7 +233,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     RecordInfo& r_;
 };
 
@@ -277,12 +279,19 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <class A>
 constexpr ArgKind ArgKindOf() {
     using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<D, int32_t>) return ArgKind::Int;
-    else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
-    else if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-    else if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
-    else if constexpr (std::is_same_v<D, Ref<GameObject>>) return ArgKind::Object;
-    else static_assert(sizeof(D) == 0, "handler argument must be int, float, bool, string or object");
+    if constexpr (std::is_same_v<D, int32_t>)
+        return ArgKind::Int;
+    else if constexpr (std::is_same_v<D, float>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<D, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_same_v<D, std::string>)
+        return ArgKind::String;
+    else if constexpr (std::is_same_v<D, Ref<GameObject>>)
+        return ArgKind::Object;
+    else
+        static_assert(sizeof(D) == 0,
+                      "handler argument must be int, float, bool, string or object");
 }
 
 namespace detail {
@@ -300,7 +309,7 @@ std::remove_cvref_t<A> ArgFrom(const Value& v) {
 
 template <class T>
 class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(TypeInfo& t) : t_(t) {}
 
     // Lower runs first within a phase; equal priorities run in creation order.
@@ -339,7 +348,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     TypeInfo& t_;
 };
 
@@ -360,9 +369,9 @@ struct TypeRegistration {
 #define VYK_REGISTER(Type) VYK_REGISTER_AS(Type, Type, #Type)
 
 // For a type in a namespace: VYK_REGISTER_AS(Text, host::Text, "Text").
-#define VYK_REGISTER_AS(Ident, Type, Name)                                               \
-    static void VykDescribe_##Ident(::host::TypeBuilder<Type>&);                          \
-    static const ::host::TypeRegistration<Type> vyk_registration_##Ident(Name,            \
+#define VYK_REGISTER_AS(Ident, Type, Name)                                                      \
+    static void VykDescribe_##Ident(::host::TypeBuilder<Type>&);                                \
+    static const ::host::TypeRegistration<Type> vyk_registration_##Ident(Name,                  \
                                                                          &VykDescribe_##Ident); \
     static void VykDescribe_##Ident([[maybe_unused]] ::host::TypeBuilder<Type>& type)
 

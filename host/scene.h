@@ -14,14 +14,14 @@ struct Access;
 // A background load. Its progress runs from 0 to 1; while activation is held back it stops at
 // 0.9, and the scene switches at the end of the frame in which activation is allowed.
 class SceneLoad final : public Counted {
-public:
+  public:
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
     bool allowSceneActivation() const { return allow_; }
     void setAllowSceneActivation(bool allow) { allow_ = allow; }
     const std::string& sceneName() const { return scene_; }
 
-private:
+  private:
     friend struct detail::Access;
     std::string scene_;
     int index_ = -1;

@@ -36,7 +36,7 @@ struct WaitUntil {
 };
 
 class Sequence {
-public:
+  public:
     struct promise_type {
         WaitKind waitKind = WaitKind::None;
         float waitSeconds = 0;
@@ -95,7 +95,7 @@ public:
     // Hands the coroutine over to the scheduler.
     Handle Release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     explicit Sequence(Handle h) : h_(h) {}
     Handle h_;
 };

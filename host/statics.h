@@ -11,14 +11,14 @@
 namespace host {
 
 class StaticBase {
-public:
+  public:
     StaticBase();
     StaticBase(const StaticBase&) = delete;
     StaticBase& operator=(const StaticBase&) = delete;
     virtual ~StaticBase();
     virtual void ResetToInitial() = 0;
 
-private:
+  private:
     friend void ResetStatics();
     StaticBase* next_ = nullptr;
     StaticBase* prev_ = nullptr;
@@ -29,7 +29,7 @@ void ResetStatics();
 
 template <class T>
 class Static final : public StaticBase {
-public:
+  public:
     Static() = default;
     explicit Static(T initial) : initial_(initial), value_(std::move(initial)) {}
 
@@ -49,14 +49,11 @@ public:
             return &value_;
         }
     }
-    explicit operator bool() const
-        requires requires(const T& t) { static_cast<bool>(t); }
-    {
-        return static_cast<bool>(value_);
-    }
+    explicit operator bool() const requires requires(const T& t) { static_cast<bool>(t); }
+    { return static_cast<bool>(value_); }
     void ResetToInitial() override { value_ = initial_; }
 
-private:
+  private:
     T initial_{};
     T value_{};
 };

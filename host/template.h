@@ -10,7 +10,7 @@ namespace host {
 class GameObject;
 
 class TemplateSource {
-public:
+  public:
     virtual ~TemplateSource() = default;
     // Builds a new hierarchy. It runs while the runtime holds lifecycle calls back, so the
     // created handlers run once the whole copy is built and placed.
@@ -19,14 +19,14 @@ public:
 };
 
 class Template {
-public:
+  public:
     Template() = default;
     explicit Template(std::shared_ptr<const TemplateSource> s) : source_(std::move(s)) {}
     explicit operator bool() const { return source_ != nullptr; }
     const TemplateSource* source() const { return source_.get(); }
     std::string name() const { return source_ ? source_->Name() : std::string(); }
 
-private:
+  private:
     std::shared_ptr<const TemplateSource> source_;
 };
 

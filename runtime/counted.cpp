@@ -33,8 +33,10 @@ Counted::Counted() {
 }
 
 Counted::~Counted() {
-    if (prev_) prev_->next_ = next_;
-    else if (g_head == this) g_head = next_;
+    if (prev_)
+        prev_->next_ = next_;
+    else if (g_head == this)
+        g_head = next_;
     if (next_) next_->prev_ = prev_;
     --g_count;
 }
@@ -66,7 +68,9 @@ void CountedList::Sweep() {
     detail::g_sweeping = false;
 }
 
-size_t CountedList::LiveCount() { return g_count; }
+size_t CountedList::LiveCount() {
+    return g_count;
+}
 
 // ---- statics ---------------------------------------------------------------------------------
 
@@ -81,8 +85,10 @@ StaticBase::StaticBase() {
 }
 
 StaticBase::~StaticBase() {
-    if (prev_) prev_->next_ = next_;
-    else if (g_statics == this) g_statics = next_;
+    if (prev_)
+        prev_->next_ = next_;
+    else if (g_statics == this)
+        g_statics = next_;
     if (next_) next_->prev_ = prev_;
 }
 

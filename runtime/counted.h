@@ -7,7 +7,7 @@ namespace host {
 class Counted;
 
 class CountedList {
-public:
+  public:
     // Frees every object that nothing refers to any more (repeats while freeing frees more).
     static void FreeUnreferenced();
     // Frees every counted object there is, referenced or not. Only at the end of a run, after

@@ -12,16 +12,36 @@ namespace host {
 using runtime::World;
 
 namespace Time {
-float deltaTime() { return World::Current().deltaTime(); }
-float unscaledDeltaTime() { return World::Current().unscaledDeltaTime(); }
-float fixedDeltaTime() { return float(World::kFixedStep); }
-float timeScale() { return World::Current().timeScale(); }
-void setTimeScale(float scale) { World::Current().setTimeScale(scale); }
-float time() { return float(World::Current().gameTime()); }
-float unscaledTime() { return float(World::Current().realTime()); }
-float realtimeSinceStartup() { return float(World::Current().realTime()); }
-float timeSinceLevelLoad() { return float(World::Current().levelTime()); }
-int frameCount() { return World::Current().frameCount(); }
+float deltaTime() {
+    return World::Current().deltaTime();
+}
+float unscaledDeltaTime() {
+    return World::Current().unscaledDeltaTime();
+}
+float fixedDeltaTime() {
+    return float(World::kFixedStep);
+}
+float timeScale() {
+    return World::Current().timeScale();
+}
+void setTimeScale(float scale) {
+    World::Current().setTimeScale(scale);
+}
+float time() {
+    return float(World::Current().gameTime());
+}
+float unscaledTime() {
+    return float(World::Current().realTime());
+}
+float realtimeSinceStartup() {
+    return float(World::Current().realTime());
+}
+float timeSinceLevelLoad() {
+    return float(World::Current().levelTime());
+}
+int frameCount() {
+    return World::Current().frameCount();
+}
 }  // namespace Time
 
 namespace Prefs {
@@ -34,24 +54,42 @@ float GetFloat(std::string_view key, float def) {
 std::string GetString(std::string_view key, std::string_view def) {
     return World::Current().store().GetString(key, def);
 }
-void SetInt(std::string_view key, int32_t value) { World::Current().store().SetInt(key, value); }
-void SetFloat(std::string_view key, float value) { World::Current().store().SetFloat(key, value); }
+void SetInt(std::string_view key, int32_t value) {
+    World::Current().store().SetInt(key, value);
+}
+void SetFloat(std::string_view key, float value) {
+    World::Current().store().SetFloat(key, value);
+}
 void SetString(std::string_view key, std::string_view value) {
     World::Current().store().SetString(key, value);
 }
-bool HasKey(std::string_view key) { return World::Current().store().HasKey(key); }
-void DeleteKey(std::string_view key) { World::Current().store().DeleteKey(key); }
-void DeleteAll() { World::Current().store().DeleteAll(); }
-void Save() { World::Current().CommitStore(); }
+bool HasKey(std::string_view key) {
+    return World::Current().store().HasKey(key);
+}
+void DeleteKey(std::string_view key) {
+    World::Current().store().DeleteKey(key);
+}
+void DeleteAll() {
+    World::Current().store().DeleteAll();
+}
+void Save() {
+    World::Current().CommitStore();
+}
 }  // namespace Prefs
 
 namespace Log {
 void Write(std::string_view line) {
-    if (World* w = World::CurrentOrNull()) w->WriteLog(line);
-    else std::cerr << line << '\n';
+    if (World* w = World::CurrentOrNull())
+        w->WriteLog(line);
+    else
+        std::cerr << line << '\n';
 }
-void Warning(std::string_view line) { Write(std::string("warning: ") + std::string(line)); }
-void Error(std::string_view line) { Write(std::string("error: ") + std::string(line)); }
+void Warning(std::string_view line) {
+    Write(std::string("warning: ") + std::string(line));
+}
+void Error(std::string_view line) {
+    Write(std::string("error: ") + std::string(line));
+}
 }  // namespace Log
 
 namespace Random {
@@ -60,9 +98,15 @@ int Range(int n) {
     uint64_t r = World::Current().NextRandom();
     return int((r * uint64_t(n)) >> 32);
 }
-int Range(int lo, int hi) { return hi <= lo ? lo : lo + Range(hi - lo); }
-float Value() { return float(World::Current().NextRandom() >> 8) / float(1u << 24); }
-float Range(float lo, float hi) { return lo + (hi - lo) * Value(); }
+int Range(int lo, int hi) {
+    return hi <= lo ? lo : lo + Range(hi - lo);
+}
+float Value() {
+    return float(World::Current().NextRandom() >> 8) / float(1u << 24);
+}
+float Range(float lo, float hi) {
+    return lo + (hi - lo) * Value();
+}
 }  // namespace Random
 
 namespace App {
@@ -71,11 +115,21 @@ void OpenURL(std::string_view url) {
     w.OpenedUrls().emplace_back(url);
     w.WriteLog("open url: " + std::string(url));
 }
-std::string Identifier() { return World::Current().options().identifier; }
-std::string Platform() { return World::Current().options().platform; }
-bool IsDevelopmentBuild() { return World::Current().options().development; }
-bool IsQuitting() { return World::Current().quitting(); }
-void Quit() { World::Current().RequestQuit(); }
+std::string Identifier() {
+    return World::Current().options().identifier;
+}
+std::string Platform() {
+    return World::Current().options().platform;
+}
+bool IsDevelopmentBuild() {
+    return World::Current().options().development;
+}
+bool IsQuitting() {
+    return World::Current().quitting();
+}
+void Quit() {
+    World::Current().RequestQuit();
+}
 }  // namespace App
 
 namespace Scenes {
@@ -88,7 +142,9 @@ void Load(std::string_view name) {
     }
     w.RequestLoad(i);
 }
-void Load(int buildIndex) { World::Current().RequestLoad(buildIndex); }
+void Load(int buildIndex) {
+    World::Current().RequestLoad(buildIndex);
+}
 Ref<SceneLoad> LoadAsync(std::string_view name) {
     World& w = World::Current();
     int i = IndexOf(name);
@@ -98,10 +154,18 @@ Ref<SceneLoad> LoadAsync(std::string_view name) {
     }
     return w.RequestLoadAsync(i);
 }
-Ref<SceneLoad> LoadAsync(int buildIndex) { return World::Current().RequestLoadAsync(buildIndex); }
-std::string ActiveName() { return World::Current().activeSceneName(); }
-int ActiveIndex() { return World::Current().activeSceneIndex(); }
-int Count() { return int(World::Current().BuildList().size()); }
+Ref<SceneLoad> LoadAsync(int buildIndex) {
+    return World::Current().RequestLoadAsync(buildIndex);
+}
+std::string ActiveName() {
+    return World::Current().activeSceneName();
+}
+int ActiveIndex() {
+    return World::Current().activeSceneIndex();
+}
+int Count() {
+    return int(World::Current().BuildList().size());
+}
 std::string NameOf(int i) {
     const auto& list = World::Current().BuildList();
     return i >= 0 && i < int(list.size()) ? list[i] : std::string();

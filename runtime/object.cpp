@@ -1,7 +1,8 @@
 // Scene objects, transforms and components: the host's object model over the World.
+#include "host/object.h"
+
 #include <algorithm>
 
-#include "host/object.h"
 #include "host/registry.h"
 #include "host/template.h"
 #include "runtime/access.h"
@@ -13,7 +14,9 @@ using A = detail::Access;
 using runtime::World;
 
 namespace {
-World* W() { return World::CurrentOrNull(); }
+World* W() {
+    return World::CurrentOrNull();
+}
 
 void SetHierarchyActive(GameObject* g, bool parentActive) {
     bool now = parentActive && g->activeSelf();
@@ -92,8 +95,10 @@ Vector3 Transform::position() const {
 }
 
 void Transform::setPosition(const Vector3& pos) {
-    if (Transform* p = parent()) localPosition_ = p->InverseTransformPoint(pos);
-    else localPosition_ = pos;
+    if (Transform* p = parent())
+        localPosition_ = p->InverseTransformPoint(pos);
+    else
+        localPosition_ = pos;
 }
 
 Quaternion Transform::rotation() const {
@@ -102,8 +107,10 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::setRotation(const Quaternion& r) {
-    if (Transform* p = parent()) localRotation_ = Quaternion::Inverse(p->rotation()) * r;
-    else localRotation_ = r;
+    if (Transform* p = parent())
+        localRotation_ = Quaternion::Inverse(p->rotation()) * r;
+    else
+        localRotation_ = r;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -121,7 +128,9 @@ void Transform::LookAt(const Vector3& target, const Vector3& up) {
     if (dir.sqrMagnitude() > 0) setRotation(Quaternion::LookRotation(dir, up));
 }
 
-int Transform::childCount() const { return int(go_->children().size()); }
+int Transform::childCount() const {
+    return int(go_->children().size());
+}
 
 Transform& Transform::GetChild(int index) const {
     const auto& ch = go_->children();
@@ -191,8 +200,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     bool was = go_->activeInHierarchy();
     SetHierarchyActive(go_, np ? np->activeInHierarchy() : true);
     bool now = go_->activeInHierarchy();
-    if (now && !was) w->Activate(go_);
-    else if (!now && was) w->Deactivate(go_);
+    if (now && !was)
+        w->Activate(go_);
+    else if (!now && was)
+        w->Deactivate(go_);
 }
 
 // ---- GameObject --------------------------------------------------------------------------
@@ -222,8 +233,10 @@ void GameObject::SetActive(bool active) {
     if (activeInHierarchy_ == was) return;
     World* w = W();
     if (!w) return;
-    if (activeInHierarchy_) w->Activate(this);
-    else w->Deactivate(this);
+    if (activeInHierarchy_)
+        w->Activate(this);
+    else
+        w->Deactivate(this);
 }
 
 Ref<Component> GameObject::AddComponent(const TypeInfo& type) {
@@ -239,8 +252,10 @@ void GameObject::AttachComponent(Component* c, const TypeInfo* type, uint8_t pha
     World* w = W();
     A::order(*c) = w ? w->NextOrder() : 0;
     components_.emplace_back(c);
-    if (w) w->ComponentAdded(c);
-    else A::MarkDestroyed(*c, destroyed());
+    if (w)
+        w->ComponentAdded(c);
+    else
+        A::MarkDestroyed(*c, destroyed());
 }
 
 Component* GameObject::FindComponent(bool (*match)(const Component*)) const {
@@ -280,7 +295,9 @@ void GameObject::FindAll(bool (*match)(const Component*), bool includeInactive,
     }
 }
 
-void GameObject::SendMessage(std::string_view handler) { SendMessage(handler, Value()); }
+void GameObject::SendMessage(std::string_view handler) {
+    SendMessage(handler, Value());
+}
 
 void GameObject::SendMessage(std::string_view handler, const Value& arg) {
     if (destroyed()) return;
@@ -291,19 +308,21 @@ void GameObject::SendMessage(std::string_view handler, const Value& arg) {
         if (!t || c->destroyed()) continue;
         const HandlerInfo* h = nullptr;
         for (const HandlerInfo* cand : t->FindHandlers(handler)) {
-            bool fits = cand->arg == ArgKind::None ||
-                        (cand->arg == ArgKind::Int && std::holds_alternative<int32_t>(arg.v)) ||
-                        (cand->arg == ArgKind::Float && (std::holds_alternative<float>(arg.v) ||
-                                                         std::holds_alternative<int32_t>(arg.v))) ||
-                        (cand->arg == ArgKind::Bool && std::holds_alternative<bool>(arg.v)) ||
-                        (cand->arg == ArgKind::String && std::holds_alternative<std::string>(arg.v)) ||
-                        (cand->arg == ArgKind::Object &&
-                         std::holds_alternative<Ref<GameObject>>(arg.v));
+            bool fits =
+                cand->arg == ArgKind::None ||
+                (cand->arg == ArgKind::Int && std::holds_alternative<int32_t>(arg.v)) ||
+                (cand->arg == ArgKind::Float && (std::holds_alternative<float>(arg.v) ||
+                                                 std::holds_alternative<int32_t>(arg.v))) ||
+                (cand->arg == ArgKind::Bool && std::holds_alternative<bool>(arg.v)) ||
+                (cand->arg == ArgKind::String && std::holds_alternative<std::string>(arg.v)) ||
+                (cand->arg == ArgKind::Object && std::holds_alternative<Ref<GameObject>>(arg.v));
             if (fits && (!h || (h->arg == ArgKind::None && cand->arg != ArgKind::None))) h = cand;
         }
         if (!h) continue;
-        if (w) w->Guard(c.get(), h->name.c_str(), [&] { h->call(*c, arg); });
-        else h->call(*c, arg);
+        if (w)
+            w->Guard(c.get(), h->name.c_str(), [&] { h->call(*c, arg); });
+        else
+            h->call(*c, arg);
     }
 }
 

@@ -17,35 +17,58 @@ Tables& T() {
 
 const char* ArgKindName(ArgKind k) {
     switch (k) {
-        case ArgKind::None: return "none";
-        case ArgKind::Int: return "integer";
-        case ArgKind::Float: return "float";
-        case ArgKind::Bool: return "bool";
-        case ArgKind::String: return "text";
-        case ArgKind::Object: return "object";
+        case ArgKind::None:
+            return "none";
+        case ArgKind::Int:
+            return "integer";
+        case ArgKind::Float:
+            return "float";
+        case ArgKind::Bool:
+            return "bool";
+        case ArgKind::String:
+            return "text";
+        case ArgKind::Object:
+            return "object";
     }
     return "?";
 }
 
 const char* FieldKindName(FieldKind k) {
     switch (k) {
-        case FieldKind::Int: return "integer";
-        case FieldKind::Float: return "float";
-        case FieldKind::Bool: return "bool";
-        case FieldKind::String: return "text";
-        case FieldKind::Vector2: return "vector2";
-        case FieldKind::Vector3: return "vector3";
-        case FieldKind::Quaternion: return "rotation";
-        case FieldKind::Color: return "colour";
-        case FieldKind::Object: return "object reference";
-        case FieldKind::Component: return "component reference";
-        case FieldKind::Array: return "array";
-        case FieldKind::Record: return "record";
-        case FieldKind::Enum: return "enumeration";
-        case FieldKind::Template: return "template reference";
-        case FieldKind::AudioClip: return "audio clip";
-        case FieldKind::Curve: return "animation curve";
-        case FieldKind::LayerMask: return "layer mask";
+        case FieldKind::Int:
+            return "integer";
+        case FieldKind::Float:
+            return "float";
+        case FieldKind::Bool:
+            return "bool";
+        case FieldKind::String:
+            return "text";
+        case FieldKind::Vector2:
+            return "vector2";
+        case FieldKind::Vector3:
+            return "vector3";
+        case FieldKind::Quaternion:
+            return "rotation";
+        case FieldKind::Color:
+            return "colour";
+        case FieldKind::Object:
+            return "object reference";
+        case FieldKind::Component:
+            return "component reference";
+        case FieldKind::Array:
+            return "array";
+        case FieldKind::Record:
+            return "record";
+        case FieldKind::Enum:
+            return "enumeration";
+        case FieldKind::Template:
+            return "template reference";
+        case FieldKind::AudioClip:
+            return "audio clip";
+        case FieldKind::Curve:
+            return "animation curve";
+        case FieldKind::LayerMask:
+            return "layer mask";
     }
     return "?";
 }
@@ -108,12 +131,16 @@ std::vector<const TypeInfo*> All() {
     return out;
 }
 
-const TypeInfo* TypeOf(const Component& c) { return c.typeInfo(); }
+const TypeInfo* TypeOf(const Component& c) {
+    return c.typeInfo();
+}
 
 }  // namespace Registry
 
 namespace detail {
-const TypeInfo* TypeOf(const std::type_info& t) { return Registry::Find(t); }
+const TypeInfo* TypeOf(const std::type_info& t) {
+    return Registry::Find(t);
+}
 }  // namespace detail
 
 }  // namespace host

@@ -28,7 +28,9 @@ bool ByOrder(Component* a, Component* b) {
 }
 }  // namespace
 
-SubsystemRegistration::SubsystemRegistration(SubsystemFactory f) { Factories().push_back(f); }
+SubsystemRegistration::SubsystemRegistration(SubsystemFactory f) {
+    Factories().push_back(f);
+}
 
 World::World(WorldOptions options)
     : options_(std::move(options)), buildList_(DefaultBuildList()), rng_(options_.seed) {
@@ -48,13 +50,19 @@ World& World::Current() {
     if (!g_current) throw std::logic_error("no game is running");
     return *g_current;
 }
-World* World::CurrentOrNull() { return g_current; }
+World* World::CurrentOrNull() {
+    return g_current;
+}
 
 std::vector<std::string> World::DefaultBuildList() {
     return {"Start", "MainMenu", "GamePlay", "GamePlayLowPolyNew", "Tutorial", "Loading"};
 }
-void World::SetBuildList(std::vector<std::string> names) { buildList_ = std::move(names); }
-void World::SetSceneSource(SceneSource source) { source_ = std::move(source); }
+void World::SetBuildList(std::vector<std::string> names) {
+    buildList_ = std::move(names);
+}
+void World::SetSceneSource(SceneSource source) {
+    source_ = std::move(source);
+}
 
 std::string World::activeSceneName() const {
     if (activeIndex_ < 0 || activeIndex_ >= int(buildList_.size())) return {};
@@ -157,18 +165,21 @@ void World::Frame() {
         fixedTime_ += kFixedStep;
         ++steps;
         inFixed_ = true;
-        RunPhase(fixed_, [](Component* c) { c->OnFixedStep(); }, "OnFixedStep");
+        RunPhase(
+            fixed_, [](Component* c) { c->OnFixedStep(); }, "OnFixedStep");
         for (auto& s : subsystems_) s->FixedStep(*this);
         inFixed_ = false;
     }
     if (steps == 16) fixedAccumulator_ = 0;
     fixedTime_ = std::max(fixedTime_, gameTime_ - kFixedStep);
 
-    RunPhase(update_, [](Component* c) { c->OnUpdate(); }, "OnUpdate");
+    RunPhase(
+        update_, [](Component* c) { c->OnUpdate(); }, "OnUpdate");
     RunSequences();
     RunInvokes();
     for (auto& s : subsystems_) s->AfterUpdate(*this);
-    RunPhase(late_, [](Component* c) { c->OnLateUpdate(); }, "OnLateUpdate");
+    RunPhase(
+        late_, [](Component* c) { c->OnLateUpdate(); }, "OnLateUpdate");
     EndOfFrame();
 }
 
@@ -211,10 +222,9 @@ void World::EndOfFrame() {
 
     if (!delayedDestroys_.empty()) {
         std::vector<DelayedDestroy> due;
-        auto it = std::stable_partition(delayedDestroys_.begin(), delayedDestroys_.end(),
-                                        [&](const DelayedDestroy& d) {
-                                            return d.due > gameTime_ + kEpsilon;
-                                        });
+        auto it = std::stable_partition(
+            delayedDestroys_.begin(), delayedDestroys_.end(),
+            [&](const DelayedDestroy& d) { return d.due > gameTime_ + kEpsilon; });
         due.assign(std::make_move_iterator(it), std::make_move_iterator(delayedDestroys_.end()));
         delayedDestroys_.erase(it, delayedDestroys_.end());
         for (auto& d : due) {
@@ -288,7 +298,9 @@ void World::Quit() {
     CommitStore();
 }
 
-void World::FreeUnreferenced() { host::CountedList::FreeUnreferenced(); }
+void World::FreeUnreferenced() {
+    host::CountedList::FreeUnreferenced();
+}
 
 void World::Teardown() {
     struct Hold {
@@ -315,7 +327,9 @@ void World::Teardown() {
 
 // ---- store and services -----------------------------------------------------------------
 
-PrefStore& World::store() { return *store_; }
+PrefStore& World::store() {
+    return *store_;
+}
 
 void World::CommitStore() {
     if (!store_ || !store_->Dirty()) return;
@@ -359,8 +373,8 @@ void World::PhaseList::Insert(Component* c) {
         adds.push_back(e);
         return;
     }
-    auto it = std::lower_bound(items.begin(), items.end(), std::pair(e.priority, e.order),
-                               KeyLess{});
+    auto it =
+        std::lower_bound(items.begin(), items.end(), std::pair(e.priority, e.order), KeyLess{});
     if (it != items.end() && it->order == e.order) {
         it->c = c;
         if (holes) --holes;
@@ -411,7 +425,9 @@ void World::LeaveLists(Component* c) {
 
 // ---- lifecycle -----------------------------------------------------------------------------
 
-void World::HoldLifecycle() { ++hold_; }
+void World::HoldLifecycle() {
+    ++hold_;
+}
 
 void World::ReleaseLifecycle() {
     if (--hold_ > 0) return;
@@ -512,8 +528,10 @@ void World::ComponentAdded(Component* c) {
 
 void World::ComponentEnabledChanged(Component* c) {
     if (c->destroyed() || !A::created(*c) || !c->gameObject().activeInHierarchy()) return;
-    if (A::enabled(*c) && !A::enabledCalled(*c)) CallEnabled(c);
-    else if (!A::enabled(*c) && A::enabledCalled(*c)) CallDisabled(c);
+    if (A::enabled(*c) && !A::enabledCalled(*c))
+        CallEnabled(c);
+    else if (!A::enabled(*c) && A::enabledCalled(*c))
+        CallDisabled(c);
 }
 
 void World::DestroyComponentState(Component* c) {
@@ -593,14 +611,18 @@ void World::DestroyNow(Component* c) {
 
 void World::DestroyLater(Ref<GameObject> go, float delay) {
     if (!go || go->destroyed()) return;
-    if (delay <= 0) endOfFrameDestroys_.push_back(std::move(go));
-    else delayedDestroys_.push_back({std::move(go), nullptr, gameTime_ + delay});
+    if (delay <= 0)
+        endOfFrameDestroys_.push_back(std::move(go));
+    else
+        delayedDestroys_.push_back({std::move(go), nullptr, gameTime_ + delay});
 }
 
 void World::DestroyLater(Ref<Component> c, float delay) {
     if (!c || c->destroyed()) return;
-    if (delay <= 0) endOfFrameComponentDestroys_.push_back(std::move(c));
-    else delayedDestroys_.push_back({nullptr, std::move(c), gameTime_ + delay});
+    if (delay <= 0)
+        endOfFrameComponentDestroys_.push_back(std::move(c));
+    else
+        delayedDestroys_.push_back({nullptr, std::move(c), gameTime_ + delay});
 }
 
 void World::Unroot(GameObject* go) {
@@ -620,8 +642,10 @@ void World::Unroot(GameObject* go) {
         size_t hi = std::min(rootHint_, n), lo = hi;
         while (lo > 0 || hi < n) {
             size_t at = n;
-            if (hi < n && (*roots)[hi].get() == go) at = hi;
-            else if (lo > 0 && (*roots)[lo - 1].get() == go) at = lo - 1;
+            if (hi < n && (*roots)[hi].get() == go)
+                at = hi;
+            else if (lo > 0 && (*roots)[lo - 1].get() == go)
+                at = lo - 1;
             if (at < n) {
                 (*roots)[at].reset();
                 rootHint_ = at;
@@ -706,9 +730,15 @@ void World::Resume(SequenceState& s) {
     }
     s.suspendedFrame = frame_;
     switch (promise.waitKind) {
-        case host::WaitKind::GameSeconds: s.until = gameTime_ + promise.waitSeconds; break;
-        case host::WaitKind::RealSeconds: s.until = realTime_ + promise.waitSeconds; break;
-        default: s.until = 0; break;
+        case host::WaitKind::GameSeconds:
+            s.until = gameTime_ + promise.waitSeconds;
+            break;
+        case host::WaitKind::RealSeconds:
+            s.until = realTime_ + promise.waitSeconds;
+            break;
+        default:
+            s.until = 0;
+            break;
     }
 }
 
@@ -720,10 +750,16 @@ void World::RunSequences() {
         auto& promise = s.handle.promise();
         bool due = false;
         switch (promise.waitKind) {
-            case host::WaitKind::GameSeconds: due = gameTime_ + kEpsilon >= s.until; break;
-            case host::WaitKind::RealSeconds: due = realTime_ + kEpsilon >= s.until; break;
+            case host::WaitKind::GameSeconds:
+                due = gameTime_ + kEpsilon >= s.until;
+                break;
+            case host::WaitKind::RealSeconds:
+                due = realTime_ + kEpsilon >= s.until;
+                break;
             case host::WaitKind::Frame:
-            case host::WaitKind::None: due = true; break;
+            case host::WaitKind::None:
+                due = true;
+                break;
             case host::WaitKind::Until:
                 Guard(s.owner, "sequence condition",
                       [&] { due = !promise.condition || promise.condition(); });
@@ -805,8 +841,10 @@ void World::RunInvokes() {
         // Looked up before the call, which may add calls and move `v`; the registry's name
         // outlives it, so no copy is made.
         const host::HandlerInfo* h = owner->typeInfo()->FindHandler(v.handler, host::ArgKind::None);
-        if (v.interval < 0) v.cancelled = true;
-        else v.due += std::max(v.interval, 1e-6);
+        if (v.interval < 0)
+            v.cancelled = true;
+        else
+            v.due += std::max(v.interval, 1e-6);
         if (h) Guard(owner, h->name.c_str(), [&] { h->call(*owner, {}); });
     }
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),

@@ -27,7 +27,7 @@ class World;
 
 // A piece of the runtime that takes part in every frame (physics, UI animation...).
 class Subsystem {
-public:
+  public:
     virtual ~Subsystem() = default;
     // After the fixed-step handlers of one fixed step.
     virtual void FixedStep(World&) {}
@@ -57,7 +57,7 @@ struct WorldOptions {
 using SceneSource = std::function<bool(int buildIndex, const std::string& name)>;
 
 class World {
-public:
+  public:
     static constexpr double kFixedStep = 0.02;
 
     explicit World(WorldOptions options = {});
@@ -173,7 +173,7 @@ public:
     }
     void ReportError(const host::Component* c, const char* what, const char* message);
 
-private:
+  private:
     struct PhaseList {
         struct Entry {
             int priority;

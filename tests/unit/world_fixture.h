@@ -12,7 +12,7 @@
 namespace vyktest {
 
 class WorldTest : public ::testing::Test {
-protected:
+  protected:
     explicit WorldTest(runtime::WorldOptions options = {})
         : world_(std::make_unique<runtime::World>(options)) {
         world_->SetSceneSource([this](int index, const std::string& name) {

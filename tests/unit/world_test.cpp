@@ -61,13 +61,21 @@ struct Waiter : Component {
 
 }  // namespace
 
-VYK_REGISTER(Probe) { type.handler("Ping", &Probe::Ping).handler("Count", &Probe::Count); }
-VYK_REGISTER(Early) { type.priority(-10); }
-VYK_REGISTER(Late) { type.priority(10); }
-VYK_REGISTER(Waiter) { type.handler("Tick", &Waiter::Tick); }
+VYK_REGISTER(Probe) {
+    type.handler("Ping", &Probe::Ping).handler("Count", &Probe::Count);
+}
+VYK_REGISTER(Early) {
+    type.priority(-10);
+}
+VYK_REGISTER(Late) {
+    type.priority(10);
+}
+VYK_REGISTER(Waiter) {
+    type.handler("Tick", &Waiter::Tick);
+}
 
 class Lifecycle : public vyktest::WorldTest {
-protected:
+  protected:
     void SetUp() override {
         g_calls = &calls;
         world().Boot();
@@ -99,8 +107,8 @@ TEST_F(Lifecycle, ComponentUnderInactiveObjectWaitsForFirstActivation) {
     parent->SetActive(false);
     parent->SetActive(true);
     world().Frame();
-    EXPECT_EQ(calls, (std::vector<std::string>{"p.created", "p.enabled", "p.disabled",
-                                               "p.enabled", "p.start", "p.update"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.created", "p.enabled", "p.disabled", "p.enabled",
+                                               "p.start", "p.update"}));
 }
 
 TEST_F(Lifecycle, StartOnlyWhileEnabled) {
@@ -130,8 +138,8 @@ TEST_F(Lifecycle, PriorityThenCreationOrderWithinAPhase) {
     world().Frame();
     calls.clear();
     world().Frame();
-    EXPECT_EQ(calls, (std::vector<std::string>{"early.update", "p1.update", "p2.update",
-                                               "late.update"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"early.update", "p1.update", "p2.update", "late.update"}));
 }
 
 TEST_F(Lifecycle, DestroyAtEndOfFrameAndDestroyedObjectStaysReadable) {
@@ -201,7 +209,7 @@ TEST_F(Lifecycle, HandlerErrorsAreLoggedAndTheFrameGoesOn) {
 }
 
 class Timing : public vyktest::WorldTest {
-protected:
+  protected:
     void SetUp() override { world().Boot(); }
 };
 
