@@ -1,0 +1,75 @@
+#pragma once
+// Text for the window: one TrueType face rendered by FreeType into a glyph atlas (one byte of
+// coverage per pixel), glyphs made on first use at each pixel size.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace app {
+
+// The font file: $VYK_FONT when set, else DejaVu Sans from Debian's fonts-dejavu-core.
+// Throws std::runtime_error naming the places looked at and the package to install.
+std::string FindFontFile();
+
+// Decodes one UTF-8 code point at text[i] and moves i past it (U+FFFD for a bad sequence).
+uint32_t NextCodePoint(std::string_view text, size_t& i);
+
+class Font {
+  public:
+    static constexpr int kAtlasSize = 2048;
+
+    struct Glyph {
+        // Atlas rectangle in pixels (w = 0 for blanks).
+        int x = 0, y = 0, w = 0, h = 0;
+        // Offset of the bitmap's top-left from the pen on the baseline (y down).
+        int left = 0, top = 0;
+        float advance = 0;
+    };
+    struct Metrics {
+        float ascender = 0, descender = 0, lineHeight = 0;
+    };
+
+    // Throws std::runtime_error when the file cannot be read as a font.
+    explicit Font(const std::string& path);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // Pixel sizes are rounded so that resizing the window reuses glyphs.
+    static int SnapSize(float px);
+    const Glyph& Get(uint32_t codePoint, int px);
+    Metrics MetricsAt(int px);
+    float Kerning(uint32_t left, uint32_t right, int px);
+
+    // The atlas; the rows from dirtyTop to dirtyBottom changed since the last MarkClean().
+    const std::vector<uint8_t>& atlas() const { return atlas_; }
+    bool dirty() const { return dirtyTop_ < dirtyBottom_; }
+    int dirtyTop() const { return dirtyTop_; }
+    int dirtyBottom() const { return dirtyBottom_; }
+    void MarkClean() { dirtyTop_ = kAtlasSize, dirtyBottom_ = 0; }
+    // True once since the atlas ran full and was started afresh (earlier glyph places are void).
+    bool TakeReset() {
+        bool r = reset_;
+        reset_ = false;
+        return r;
+    }
+    // The atlas texel that is always fully covered, for solid rectangles.
+    static constexpr int kSolidX = 1, kSolidY = 1;
+
+  private:
+    void SetSize(int px);
+    void Clear();
+    struct Face;
+    Face* face_;
+    int currentSize_ = 0;
+    std::unordered_map<uint64_t, Glyph> glyphs_;
+    std::unordered_map<int, Metrics> metrics_;
+    std::vector<uint8_t> atlas_;
+    int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+    int dirtyTop_ = 0, dirtyBottom_ = kAtlasSize;
+    bool reset_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,83 @@
+#pragma once
+// The OpenGL 3.3 core entry points the window uses, loaded through SDL once a context exists,
+// and small helpers for shaders and buffers.
+#include <SDL2/SDL_opengl.h>
+
+#include <string>
+
+namespace app::gl {
+
+// X(return type, name without the gl prefix, parameter list)
+#define VYK_GL_FUNCTIONS(X)                                                                \
+    X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))                                    \
+    X(void, Scissor, (GLint, GLint, GLsizei, GLsizei))                                     \
+    X(void, ClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                              \
+    X(void, Clear, (GLbitfield))                                                           \
+    X(void, Enable, (GLenum))                                                              \
+    X(void, Disable, (GLenum))                                                             \
+    X(void, BlendFuncSeparate, (GLenum, GLenum, GLenum, GLenum))                           \
+    X(void, DepthFunc, (GLenum))                                                           \
+    X(void, DepthMask, (GLboolean))                                                        \
+    X(void, PixelStorei, (GLenum, GLint))                                                  \
+    X(void, ReadBuffer, (GLenum))                                                          \
+    X(void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))           \
+    X(void, Finish, ())                                                                    \
+    X(GLenum, GetError, ())                                                                \
+    X(const GLubyte*, GetString, (GLenum))                                                 \
+    X(GLuint, CreateShader, (GLenum))                                                      \
+    X(void, ShaderSource, (GLuint, GLsizei, const GLchar* const*, const GLint*))           \
+    X(void, CompileShader, (GLuint))                                                       \
+    X(void, GetShaderiv, (GLuint, GLenum, GLint*))                                         \
+    X(void, GetShaderInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                        \
+    X(void, DeleteShader, (GLuint))                                                        \
+    X(GLuint, CreateProgram, ())                                                           \
+    X(void, AttachShader, (GLuint, GLuint))                                                \
+    X(void, BindAttribLocation, (GLuint, GLuint, const GLchar*))                           \
+    X(void, LinkProgram, (GLuint))                                                         \
+    X(void, GetProgramiv, (GLuint, GLenum, GLint*))                                        \
+    X(void, GetProgramInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                       \
+    X(void, DeleteProgram, (GLuint))                                                       \
+    X(void, UseProgram, (GLuint))                                                          \
+    X(GLint, GetUniformLocation, (GLuint, const GLchar*))                                  \
+    X(void, Uniform1i, (GLint, GLint))                                                     \
+    X(void, Uniform1f, (GLint, GLfloat))                                                   \
+    X(void, Uniform2f, (GLint, GLfloat, GLfloat))                                          \
+    X(void, Uniform3f, (GLint, GLfloat, GLfloat, GLfloat))                                 \
+    X(void, Uniform4f, (GLint, GLfloat, GLfloat, GLfloat, GLfloat))                        \
+    X(void, UniformMatrix4fv, (GLint, GLsizei, GLboolean, const GLfloat*))                 \
+    X(void, GenVertexArrays, (GLsizei, GLuint*))                                           \
+    X(void, BindVertexArray, (GLuint))                                                     \
+    X(void, DeleteVertexArrays, (GLsizei, const GLuint*))                                  \
+    X(void, GenBuffers, (GLsizei, GLuint*))                                                \
+    X(void, BindBuffer, (GLenum, GLuint))                                                  \
+    X(void, BufferData, (GLenum, GLsizeiptr, const void*, GLenum))                         \
+    X(void, BufferSubData, (GLenum, GLintptr, GLsizeiptr, const void*))                    \
+    X(void, DeleteBuffers, (GLsizei, const GLuint*))                                       \
+    X(void, VertexAttribPointer, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*)) \
+    X(void, EnableVertexAttribArray, (GLuint))                                             \
+    X(void, VertexAttribDivisor, (GLuint, GLuint))                                         \
+    X(void, DrawArrays, (GLenum, GLint, GLsizei))                                          \
+    X(void, DrawElementsInstanced, (GLenum, GLsizei, GLenum, const void*, GLsizei))        \
+    X(void, GenTextures, (GLsizei, GLuint*))                                               \
+    X(void, BindTexture, (GLenum, GLuint))                                                 \
+    X(void, ActiveTexture, (GLenum))                                                       \
+    X(void, TexImage2D,                                                                    \
+      (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*))        \
+    X(void, TexSubImage2D,                                                                 \
+      (GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*))        \
+    X(void, TexParameteri, (GLenum, GLenum, GLint))                                        \
+    X(void, DeleteTextures, (GLsizei, const GLuint*))
+
+#define VYK_GL_DECLARE(ret, name, params) extern ret(APIENTRY* name) params;
+VYK_GL_FUNCTIONS(VYK_GL_DECLARE)
+#undef VYK_GL_DECLARE
+
+// Loads every entry point from the current context; on failure returns false and names the
+// first one missing in `error`.
+bool Load(std::string& error);
+
+// Compiles and links a program from GLSL 330 core sources; throws std::runtime_error with the
+// driver's log when that fails. Attribute locations are fixed by `layout(location = N)`.
+GLuint Program(const char* vertexSource, const char* fragmentSource);
+
+}  // namespace app::gl
