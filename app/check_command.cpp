@@ -1,10 +1,51 @@
+// vyk check [--scenes DIR]: loads every scene and template of the folder and lists every error.
+#include <filesystem>
 #include <iostream>
 
 #include "app/commands.h"
+#include "runtime/scene_files.h"
 
 namespace app {
-int Check(const Args&) {
-    std::cerr << "vyk check: not ready yet\n";
-    return 2;
+
+namespace {
+void CheckUsage(std::ostream& out) {
+    out << "usage: vyk check [--scenes DIR]\n"
+           "\n"
+           "Loads every scene (DIR/*.json) and template (DIR/templates/*.json) and prints every\n"
+           "error as FILE:LINE: message. Exits 1 when there is an error, 0 otherwise.\n"
+           "DIR defaults to $VYK_SCENES, else the game's own scenes folder.\n";
 }
+}  // namespace
+
+int Check(const Args& args) {
+    std::string dir;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            CheckUsage(std::cout);
+            return 0;
+        }
+        if (args[i] == "--scenes" && i + 1 < args.size() && dir.empty()) {
+            dir = args[++i];
+            continue;
+        }
+        std::cerr << "vyk check: unexpected argument '" << args[i] << "'\n";
+        CheckUsage(std::cerr);
+        return 2;
+    }
+    if (dir.empty()) dir = runtime::DefaultSceneDir();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        std::cerr << "vyk check: no scenes folder '" << dir << "'\n";
+        return 2;
+    }
+    runtime::SceneLibrary library(dir);
+    auto report = library.Check();
+    for (const auto& e : report.errors) std::cout << e << '\n';
+    const size_t k = report.errors.size();
+    // Always this form, for scripts that read it.
+    std::cout << report.scenes << " scenes and " << report.templates << " templates checked, " << k
+              << " errors\n";
+    return k ? 1 : 0;
+}
+
 }  // namespace app

@@ -1,0 +1,130 @@
+#pragma once
+// Inside the scene loader: a file is compiled once into a checked, resolved form (CDoc), from
+// which copies are built as often as needed.
+//
+// Compiling checks everything that the text and the type registry can tell: the JSON, the keys,
+// the component types, the field names, the shape of every value, enum names, layer names,
+// paths and ids of references, template names. Building creates the objects and checks what
+// only real components can tell: whether a referenced component fits the field, and whether a
+// bound handler exists for the argument given.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/math.h"
+#include "host/object.h"
+#include "host/registry.h"
+#include "host/template.h"
+
+namespace runtime::scene {
+
+struct Problem {
+    std::string file;
+    uint32_t line = 0;
+    std::string message;
+    // "FILE:LINE: message"
+    std::string Text() const;
+};
+
+enum class VK : uint8_t {
+    None,  // null: the field is cleared
+    Int,
+    Float,
+    Bool,
+    String,
+    Vector,     // Vector2, Vector3, Quaternion, Color: f[0..3]
+    Object,     // target: object index, -1 for none
+    Component,  // target object, wanted type (or null: the first that fits)
+    Array,      // items
+    Record,     // items, fields
+    Enum,       // i
+    Template,   // s: the template's name
+    Clip,       // s, f[0]
+    Curve,      // items: keys as Vector values (time, value, in, out), b[]: which tangents given
+    Mask,       // i: the bits
+    Binding,    // items[0]: target (Component), s: handler, items[1]: argument (None, Int...)
+};
+
+struct CValue {
+    VK kind = VK::None;
+    uint8_t flags = 0;  // Curve keys: 1 = in tangent given, 2 = out tangent given
+    int32_t i = 0;
+    uint32_t site = 0;  // Component, Binding: where it was written (CDoc::sites)
+    float f[4] = {0, 0, 0, 0};
+    const host::TypeInfo* type = nullptr;
+    std::string s;
+    std::vector<CValue> items;
+    std::vector<const host::FieldInfo*> fields;
+};
+
+struct CField {
+    const host::FieldInfo* field = nullptr;
+    CValue value;
+};
+
+struct CComponent {
+    const host::TypeInfo* type = nullptr;
+    bool enabled = true;
+    uint32_t line = 0;
+    std::vector<CField> fields;
+};
+
+struct CObject {
+    std::string name;
+    std::string tag = "Untagged";
+    int32_t layer = 0;
+    bool active = true;
+    // Some of its components were left out for errors already reported.
+    bool incomplete = false;
+    int32_t parent = -1;
+    uint32_t line = 0;
+    host::Vector3 position;
+    host::Quaternion rotation;
+    host::Vector3 scale = host::Vector3::one();
+    std::vector<CComponent> components;
+};
+
+// Where a value checked at build time was written: for its error message.
+struct Site {
+    uint32_t line = 0;
+    int32_t object = -1;
+    std::string where;  // "Button.onClick[0].target"
+};
+
+struct CDoc {
+    std::string file;
+    bool isTemplate = false;
+    // In hierarchy order: every object comes after its parent.
+    std::vector<CObject> objects;
+    std::vector<Site> sites;
+    // The templates its values name.
+    std::vector<std::string> templates;
+
+    std::string PathOf(int32_t object) const;
+};
+
+struct CompileEnv {
+    // Whether a template of that name exists.
+    std::function<bool(std::string_view)> templateExists;
+};
+
+// Compiles a scene file ({"objects": [...]}) or a template file (one object). Every problem
+// found is appended; what has problems is left out of the doc.
+void Compile(const std::string& file, std::string_view text, bool isTemplate, const CompileEnv& env,
+             CDoc& doc, std::vector<Problem>& problems);
+
+struct BuildEnv {
+    std::function<host::Template(std::string_view)> templateFor;
+};
+
+// Builds a copy of the doc's objects in the current World, whose lifecycle must be held. On
+// problems everything built is destroyed again (no handler has run) and nothing is returned.
+std::vector<host::Ref<host::GameObject>> Build(const CDoc& doc, const BuildEnv& env,
+                                               std::vector<Problem>& problems);
+
+// A readable name for a C++ type name from typeid.
+std::string Demangle(const std::string& cppName);
+
+}  // namespace runtime::scene

@@ -1,0 +1,630 @@
+// Scene files: the format, references, templates, button bindings, the errors and the checker.
+#include "runtime/scene_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "host/animation.h"
+#include "host/audio.h"
+#include "host/layers.h"
+#include "host/object.h"
+#include "host/registry.h"
+#include "host/scene.h"
+#include "host/ui.h"
+#include "world_fixture.h"
+
+using namespace host;
+using runtime::SceneError;
+using runtime::SceneLibrary;
+
+namespace {
+
+enum class SfMood { Calm, Angry };
+std::vector<std::string_view> EnumNames(SfMood*) {
+    return {"Calm", "Angry"};
+}
+
+struct SfWave {
+    int32_t count = 0;
+    float delay = 0;
+    Ref<GameObject> at;
+    SfMood mood = SfMood::Calm;
+    static void Fields(RecordBuilder<SfWave>& r) {
+        r.field("count", &SfWave::count)
+            .field("delay", &SfWave::delay)
+            .field("at", &SfWave::at)
+            .field("mood", &SfWave::mood);
+    }
+};
+
+int g_created = 0;
+
+struct SfTarget : Component {
+    std::vector<std::string> calls;
+    void Hit() { calls.push_back("Hit"); }
+    void HitBy(int32_t n) { calls.push_back("HitBy " + std::to_string(n)); }
+    void Say(std::string s) { calls.push_back("Say " + s); }
+    void Scale(float f) { calls.push_back("Scale " + std::to_string(f)); }
+    void Pick(Ref<GameObject> g) {
+        calls.push_back("Pick " + (g ? g->name() : std::string("none")));
+    }
+    void OnCreated() override { ++g_created; }
+};
+
+struct SfOther : Component {
+    int32_t n = 0;
+    void OnCreated() override { ++g_created; }
+};
+
+struct SfAll : Component {
+    int32_t i = 0;
+    float f = 0;
+    bool b = false;
+    std::string s;
+    Vector2 v2;
+    Vector3 v3;
+    Quaternion q;
+    Color c, c2;
+    Ref<GameObject> obj;
+    Ref<SfTarget> target;
+    Ref<Component> anyTarget;
+    Ref<GameObject> self;
+    std::vector<int32_t> ints{9, 9, 9, 9};
+    std::vector<SfWave> waves;
+    SfMood mood = SfMood::Calm;
+    Template spawn;
+    AudioClip clip, shortClip;
+    AnimationCurve curve, ease;
+    LayerMask mask, bits;
+
+    // What the created handler saw.
+    int32_t createdI = -1;
+    bool createdTarget = false;
+    bool createdSpawn = false;
+    void OnCreated() override {
+        ++g_created;
+        createdI = i;
+        createdTarget = bool(target);
+        createdSpawn = bool(spawn);
+    }
+};
+
+}  // namespace
+
+VYK_REGISTER(SfTarget) {
+    type.handler("Hit", &SfTarget::Hit)
+        .handler("HitBy", &SfTarget::HitBy)
+        .handler("Say", &SfTarget::Say)
+        .handler("Scale", &SfTarget::Scale)
+        .handler("Pick", &SfTarget::Pick);
+}
+VYK_REGISTER(SfOther) {
+    type.field("n", &SfOther::n);
+}
+VYK_REGISTER(SfAll) {
+    type.field("i", &SfAll::i)
+        .field("f", &SfAll::f)
+        .field("b", &SfAll::b)
+        .field("s", &SfAll::s)
+        .field("v2", &SfAll::v2)
+        .field("v3", &SfAll::v3)
+        .field("q", &SfAll::q)
+        .field("c", &SfAll::c)
+        .field("c2", &SfAll::c2)
+        .field("obj", &SfAll::obj)
+        .field("target", &SfAll::target)
+        .field("anyTarget", &SfAll::anyTarget)
+        .field("self", &SfAll::self)
+        .field("ints", &SfAll::ints)
+        .field("waves", &SfAll::waves)
+        .field("mood", &SfAll::mood)
+        .field("spawn", &SfAll::spawn)
+        .field("clip", &SfAll::clip)
+        .field("shortClip", &SfAll::shortClip)
+        .field("curve", &SfAll::curve)
+        .field("ease", &SfAll::ease)
+        .field("mask", &SfAll::mask)
+        .field("bits", &SfAll::bits);
+}
+
+namespace {
+
+const std::string kData = std::string(VYK_SOURCE_DIR) + "/tests/data/scenes";
+
+// A folder that does not exist: the library then has only the files given as text.
+const std::string kNowhere = "/nonexistent-vyk-scenes";
+
+class SceneFiles : public vyktest::WorldTest {
+  protected:
+    void SetUp() override { g_created = 0; }
+    // Boots the World from the library.
+    void BootFrom(SceneLibrary& lib) {
+        world().SetSceneSource(lib.Source());
+        world().Boot();
+    }
+    template <class T>
+    static Ref<T> At(std::string_view path) {
+        Ref<GameObject> g = GameObject::FindByPath(path);
+        EXPECT_TRUE(g) << path;
+        return g ? g->GetComponent<T>() : nullptr;
+    }
+};
+
+bool Near(float a, float b) {
+    return std::fabs(a - b) < 1e-4f;
+}
+bool Near(const Vector3& a, const Vector3& b) {
+    return Near(a.x, b.x) && Near(a.y, b.y) && Near(a.z, b.z);
+}
+
+TEST_F(SceneFiles, HierarchyTransformsTagsLayersAndFlags) {
+    SceneLibrary lib(kData);
+    BootFrom(lib);
+    auto roots = world().Roots();
+    ASSERT_EQ(roots.size(), 3u);
+    EXPECT_EQ(roots[0]->name(), "World");
+    EXPECT_EQ(roots[1]->name(), "Probe");
+    EXPECT_EQ(roots[2]->name(), "Canvas");
+
+    GameObject& w = *roots[0];
+    EXPECT_EQ(w.tag(), "Respawn");
+    EXPECT_EQ(w.layer(), Layers::NameToLayer("Water"));
+    EXPECT_TRUE(Near(w.transform().localPosition(), {1, 2, 3}));
+    EXPECT_TRUE(Near(w.transform().localEulerAngles(), {0, 90, 0}));
+    EXPECT_TRUE(Near(w.transform().localScale(), {2, 2, 2}));
+    ASSERT_EQ(w.children().size(), 2u);
+
+    auto hidden = GameObject::FindByPath("/World/Hidden");
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(hidden->activeSelf());
+    EXPECT_FALSE(hidden->GetComponent<SfTarget>()->enabled());
+
+    auto spawner = GameObject::FindByPath("/World/Spawner");
+    ASSERT_TRUE(spawner);
+    EXPECT_EQ(spawner->tag(), "Untagged");
+    EXPECT_EQ(spawner->layer(), 3);
+    EXPECT_TRUE(spawner->activeInHierarchy());
+    // A quaternion is normalised; the scale is per axis; positions are local.
+    Quaternion r = spawner->transform().localRotation();
+    EXPECT_TRUE(Near(r.w, 1) && Near(r.x, 0));
+    EXPECT_TRUE(Near(spawner->transform().localScale(), {1, 2, 3}));
+    EXPECT_TRUE(Near(spawner->transform().position(),
+                     Vector3(1, 2, 3) + Quaternion::Euler(0, 90, 0) * Vector3(0, 2, 0)));
+    EXPECT_TRUE(GameObject::FindByPath("/World/Spawner/Muzzle"));
+
+    // Created handlers ran for the active objects only: Spawner's SfTarget and Probe's SfAll.
+    EXPECT_EQ(g_created, 2);
+}
+
+TEST_F(SceneFiles, FieldsOfEveryKind) {
+    SceneLibrary lib(kData);
+    BootFrom(lib);
+    auto all = At<SfAll>("/Probe");
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->i, -7);
+    EXPECT_EQ(all->f, 2.5f);
+    EXPECT_TRUE(all->b);
+    EXPECT_EQ(all->s, "hello");
+    EXPECT_EQ(all->v2, Vector2(1, 2));
+    EXPECT_EQ(all->v3, Vector3(1, 2, 3));
+    EXPECT_TRUE(Near(all->q.eulerAngles(), {90, 0, 0}));
+    EXPECT_TRUE(Near(all->c.r, 1) && Near(all->c.g, 128 / 255.0f) && Near(all->c.b, 0) &&
+                Near(all->c.a, 128 / 255.0f));
+    EXPECT_EQ(all->c2, Color(0.25f, 0.5f, 1, 1));
+    EXPECT_EQ(all->ints, (std::vector<int32_t>{1, 2, 3}));  // replaces the default list
+    ASSERT_EQ(all->waves.size(), 2u);
+    EXPECT_EQ(all->waves[0].count, 3);
+    EXPECT_EQ(all->waves[0].delay, 0.5f);
+    EXPECT_EQ(all->waves[0].at.get(), GameObject::FindByPath("/World/Spawner/Muzzle").get());
+    EXPECT_EQ(all->waves[0].mood, SfMood::Angry);
+    EXPECT_EQ(all->waves[1].count, 1);
+    EXPECT_FALSE(all->waves[1].at);
+    EXPECT_EQ(all->mood, SfMood::Angry);
+    EXPECT_EQ(all->spawn.name(), "Enemy");
+    EXPECT_EQ(all->clip, (AudioClip{"boom", 0.25f}));
+    EXPECT_EQ(all->shortClip, (AudioClip{"click", 0}));
+    ASSERT_EQ(all->curve.length(), 2);
+    EXPECT_TRUE(Near(all->curve.Evaluate(0.5f), 1));
+    EXPECT_TRUE(Near(all->ease.Evaluate(1), 2));
+    EXPECT_EQ(all->mask, LayerMask::Layer(0) | LayerMask::Layer(Layers::NameToLayer("Water")));
+    EXPECT_EQ(all->bits.value, 6);
+
+    // Engine components are loaded the same way.
+    auto rect = At<UiRect>("/Canvas/Play");
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->anchorMax, Vector2(1, 1));
+    EXPECT_EQ(rect->sizeDelta, Vector2(-20, -20));
+    EXPECT_EQ(At<Canvas>("/Canvas")->referenceResolution, Vector2(1280, 720));
+}
+
+TEST_F(SceneFiles, ReferencesByPathIdAndRelativePath) {
+    SceneLibrary lib(kData);
+    BootFrom(lib);
+    auto all = At<SfAll>("/Probe");
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->obj.get(), GameObject::FindByPath("/World/Hidden").get());
+    EXPECT_EQ(all->target.get(), At<SfTarget>("/World/Spawner").get());
+    // Without a component named, the first that fits the field.
+    EXPECT_EQ(all->anyTarget.get(), At<SfTarget>("/World/Hidden").get());
+    EXPECT_EQ(all->self.get(), &all->gameObject());
+}
+
+TEST_F(SceneFiles, CreatedHandlersSeeTheFieldsAlreadySet) {
+    SceneLibrary lib(kData);
+    BootFrom(lib);
+    auto all = At<SfAll>("/Probe");
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->createdI, -7);
+    EXPECT_TRUE(all->createdTarget);
+    EXPECT_TRUE(all->createdSpawn);
+}
+
+TEST_F(SceneFiles, ButtonBindingsCallTheirHandlersWithTheirArguments) {
+    SceneLibrary lib(kData);
+    BootFrom(lib);
+    auto button = At<Button>("/Canvas/Play");
+    ASSERT_TRUE(button);
+    ASSERT_EQ(button->bindings().size(), 5u);
+    EXPECT_EQ(button->bindings()[0].handler, "HitBy");
+    EXPECT_TRUE(button->Press());
+    auto target = At<SfTarget>("/World/Spawner");
+    EXPECT_EQ(target->calls, (std::vector<std::string>{"HitBy 3", "Say cp_2", "Scale 2.000000",
+                                                       "Pick Probe", "Hit"}));
+}
+
+TEST_F(SceneFiles, ScenesLoadByNameAndIndexThroughTheBuildList) {
+    SceneLibrary lib(kData);
+    BootFrom(lib);
+    Scenes::Load("MainMenu");
+    world().Frame();
+    EXPECT_EQ(world().activeSceneName(), "MainMenu");
+    EXPECT_TRUE(GameObject::FindByPath("/Menu"));
+    EXPECT_FALSE(GameObject::FindByPath("/Probe"));
+    Scenes::Load(0);
+    world().Frame();
+    EXPECT_TRUE(GameObject::FindByPath("/Probe"));
+    // A scene of the build list without a file loads nothing and says so.
+    Scenes::Load("Loading");
+    world().Frame();
+    EXPECT_TRUE(world().Roots().empty());
+    EXPECT_TRUE(LogHas("'Loading' could not be loaded"));
+}
+
+TEST_F(SceneFiles, TemplateCopiesAreIndependentWithTheirOwnReferences) {
+    SceneLibrary lib(kData);
+    BootFrom(lib);
+    Template t = At<SfAll>("/Probe")->spawn;
+    ASSERT_TRUE(t);
+    auto a = GameObject::Instantiate(t, Vector3(1, 0, 0), Quaternion::identity());
+    auto b = GameObject::Instantiate(t);
+    ASSERT_TRUE(a && b);
+    ASSERT_NE(a.get(), b.get());
+    EXPECT_EQ(a->tag(), "Enemy");
+    EXPECT_EQ(a->transform().position(), Vector3(1, 0, 0));
+    auto ea = a->GetComponent<SfAll>(), eb = b->GetComponent<SfAll>();
+    Transform* gunA = a->transform().Find("Gun");
+    Transform* gunB = b->transform().Find("Gun");
+    ASSERT_TRUE(ea && eb && gunA && gunB);
+    EXPECT_EQ(ea->obj.get(), &gunA->gameObject());
+    EXPECT_EQ(eb->obj.get(), &gunB->gameObject());
+    EXPECT_EQ(ea->target.get(), gunA->gameObject().GetComponent<SfTarget>().get());
+    EXPECT_EQ(eb->target.get(), gunB->gameObject().GetComponent<SfTarget>().get());
+    ea->i = 100;
+    EXPECT_EQ(eb->i, 1);
+    // Each copy ran its created handlers once, after its fields were set.
+    EXPECT_EQ(ea->createdI, 1);
+    EXPECT_TRUE(ea->createdTarget);
+    // Templates that name each other (Enemy -> Bullet -> Enemy) are fine.
+    auto bullet = GameObject::Instantiate(ea->spawn);
+    ASSERT_TRUE(bullet);
+    EXPECT_EQ(bullet->name(), "Bullet");  // a template object is named after its file by default
+    EXPECT_EQ(bullet->GetComponent<SfAll>()->spawn.name(), "Enemy");
+    EXPECT_EQ(bullet->GetComponent<SfAll>()->self.get(), bullet.get());
+
+    EXPECT_TRUE(lib.FindTemplate("Bullet"));
+    EXPECT_FALSE(lib.FindTemplate("Ghost"));
+    EXPECT_FALSE(lib.FindTemplate("../Start"));
+}
+
+// ---- errors ---------------------------------------------------------------------------------
+
+// A scene whose object "/Root/A" has the given components (on line 4 onwards).
+std::string SceneWith(const std::string& components, const std::string& extra = "") {
+    return "{\"objects\": [\n"
+           "{\"name\": \"Root\", \"children\": [\n"
+           "{\"name\": \"A\", \"id\": \"a\", \"components\": [\n" +
+           components + "\n]}" + extra + "]}]}\n";
+}
+
+struct BadCase {
+    const char* name;
+    std::string text;
+    int line;
+    std::vector<std::string> parts;  // each must appear in the message
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SceneErrors : public SceneFiles, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(SceneErrors, LoadFailsNamingFileLineObjectComponentAndField) {
+    const BadCase& c = GetParam();
+    SceneLibrary lib(kNowhere);
+    lib.SetText("Start.json", c.text);
+    lib.SetText("templates/Broken.json", "{\"components\": [{\"type\": \"SfAll\", \"i\": true}]}");
+    world().SetSceneSource(lib.Source());
+    std::string message;
+    try {
+        world().Boot();
+    } catch (const SceneError& e) {
+        message = e.what();
+    }
+    ASSERT_FALSE(message.empty()) << "loaded without error";
+    std::string where = kNowhere + "/Start.json:" + std::to_string(c.line) + ": ";
+    if (c.line < 0) where = kNowhere + "/templates/Broken.json:1: ";
+    EXPECT_EQ(message.rfind(where, 0), 0u) << message;
+    for (const auto& p : c.parts)
+        EXPECT_NE(message.find(p), std::string::npos) << p << " in: " << message;
+    // Nothing of a failed scene is left, and none of its handlers ran.
+    EXPECT_TRUE(world().Roots().empty());
+    EXPECT_EQ(g_created, 0);
+
+    // The checker finds the same error.
+    auto errors = lib.CheckAll();
+    ASSERT_FALSE(errors.empty());
+    bool found = false;
+    for (const auto& e : errors) found = found || e.rfind(where, 0) == 0;
+    EXPECT_TRUE(found) << errors.front();
+}
+
+const std::string kAll = "{\"type\": \"SfAll\",\n";
+const std::string kButton = "{\"type\": \"SfTarget\"}, {\"type\": \"Button\", \"onClick\": [\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SceneErrors,
+    ::testing::Values(
+        BadCase{"UnknownType",
+                SceneWith("{\"type\": \"SfAl\"}"),
+                4,
+                {"/Root/A: ", "unknown component type \"SfAl\"", "did you mean \"SfAll\""}},
+        BadCase{"UnknownField",
+                SceneWith(kAll + "\"ii\": 3}"),
+                5,
+                {"/Root/A: SfAll.ii: ", "no field \"ii\"", "did you mean \"i\""}},
+        BadCase{"TextForInteger",
+                SceneWith(kAll + "\"i\": \"seven\"}"),
+                5,
+                {"/Root/A: SfAll.i: ", "expected an integer, found a text"}},
+        BadCase{"FractionForInteger", SceneWith(kAll + "\"i\": 1.5}"), 5, {"SfAll.i: ", "integer"}},
+        BadCase{"HugeInteger", SceneWith(kAll + "\"i\": 1e20}"), 5, {"SfAll.i: ", "out of range"}},
+        BadCase{"HugeFloat", SceneWith(kAll + "\"f\": 1e39}"), 5, {"SfAll.f: ", "out of range"}},
+        BadCase{"ShortVector",
+                SceneWith(kAll + "\"v3\": [1, 2]}"),
+                5,
+                {"SfAll.v3: ", "[x, y, z]", "a list of 2"}},
+        BadCase{"BadColour", SceneWith(kAll + "\"c\": \"#12345\"}"), 5, {"SfAll.c: ", "#rrggbb"}},
+        BadCase{"UnknownEnumName",
+                SceneWith(kAll + "\"mood\": \"Happy\"}"),
+                5,
+                {"SfAll.mood: ", "\"Happy\" is not one of Calm, Angry"}},
+        BadCase{"PathToNothing",
+                SceneWith(kAll + "\"obj\": {\"ref\": \"/Root/Nope\"}}"),
+                5,
+                {"SfAll.obj: ", "no object at \"/Root/Nope\"", "/Root has no child \"Nope\""}},
+        BadCase{"UnknownId",
+                SceneWith(kAll + "\"obj\": {\"ref\": \"#nope\"}}"),
+                5,
+                {"SfAll.obj: ", "no object has the id \"nope\""}},
+        BadCase{"PathWithoutStart",
+                SceneWith(kAll + "\"obj\": {\"ref\": \"Root/A\"}}"),
+                5,
+                {"SfAll.obj: ", "starts with"}},
+        BadCase{"WrongComponentNamed",
+                SceneWith("{\"type\": \"SfOther\"},\n" + kAll +
+                          "\"target\": {\"ref\": \"#a\", \"component\": \"SfOther\"}}"),
+                6,
+                {"/Root/A: SfAll.target: ", "the SfOther on /Root/A is not a SfTarget"}},
+        BadCase{"NoComponentThatFits",
+                SceneWith(kAll + "\"target\": {\"ref\": \".\"}}"),
+                5,
+                {"SfAll.target: ", "/Root/A has no component that is a SfTarget"}},
+        BadCase{"NamedComponentMissing",
+                SceneWith(kAll + "\"anyTarget\": {\"ref\": \".\", \"component\": \"SfOther\"}}"),
+                5,
+                {"SfAll.anyTarget: ", "/Root/A has no SfOther"}},
+        BadCase{"UnknownHandler",
+                SceneWith(kButton + "{\"target\": {\"ref\": \"#a\"}, \"handler\": \"Jump\"}]}"),
+                5,
+                {"/Root/A: Button.onClick[0]: ", "no component on /Root/A has a handler \"Jump\""}},
+        BadCase{"HandlerWithWrongArgument",
+                SceneWith(kButton + "{\"target\": {\"ref\": \"#a\", \"component\": \"SfTarget\"},\n"
+                                    "\"handler\": \"HitBy\", \"arg\": \"x\"}]}"),
+                5,
+                {"Button.onClick[0]: ", "SfTarget.HitBy takes integer, not text"}},
+        BadCase{"HandlerWithoutItsArgument",
+                SceneWith(kButton + "{\"target\": {\"ref\": \"#a\"}, \"handler\": \"Say\"}]}"),
+                5,
+                {"Button.onClick[0]: ", "SfTarget.Say takes text, not no argument"}},
+        BadCase{"BindingWithoutHandler",
+                SceneWith(kButton + "{\"target\": {\"ref\": \"#a\"}}]}"),
+                5,
+                {"Button.onClick[0]: ", "needs \"handler\""}},
+        BadCase{"MissingTemplate",
+                SceneWith(kAll + "\"spawn\": {\"template\": \"Ghost\"}}"),
+                5,
+                {"SfAll.spawn: ", "no template \"Ghost\""}},
+        BadCase{"BrokenTemplate",
+                SceneWith(kAll + "\"spawn\": {\"template\": \"Broken\"}}"),
+                -1,
+                {"/Broken: SfAll.i: ", "expected an integer, found a bool"}},
+        BadCase{"RecordField",
+                SceneWith(kAll + "\"waves\": [{\"count\": 1},\n{\"cnt\": 2}]}"),
+                6,
+                {"/Root/A: SfAll.waves[1]: ", "no field \"cnt\""}},
+        BadCase{"ArrayElement",
+                SceneWith(kAll + "\"ints\": [1,\n\"two\"]}"),
+                6,
+                {"SfAll.ints[1]: ", "integer"}},
+        BadCase{"NestedRecordValue",
+                SceneWith(kAll + "\"waves\": [{\"mood\": 3}]}"),
+                5,
+                {"SfAll.waves[0].mood: ", "one of Calm, Angry"}},
+        BadCase{"MalformedJson",
+                "{\"objects\": [\n{\"name\": \"A\"\n\"tag\": \"x\"}]}",
+                3,
+                {"syntax error"}},
+        BadCase{"DuplicateKey",
+                "{\"objects\": [\n{\"name\": \"A\",\n\"name\": \"B\"}]}",
+                3,
+                {"key \"name\" appears twice"}},
+        BadCase{"UnknownObjectKey",
+                SceneWith("", ",\n{\"nmae\": \"B\"}"),
+                6,
+                {"/Root/GameObject: ", "unknown key \"nmae\"", "did you mean \"name\""}},
+        BadCase{"UnknownLayer",
+                SceneWith("", ",\n{\"name\": \"B\", \"layer\": \"Lava\"}"),
+                6,
+                {"/Root/B: ", "no layer named \"Lava\""}},
+        BadCase{"DuplicateId",
+                SceneWith("", ",\n{\"name\": \"B\", \"id\": \"a\"}"),
+                6,
+                {"/Root/B: ", "id \"a\" is also given to /Root/A"}},
+        BadCase{"NotAScene", "[1, 2]", 1, {"a scene file is an object"}},
+        BadCase{"TooDeep", std::string(500, '['), 1, {"nested deeper than"}},
+        BadCase{"ComponentNotAnObject", SceneWith("\"SfAll\""), 4, {"/Root/A: ", "a component"}}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SceneFiles, CheckAllListsEveryErrorOfEveryFile) {
+    SceneLibrary lib(kNowhere);
+    lib.SetText("Start.json",
+                SceneWith(kAll + "\"i\": \"x\",\n\"nope\": 1}, {\"type\": \"Ghost\"}"));
+    lib.SetText("MainMenu.json", "{\"objects\": [}");
+    lib.SetText("GamePlay.json", SceneWith("{\"type\": \"SfTarget\"}"));  // fine
+    lib.SetText("templates/Enemy.json",
+                "{\"components\": [{\"type\": \"SfAll\",\n\"target\": {\"ref\": \".\"}}]}");
+    auto report = lib.Check();
+    EXPECT_EQ(report.scenes, 3);
+    EXPECT_EQ(report.templates, 1);
+    ASSERT_EQ(report.errors.size(), 5u);
+    // Files in name order; the errors of one file in line order.
+    EXPECT_EQ(report.errors[0].rfind(kNowhere + "/MainMenu.json:1: ", 0), 0u) << report.errors[0];
+    EXPECT_NE(report.errors[1].find("/Start.json:5: /Root/A: SfAll.i: "), std::string::npos)
+        << report.errors[1];
+    EXPECT_NE(report.errors[2].find("/Start.json:6: /Root/A: SfAll.nope: "), std::string::npos)
+        << report.errors[2];
+    EXPECT_NE(report.errors[3].find("/Start.json:6: /Root/A: unknown component type \"Ghost\""),
+              std::string::npos)
+        << report.errors[3];
+    // Found only by building: the reference names an object without the component.
+    EXPECT_NE(report.errors[4].find(
+                  "/templates/Enemy.json:2: /Enemy: SfAll.target: /Enemy has no component"),
+              std::string::npos)
+        << report.errors[4];
+    // Nothing it built is left, and no created handler ran.
+    EXPECT_TRUE(world().Roots().empty());
+    EXPECT_EQ(g_created, 0);
+}
+
+TEST(SceneFilesCheck, ChecksInAScratchWorldWhenNoneRuns) {
+    ASSERT_EQ(runtime::World::CurrentOrNull(), nullptr);
+    g_created = 0;
+    SceneLibrary lib(kData);
+    auto report = lib.Check();
+    EXPECT_EQ(report.scenes, 2);
+    EXPECT_EQ(report.templates, 2);
+    EXPECT_TRUE(report.errors.empty()) << report.errors.front();
+    EXPECT_EQ(g_created, 0);
+    EXPECT_EQ(runtime::World::CurrentOrNull(), nullptr);
+}
+
+TEST(SceneFilesCheck, DefaultFolderFollowsTheEnvironment) {
+    const char* old = std::getenv("VYK_SCENES");
+    std::string saved = old ? old : "";
+    setenv("VYK_SCENES", "/somewhere/scenes", 1);
+    EXPECT_EQ(runtime::DefaultSceneDir(), "/somewhere/scenes");
+    unsetenv("VYK_SCENES");
+    EXPECT_EQ(runtime::DefaultSceneDir(), std::string(VYK_SOURCE_DIR) + "/scenes");
+    if (old) setenv("VYK_SCENES", saved.c_str(), 1);
+}
+
+// ---- the vyk check command -------------------------------------------------------------------
+
+struct Ran {
+    int code = -1;
+    std::string out;
+};
+
+Ran Vyk(const std::string& args) {
+    Ran r;
+    std::string cmd = std::string(VYK_BINARY) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class CheckCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::path(::testing::TempDir()) /
+               ("vyk-check-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_ / "templates");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void Write(const std::string& rel, const std::string& text) {
+        std::ofstream(dir_ / rel) << text;
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(CheckCommand, GoodFolderPassesWithASummary) {
+    Write("Start.json",
+          "{\"objects\": [{\"name\": \"Canvas\", \"components\": [{\"type\": \"Canvas\"}],\n"
+          "\"children\": [{\"name\": \"Label\", \"components\": [{\"type\": \"Text\", \"text\": "
+          "\"Hi\"}]}]}]}");
+    Write("templates/Label.json",
+          "{\"components\": [{\"type\": \"Text\", \"alignment\": \"MiddleCenter\"}]}");
+    Ran r = Vyk("check --scenes " + dir_.string());
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, "1 scenes and 1 templates checked, 0 errors\n");
+}
+
+TEST_F(CheckCommand, ListsEveryErrorAndFails) {
+    Write(
+        "Start.json",
+        "{\"objects\": [{\"name\": \"A\",\n\"components\": [{\"type\": \"Text\", \"txt\": 1}]}]}");
+    Write("MainMenu.json", "{\"objects\": [{\"name\": \"B\",\n\n\"active\": 3}]}");
+    Write("templates/T.json", "{\"components\": [{\"type\": \"Nothing\"}]}");
+    Ran r = Vyk("check --scenes " + dir_.string());
+    EXPECT_EQ(r.code, 1) << r.out;
+    const std::string d = dir_.string();
+    EXPECT_NE(r.out.find(d + "/MainMenu.json:3: /B: expected true or false"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(d + "/Start.json:2: /A: Text.txt: no field \"txt\""), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(d + "/templates/T.json:1: /T: unknown component type \"Nothing\""),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("2 scenes and 1 templates checked, 3 errors\n"), std::string::npos)
+        << r.out;
+}
+
+TEST_F(CheckCommand, BadUsageExitsTwo) {
+    EXPECT_EQ(Vyk("check --frobnicate").code, 2);
+    EXPECT_EQ(Vyk("check --scenes").code, 2);
+    EXPECT_EQ(Vyk("check --scenes " + (dir_ / "missing").string()).code, 2);
+}
+
+}  // namespace
