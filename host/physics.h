@@ -1,0 +1,234 @@
+#pragma once
+// Rigid bodies, colliders, contacts and physics queries.
+//
+// A Collider gives its object a solid shape (or a trigger volume) that follows the object's
+// world position, rotation and lossy scale and belongs to the object's layer. A Rigidbody on the
+// object, or on a parent, moves it: gravity, drag, forces, and being pushed out of solid shapes.
+// Every fixed step (0.02 s) the physics:
+//   1. moves the non-kinematic rigid bodies (velocity, gravity, forces, drag),
+//   2. pushes them out of solid colliders they overlap, along the shortest way out, and takes away
+//      the part of their velocity that goes into the surface,
+//   3. finds which colliders touch, and reports each change once, after the fixed-step handlers:
+//      OnTriggerEnter/Exit(Collider&) when a trigger and another collider start or stop
+//      overlapping, OnCollisionEnter/Exit(const Collision&) when two solid colliders start or stop
+//      touching. A pair reports only when at least one of the two has a Rigidbody (a kinematic one
+//      counts). Both sides are told: every enabled component of the collider's object, and of its
+//      rigidbody's object when that is another one, in the creation order of the colliders.
+// Disabled colliders, and colliders of inactive objects, take no part. A contact that ends
+// because one collider was disabled, deactivated or destroyed is reported (at the next step) to
+// the other side only. Moving an object by setting its transform is seen at the next step.
+//
+// Queries (Physics::Raycast...) see the colliders where the last fixed step left them, plus the
+// colliders enabled since then where they are now; Physics::SyncTransforms() brings every
+// collider up to its current transform at once.
+#include <cstdint>
+#include <vector>
+
+#include "host/layers.h"
+#include "host/math.h"
+#include "host/object.h"
+#include "host/ref.h"
+
+namespace host {
+
+class Rigidbody;
+
+namespace detail {
+struct PhysicsAccess;  // the runtime's way in
+}
+
+// An axis-aligned box in world space.
+struct Bounds {
+    Vector3 center;
+    Vector3 extents;  // half the size
+
+    constexpr Bounds() = default;
+    constexpr Bounds(const Vector3& c, const Vector3& size) : center(c), extents(size * 0.5f) {}
+    static constexpr Bounds MinMax(const Vector3& lo, const Vector3& hi) {
+        return Bounds((lo + hi) * 0.5f, hi - lo);
+    }
+
+    constexpr Vector3 min() const { return center - extents; }
+    constexpr Vector3 max() const { return center + extents; }
+    constexpr Vector3 size() const { return extents * 2.0f; }
+    // Boundaries included.
+    constexpr bool Contains(const Vector3& p) const {
+        const Vector3 lo = min(), hi = max();
+        return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z &&
+               p.z <= hi.z;
+    }
+    constexpr bool Intersects(const Bounds& o) const {
+        const Vector3 a = min(), b = max(), c = o.min(), d = o.max();
+        return a.x <= d.x && c.x <= b.x && a.y <= d.y && c.y <= b.y && a.z <= d.z && c.z <= b.z;
+    }
+};
+
+enum class ForceMode : uint8_t {
+    Force,           // mass * distance / time^2, applied over the next step
+    Acceleration,    // distance / time^2 over the next step, whatever the mass
+    Impulse,         // mass * distance / time, changes the velocity now by impulse / mass
+    VelocityChange,  // distance / time, changes the velocity now
+};
+
+// Moves its object (and the colliders on it and below it) by simple rigid-body motion.
+class Rigidbody final : public Component {
+  public:
+    float mass = 1;
+    float drag = 0;         // fraction of the velocity lost per second
+    float angularDrag = 0;  // fraction of the angular velocity lost per second
+    bool useGravity = true;
+    // Moved only by its transform or MovePosition; gravity, forces and contacts leave it be.
+    bool isKinematic = false;
+    Vector3 velocity;         // world units per second
+    Vector3 angularVelocity;  // radians per second about each world axis
+
+    void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
+    // Moves the body to a world position (rotation) at the next step, pushing what is in its way
+    // when kinematic.
+    void MovePosition(const Vector3& position);
+    void MoveRotation(const Quaternion& rotation);
+    Vector3 position() const;
+    Quaternion rotation() const;
+
+    // A sleeping body stays where it is until it is woken: by WakeUp, a force, a velocity set,
+    // MovePosition, or a moving body pushing into it.
+    void Sleep();
+    void WakeUp();
+    bool IsSleeping() const { return sleeping_; }
+
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+  private:
+    friend struct detail::PhysicsAccess;
+    Vector3 force_;  // acceleration to apply over the next step
+    Vector3 moveTo_;
+    Quaternion rotateTo_;
+    Vector3 stepVelocity_;  // velocity before the contacts of the last step, for reports
+    int index_ = -1;        // the physics' record of this body, while it takes part
+    bool hasMoveTo_ = false;
+    bool hasRotateTo_ = false;
+    bool sleeping_ = false;
+};
+
+// A shape for contacts and queries. Abstract: add a BoxCollider, SphereCollider or
+// CapsuleCollider.
+class Collider : public Component {
+  public:
+    // A trigger reports overlaps and stops nothing.
+    bool isTrigger = false;
+    // The shape's centre in the object's local space.
+    Vector3 center;
+
+    // The world-space box around the shape, as the object is placed now.
+    Bounds bounds() const;
+    // The Rigidbody that moves this collider: on its object or the nearest parent, or empty.
+    Ref<Rigidbody> attachedRigidbody() const;
+    // The point of the shape nearest to a world position; the position itself when inside.
+    Vector3 ClosestPoint(const Vector3& position) const;
+
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+  protected:
+    Collider() = default;
+
+  private:
+    friend struct detail::PhysicsAccess;
+    virtual int shapeKind() const = 0;
+    int slot_ = -1;  // the physics' record of this collider, while it takes part
+};
+
+// A box of `size` (in local units) around `center`.
+class BoxCollider final : public Collider {
+  public:
+    Vector3 size = Vector3::one();
+
+  private:
+    int shapeKind() const override { return 0; }
+};
+
+// A sphere; its radius scales by the largest axis of the object's lossy scale.
+class SphereCollider final : public Collider {
+  public:
+    float radius = 0.5f;
+
+  private:
+    int shapeKind() const override { return 1; }
+};
+
+// A cylinder with round ends along one local axis (0 = x, 1 = y, 2 = z); `height` includes the
+// ends. The radius scales by the larger of the other two axes of the lossy scale.
+class CapsuleCollider final : public Collider {
+  public:
+    float radius = 0.5f;
+    float height = 2;
+    int direction = 1;
+
+  private:
+    int shapeKind() const override { return 2; }
+};
+
+// A contact between two solid colliders, as one side sees it.
+struct Collision {
+    Ref<Collider> collider;      // the other side's collider
+    Ref<GameObject> gameObject;  // its object
+    Ref<Rigidbody> rigidbody;    // its rigidbody, if it has one
+    Vector3 point;               // where the two touch, in world space
+    Vector3 normal;              // unit, from the other side towards this one
+    // The other side's velocity minus this side's, as they met (at exit: as they parted).
+    Vector3 relativeVelocity;
+    Transform* transform() const { return gameObject ? &gameObject->transform() : nullptr; }
+};
+
+struct RaycastHit {
+    Vector3 point;
+    Vector3 normal;  // of the surface hit, unit
+    float distance = 0;
+    Ref<Collider> collider;
+    Ref<Rigidbody> rigidbody;
+    Transform* transform() const { return collider ? &collider->transform() : nullptr; }
+};
+
+namespace Physics {
+
+// Every layer but "Ignore Raycast": what casts test unless told otherwise.
+constexpr LayerMask DefaultRaycastLayers = ~LayerMask::Layer(2);
+
+// The nearest shape along a ray. Shapes that contain the origin are not hit (a cast from inside
+// its own character's capsule finds what is around it). Triggers only with hitTriggers.
+bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+             float maxDistance = Mathf::Infinity, LayerMask mask = DefaultRaycastLayers,
+             bool hitTriggers = false);
+bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Mathf::Infinity,
+             LayerMask mask = DefaultRaycastLayers, bool hitTriggers = false);
+// Every shape along the ray, nearest first (equal distances in collider creation order).
+std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
+                                   float maxDistance = Mathf::Infinity,
+                                   LayerMask mask = DefaultRaycastLayers, bool hitTriggers = false);
+// A sphere moved along a ray: the first shape it would touch. As with Raycast, shapes that the
+// sphere overlaps where it starts are not hit. The hit point is on the shape's surface.
+bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                float maxDistance = Mathf::Infinity, LayerMask mask = DefaultRaycastLayers,
+                bool hitTriggers = false);
+// The colliders that a sphere overlaps or touches, in creation order.
+std::vector<Ref<Collider>> OverlapSphere(const Vector3& center, float radius,
+                                         LayerMask mask = LayerMask::Everything(),
+                                         bool hitTriggers = true);
+bool CheckSphere(const Vector3& center, float radius, LayerMask mask = LayerMask::Everything(),
+                 bool hitTriggers = true);
+
+// (0, -9.81, 0) at the start of every run.
+Vector3 gravity();
+void setGravity(const Vector3& g);
+
+// Colliders on these two layers neither touch nor report (queries still see both).
+void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
+bool GetIgnoreLayerCollision(int layerA, int layerB);
+
+// Brings every collider up to its object's current transform for the queries.
+void SyncTransforms();
+
+}  // namespace Physics
+
+}  // namespace host

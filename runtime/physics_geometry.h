@@ -1,0 +1,100 @@
+#pragma once
+// The exact geometry behind the physics: world-space shapes, their contacts and the casts
+// against them. Plain value types, no scene objects.
+#include <cstdint>
+
+#include "host/math.h"
+
+namespace runtime::phys {
+
+using host::Quaternion;
+using host::Vector3;
+
+struct Aabb {
+    Vector3 lo, hi;
+
+    bool Overlaps(const Aabb& o) const {
+        return lo.x <= o.hi.x && o.lo.x <= hi.x && lo.y <= o.hi.y && o.lo.y <= hi.y &&
+               lo.z <= o.hi.z && o.lo.z <= hi.z;
+    }
+    bool Contains(const Aabb& o) const {
+        return lo.x <= o.lo.x && lo.y <= o.lo.y && lo.z <= o.lo.z && hi.x >= o.hi.x &&
+               hi.y >= o.hi.y && hi.z >= o.hi.z;
+    }
+    Aabb Expanded(float m) const { return {lo - Vector3(m, m, m), hi + Vector3(m, m, m)}; }
+    Aabb Translated(const Vector3& d) const { return {lo + d, hi + d}; }
+    static Aabb Union(const Aabb& a, const Aabb& b) {
+        return {Vector3::Min(a.lo, b.lo), Vector3::Max(a.hi, b.hi)};
+    }
+    // Half the surface area: the cost measure of the tree.
+    float HalfArea() const {
+        const Vector3 d = hi - lo;
+        return d.x * d.y + d.y * d.z + d.z * d.x;
+    }
+};
+
+// An object's placement in the world: the full affine map of its transform chain (for points),
+// its world rotation (as unit axes) and its lossy scale (for sizes).
+struct Pose {
+    Vector3 col[3];  // images of the local unit axes, scaled
+    Vector3 origin;
+    Vector3 axis[3];  // unit world axes of the rotation
+    Vector3 scale = Vector3::one();
+
+    Vector3 Point(const Vector3& p) const {
+        return col[0] * p.x + col[1] * p.y + col[2] * p.z + origin;
+    }
+    // The pose of a child placed at (p, r, s) relative to this one.
+    Pose Child(const Vector3& p, const Quaternion& r, const Vector3& s) const;
+    static Pose Root(const Vector3& p, const Quaternion& r, const Vector3& s);
+};
+
+enum class ShapeKind : uint8_t { Box, Sphere, Capsule };
+
+struct Shape {
+    ShapeKind kind = ShapeKind::Sphere;
+    Vector3 center;
+    Vector3 axis[3] = {Vector3::right(), Vector3::up(), Vector3::forward()};  // box: unit axes
+    Vector3 half;                                                             // box
+    float radius = 0;                                                         // sphere, capsule
+    Vector3 a, b;  // capsule: the ends of its core segment
+
+    static Shape Box(const Pose& pose, const Vector3& center, const Vector3& size);
+    static Shape Sphere(const Pose& pose, const Vector3& center, float radius);
+    static Shape Capsule(const Pose& pose, const Vector3& center, float radius, float height,
+                         int direction);
+
+    Aabb Bounds() const;
+    void Translate(const Vector3& d);
+    // The radius of the largest sphere about the centre that fits inside.
+    float InnerRadius() const;
+};
+
+// The point of the shape nearest to p; p itself when inside.
+Vector3 ClosestPoint(const Shape& s, const Vector3& p);
+// Whether a sphere overlaps or touches the shape.
+bool OverlapsSphere(const Shape& s, const Vector3& c, float r);
+
+struct ContactInfo {
+    // Distance between the surfaces; negative when they overlap (then the depth of overlap along
+    // normal). For two boxes, or a capsule deep in a box, a separation found by separating axes:
+    // never more than the true distance.
+    float separation = 0;
+    Vector3 normal = Vector3::up();  // unit, from b towards a: moving a along it separates them
+    Vector3 point;                   // where they touch (approximately, for boxes)
+};
+ContactInfo Contact(const Shape& a, const Shape& b);
+
+struct CastHit {
+    float distance = 0;
+    Vector3 normal;  // of the (inflated) surface at the hit
+};
+// A ray (unit direction) against the shape grown by `inflate` (a sphere cast of that radius).
+// No hit when the origin is inside the grown shape or touches it.
+bool Cast(const Shape& s, const Vector3& origin, const Vector3& dir, float maxDistance,
+          float inflate, CastHit& hit);
+// Slab test of a ray against a box grown by `inflate`: whether it enters before maxDistance.
+bool RayHitsAabb(const Aabb& box, const Vector3& origin, const Vector3& invDir, float maxDistance,
+                 float inflate);
+
+}  // namespace runtime::phys
