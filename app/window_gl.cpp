@@ -39,6 +39,57 @@ GLuint Compile(GLenum kind, const char* source) {
 }
 }  // namespace
 
+Target::~Target() {
+    if (fbo_) DeleteFramebuffers(1, &fbo_);
+    GLuint rb[] = {colour_, depth_};
+    if (colour_) DeleteRenderbuffers(2, rb);
+}
+
+void Target::Bind(int width, int height) {
+    if (!fbo_ || width != width_ || height != height_) {
+        if (fbo_) {
+            DeleteFramebuffers(1, &fbo_);
+            GLuint rb[] = {colour_, depth_};
+            DeleteRenderbuffers(2, rb);
+        }
+        GenFramebuffers(1, &fbo_);
+        BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        GenRenderbuffers(1, &colour_);
+        BindRenderbuffer(GL_RENDERBUFFER, colour_);
+        RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+        GenRenderbuffers(1, &depth_);
+        BindRenderbuffer(GL_RENDERBUFFER, depth_);
+        RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+        if (CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            throw std::runtime_error("the OpenGL driver refuses an offscreen target");
+        width_ = width;
+        height_ = height;
+    }
+    BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    Viewport(0, 0, width, height);
+}
+
+void Target::BlitToWindow() {
+    BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool Target::Read(int& width, int& height, std::string& rgb) const {
+    if (!fbo_) return false;
+    width = width_;
+    height = height_;
+    rgb.resize(size_t(width_) * height_ * 3);
+    BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    PixelStorei(GL_PACK_ALIGNMENT, 1);
+    ReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return true;
+}
+
 GLuint Program(const char* vertexSource, const char* fragmentSource) {
     GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource);
     GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource);

@@ -66,7 +66,18 @@ namespace app::gl {
     X(void, TexSubImage2D,                                                                 \
       (GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*))        \
     X(void, TexParameteri, (GLenum, GLenum, GLint))                                        \
-    X(void, DeleteTextures, (GLsizei, const GLuint*))
+    X(void, DeleteTextures, (GLsizei, const GLuint*))                                      \
+    X(void, GenFramebuffers, (GLsizei, GLuint*))                                           \
+    X(void, BindFramebuffer, (GLenum, GLuint))                                             \
+    X(void, DeleteFramebuffers, (GLsizei, const GLuint*))                                  \
+    X(void, FramebufferRenderbuffer, (GLenum, GLenum, GLenum, GLuint))                     \
+    X(GLenum, CheckFramebufferStatus, (GLenum))                                            \
+    X(void, GenRenderbuffers, (GLsizei, GLuint*))                                          \
+    X(void, BindRenderbuffer, (GLenum, GLuint))                                            \
+    X(void, DeleteRenderbuffers, (GLsizei, const GLuint*))                                 \
+    X(void, RenderbufferStorage, (GLenum, GLenum, GLsizei, GLsizei))                       \
+    X(void, BlitFramebuffer,                                                               \
+      (GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum))
 
 #define VYK_GL_DECLARE(ret, name, params) extern ret(APIENTRY* name) params;
 VYK_GL_FUNCTIONS(VYK_GL_DECLARE)
@@ -75,6 +86,23 @@ VYK_GL_FUNCTIONS(VYK_GL_DECLARE)
 // Loads every entry point from the current context; on failure returns false and names the
 // first one missing in `error`.
 bool Load(std::string& error);
+
+// An offscreen colour and depth target the frame is drawn into, so that the last frame can be
+// read back at any time (screenshots) and then copied to the window.
+class Target {
+  public:
+    ~Target();
+    // Makes it that size (when it is not already) and draws into it from now on.
+    void Bind(int width, int height);
+    // Copies it to the window's back buffer.
+    void BlitToWindow();
+    // Its pixels, RGB, rows bottom to top; false when nothing was drawn yet.
+    bool Read(int& width, int& height, std::string& rgb) const;
+
+  private:
+    GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
+    int width_ = 0, height_ = 0;
+};
 
 // Compiles and links a program from GLSL 330 core sources; throws std::runtime_error with the
 // driver's log when that fails. Attribute locations are fixed by `layout(location = N)`.

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -13,6 +15,8 @@
 #include <thread>
 
 #include "app/commands.h"
+#include "app/scenario.h"
+#include "app/scenario_parse.h"
 #include "app/window_draw2d.h"
 #include "app/window_draw3d.h"
 #include "app/window_font.h"
@@ -43,18 +47,20 @@ struct PlayOptions {
     int frames = 0;  // 0: until the window closes
     std::string script;
     std::string screenshot;
+    bool watch = false;  // a script at the game's frame rate instead of as fast as it draws
 };
 
 void PlayUsage(std::ostream& out) {
     out << "usage: vyk play [--prefs PATH] [--scenes DIR] [--fps N] [--seed N] [--dev]\n"
            "                [--platform NAME] [--log] [--stats] [--size WxH] [--frames N]\n"
-           "                [--script FILE [--screenshot OUT.png]]\n"
+           "                [--script FILE [--watch] [--screenshot OUT.png]]\n"
            "\n"
            "Plays the game in a window from build index 0, on the real clock.\n"
            "\n"
            "  --prefs PATH       the preference store (default: "
         << runtime::DefaultStorePath()
-        << ")\n"
+        << ";\n"
+           "                     with --script: one in memory)\n"
            "  --scenes DIR       read the scene files from DIR\n"
            "  --fps N            frames per second the game runs and the window holds (60)\n"
            "  --seed N           the random seed (1)\n"
@@ -66,7 +72,8 @@ void PlayUsage(std::ostream& out) {
            "  --frames N         stop after N frames, as if the window were closed\n"
            "  --script FILE      play a scenario script in the window, as fast as it draws,\n"
            "                     and exit with its exit code (see docs/scenarios.md)\n"
-           "  --screenshot OUT   with --script: write the last frame to OUT as a PNG\n"
+           "  --watch            with --script: hold the game's frame rate\n"
+           "  --screenshot OUT   with --script or --frames: write the last frame to OUT as a PNG\n"
            "\n"
            "Mouse: the left button is a touch; a click presses the topmost button under it.\n"
            "Keys:\n"
@@ -128,9 +135,12 @@ std::optional<int> ParseArgs(const Args& args, PlayOptions& o) {
             o.frames = int(n);
         } else if (a == "--size") {
             ok = ParseSize(v, o.width, o.height);
-        } else if (a == "--dev" || a == "--log" || a == "--stats") {
+        } else if (a == "--dev" || a == "--log" || a == "--stats" || a == "--watch") {
             takes = false;
-            (a == "--dev" ? o.dev : a == "--log" ? o.log : o.stats) = true;
+            (a == "--dev"     ? o.dev
+             : a == "--log"   ? o.log
+             : a == "--stats" ? o.stats
+                              : o.watch) = true;
         } else {
             std::cerr << "vyk play: unknown option '" << a << "'\n";
             PlayUsage(std::cerr);
@@ -213,24 +223,314 @@ class Window {
     SDL_GLContext context_ = nullptr;
 };
 
-Picture ReadFrame(int w, int h) {
-    Picture pic;
-    pic.width = w;
-    pic.height = h;
-    std::vector<uint8_t> raw(size_t(w) * h * 3);
-    gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl::ReadBuffer(GL_BACK);
-    gl::ReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, raw.data());
-    pic.rgb.resize(raw.size());
-    const size_t row = size_t(w) * 3;
-    for (int y = 0; y < h; ++y)
-        std::copy_n(raw.data() + size_t(h - 1 - y) * row, row, pic.rgb.data() + size_t(y) * row);
-    return pic;
-}
-
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The window closed while a script played.
+struct WindowClosed : std::runtime_error {
+    WindowClosed() : std::runtime_error("the window was closed") {}
+};
+
+// Everything that turns the running World into pictures and the player's input into touches.
+class Player {
+  public:
+    Player(Window& window, const std::string& fontFile, const PlayOptions& opt)
+        : window_(window),
+          opt_(opt),
+          font_(fontFile),
+          d2_(font_),
+          view_(d2_, d3_),
+          showStats_(opt.stats),
+          period_(std::chrono::duration_cast<Clock::duration>(
+              std::chrono::duration<double>(1.0 / opt.fps))) {
+        // Vsync holds the rate only when the display runs at it; otherwise the loop sleeps.
+        SDL_DisplayMode mode{};
+        const bool vsync = SDL_GetCurrentDisplayMode(0, &mode) == 0 &&
+                           mode.refresh_rate == opt.fps && SDL_GL_SetSwapInterval(1) == 0;
+        if (!vsync) SDL_GL_SetSwapInterval(0);
+        deadline_ = Clock::now() + period_;
+    }
+
+    // Takes the window's events; false once the player closed the window. With `game`, the
+    // mouse and the keys go to the game (not while a script plays).
+    bool Events(bool game) {
+        UpdateSize();
+        SDL_Event ev;
+        bool open = true;
+        while (SDL_PollEvent(&ev)) {
+            switch (ev.type) {
+                case SDL_QUIT:
+                    open = false;
+                    break;
+                case SDL_KEYDOWN:
+                case SDL_KEYUP: {
+                    const bool down = ev.type == SDL_KEYDOWN;
+                    const bool repeat = ev.key.repeat != 0;
+                    const SDL_Scancode sc = ev.key.keysym.scancode;
+                    if (down && sc == SDL_SCANCODE_ESCAPE) open = false;
+                    if (down && !repeat && sc == SDL_SCANCODE_F1) showStats_ = !showStats_;
+                    if (down && !repeat && sc == SDL_SCANCODE_F12) shot_ = true;
+                    if (game) controls_.Key(sc, down, repeat);
+                    break;
+                }
+                case SDL_WINDOWEVENT:
+                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) controls_.ReleaseAll();
+                    if (ev.window.event == SDL_WINDOWEVENT_LEAVE) pointer_.inside = false;
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (!game) break;
+                    Move(ev.motion.x, ev.motion.y);
+                    if (pointer_.dragging && pointer_.dragging->gameObject().activeInHierarchy())
+                        View::DragSlider(*pointer_.dragging, pointer_.position, screen_);
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (!game || ev.button.button != SDL_BUTTON_LEFT) break;
+                    Move(ev.button.x, ev.button.y);
+                    pointer_.down = true;
+                    pointer_.pressed = host::Ui::ButtonAt(pointer_.position, screen_);
+                    if (!pointer_.pressed) {
+                        pointer_.dragging = View::SliderAt(pointer_.position, screen_);
+                        if (pointer_.dragging)
+                            View::DragSlider(*pointer_.dragging, pointer_.position, screen_);
+                    }
+                    break;
+                case SDL_MOUSEBUTTONUP: {
+                    if (!game || ev.button.button != SDL_BUTTON_LEFT) break;
+                    Move(ev.button.x, ev.button.y);
+                    // A click: let go over the button it went down on, as a touch ends.
+                    auto under = host::Ui::ButtonAt(pointer_.position, screen_);
+                    if (pointer_.pressed && under.get() == pointer_.pressed.get()) under->Press();
+                    pointer_.down = false;
+                    pointer_.pressed = {};
+                    pointer_.dragging = {};
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+        return open;
+    }
+
+    // Draws the World as it is now and shows it. Into the offscreen target when keeping the
+    // last frame (a script's screenshot is taken after its run), else straight to the window.
+    void Draw(double logicMs, Clock::time_point frameStart) {
+        const auto drawStart = Clock::now();
+        pointer_.hovered = pointer_.inside ? host::Ui::ButtonAt(pointer_.position, screen_)
+                                           : host::Ref<host::Button>();
+        if (keepFrame_) {
+            target_.Bind(width_, height_);
+        } else {
+            gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+            gl::Viewport(0, 0, width_, height_);
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            d2_.Begin(width_, height_);
+            view_.Draw(screen_, pointer_);
+            if (showStats_) stats_.Draw(d2_, controls_.Describe());
+            if (!d2_.atlasReset()) break;
+        }
+        d2_.Flush();
+        drawn_ = true;
+        if (shot_) {
+            shot_ = false;
+            const std::string name = "vyk-shot-" + std::to_string(++shots_) + ".png";
+            std::string error;
+            if (WritePng(name, Read(), error))
+                std::cout << "vyk play: wrote " << name << std::endl;
+            else
+                std::cerr << "vyk play: " << error << "\n";
+        }
+        if (!saveTo_.empty()) {
+            if (!WritePng(saveTo_, Read(), saveError_)) saveFailed_ = true;
+            saveTo_.clear();
+        }
+        if (keepFrame_) target_.BlitToWindow();
+        const auto drawEnd = Clock::now();
+        SDL_GL_SwapWindow(window_.get());
+        const auto presentEnd = Clock::now();
+        if (pace_) Pace();
+        stats_.Add(logicMs, Ms(drawEnd - drawStart), Ms(presentEnd - drawEnd),
+                   Ms(Clock::now() - frameStart), view_.counts());
+        if (opt_.stats && stats_.SecondDue()) std::cout << stats_.Line() << std::endl;
+    }
+
+    // The next Draw writes its frame to path.
+    void SaveNext(const std::string& path) { saveTo_ = path; }
+    // Whether a requested picture could not be written, and why.
+    bool saveFailed(std::string& why) const {
+        why = saveError_;
+        return saveFailed_;
+    }
+    // Writes the last frame drawn (kept in the offscreen target).
+    bool SaveLast(const std::string& path, std::string& error) {
+        if (!drawn_ || !keepFrame_) {
+            error = "no frame was drawn to write to " + path;
+            return false;
+        }
+        target_.Bind(width_, height_);
+        const bool ok = WritePng(path, Read(), error);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        return ok;
+    }
+
+    void SetPacing(bool on) { pace_ = on; }
+    void KeepFrames(bool on) { keepFrame_ = on; }
+    const FrameStats& stats() const { return stats_; }
+
+  private:
+    // The frame in the framebuffer being drawn, rows top to bottom.
+    Picture Read() const {
+        Picture pic;
+        pic.width = width_;
+        pic.height = height_;
+        std::vector<uint8_t> raw(size_t(width_) * height_ * 3);
+        gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+        if (!keepFrame_) gl::ReadBuffer(GL_BACK);
+        gl::ReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, raw.data());
+        pic.rgb.resize(raw.size());
+        const size_t row = size_t(width_) * 3;
+        for (int y = 0; y < height_; ++y)
+            std::copy_n(raw.data() + size_t(height_ - 1 - y) * row, row,
+                        pic.rgb.data() + size_t(y) * row);
+        return pic;
+    }
+    void UpdateSize() {
+        window_.Size(width_, height_, pointScale_);
+        screen_ = {float(width_), float(height_)};
+    }
+    void Move(int x, int y) {
+        pointer_.position = {float(x) * pointScale_, screen_.y - float(y) * pointScale_};
+        pointer_.inside = true;
+    }
+    // Holds the frame rate: sleeps to the next deadline; when behind, counts again from now
+    // rather than rushing to catch up.
+    void Pace() {
+        const auto now = Clock::now();
+        if (now < deadline_) {
+            std::this_thread::sleep_until(deadline_);
+            deadline_ += period_;
+        } else {
+            deadline_ = now + period_;
+        }
+    }
+
+    Window& window_;
+    const PlayOptions& opt_;
+    Font font_;
+    Draw2D d2_;
+    Draw3D d3_;
+    View view_;
+    gl::Target target_;
+    Controls controls_;
+    Pointer pointer_;
+    FrameStats stats_;
+    bool showStats_;
+    bool shot_ = false, drawn_ = false, pace_ = true, keepFrame_ = false;
+    std::string saveTo_, saveError_;
+    bool saveFailed_ = false;
+    int shots_ = 0;
+    int width_ = 1, height_ = 1;
+    float pointScale_ = 1;
+    host::Vector2 screen_{1, 1};
+    Clock::duration period_;
+    Clock::time_point deadline_;
+};
+
+// While a script plays in the window, every frame of its World is drawn at its end.
+Player* g_scriptPlayer = nullptr;
+
+class ScriptFrames final : public runtime::Subsystem {
+  public:
+    void EndOfFrame(runtime::World&) override {
+        Player* p = g_scriptPlayer;
+        if (!p) return;
+        const auto now = Clock::now();
+        const double logic = last_.time_since_epoch().count() ? Ms(now - last_) : 0.0;
+        if (!p->Events(false)) throw WindowClosed();
+        p->Draw(logic, now);
+        last_ = Clock::now();
+    }
+
+  private:
+    Clock::time_point last_{};
+};
+runtime::SubsystemRegistration g_scriptFrames([]() -> std::unique_ptr<runtime::Subsystem> {
+    return std::make_unique<ScriptFrames>();
+});
+
+// A relative path given with a script is taken from the script's folder, as vyk run does.
+std::string FromScript(const std::string& script, const std::string& path) {
+    std::filesystem::path p(path);
+    if (p.is_absolute()) return path;
+    return (std::filesystem::path(script).parent_path() / p).lexically_normal().string();
+}
+
+int PlayScript(const PlayOptions& opt, Window& window, const std::string& fontFile) {
+    std::ifstream in(opt.script, std::ios::binary);
+    if (!in) {
+        std::cerr << "vyk play: cannot read the script " << opt.script << "\n";
+        return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    scenario::Script script;
+    if (auto err = scenario::ParseScript(text.str(), opt.script, script)) {
+        std::cerr << opt.script << ':' << err->line << ": " << err->message << "\n";
+        return 2;
+    }
+    ScenarioOptions options;
+    options.world.fps = opt.fps;
+    options.world.seed = opt.seed;
+    options.world.development = opt.dev;
+    options.world.platform = opt.platform;
+    options.world.echoLog = opt.log;
+    if (!opt.prefs.empty()) {
+        try {
+            options.store = runtime::PrefStore::Open(FromScript(opt.script, opt.prefs));
+        } catch (const std::exception& e) {
+            std::cerr << "vyk play: " << e.what() << "\n";
+            return 2;
+        }
+    }
+    const std::string sceneDir =
+        opt.scenes.empty() ? runtime::DefaultSceneDir() : FromScript(opt.script, opt.scenes);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(sceneDir, ec)) {
+        std::cerr << "vyk play: no scene folder at " << sceneDir << "\n";
+        return 2;
+    }
+    runtime::SceneLibrary library(sceneDir);
+    options.prepare = [&library](runtime::World& w) { w.SetSceneSource(library.Source()); };
+
+    std::unique_ptr<Player> player;
+    try {
+        player = std::make_unique<Player>(window, fontFile, opt);
+    } catch (const std::exception& e) {
+        std::cerr << "vyk play: " << e.what() << "\n";
+        return 2;
+    }
+    player->SetPacing(opt.watch);
+    player->KeepFrames(!opt.screenshot.empty());
+    g_scriptPlayer = player.get();
+    const ScenarioResult r = RunScenario(script, options);
+    g_scriptPlayer = nullptr;
+    int code = r.exitCode;
+    if (code == 0)
+        std::cout << opt.script << ": passed: " << r.expectations << " expectation"
+                  << (r.expectations == 1 ? "" : "s") << " held over " << r.frames << " frame"
+                  << (r.frames == 1 ? "" : "s") << std::endl;
+    if (!opt.screenshot.empty()) {
+        std::string error;
+        if (!player->SaveLast(opt.screenshot, error)) {
+            std::cerr << "vyk play: " << error << "\n";
+            if (code == 0) code = 2;
+        }
+    }
+    if (opt.stats) std::cout << "vyk play: " << player->stats().Summary() << std::endl;
+    return code;
 }
 
 }  // namespace
@@ -239,21 +539,23 @@ int Play(const Args& args) {
     PlayOptions opt;
     if (auto code = ParseArgs(args, opt)) return *code;
 
-    // The store first: a broken file is reported and left as it is.
-    std::shared_ptr<runtime::PrefStore> store;
-    try {
-        store =
-            runtime::PrefStore::Open(opt.prefs.empty() ? runtime::DefaultStorePath() : opt.prefs);
-    } catch (const std::exception& e) {
-        std::cerr << "vyk play: " << e.what() << "\n";
-        return 2;
-    }
     std::string fontFile;
     try {
         fontFile = FindFontFile();
     } catch (const std::exception& e) {
         std::cerr << "vyk play: " << e.what() << "\n";
         return 2;
+    }
+    // The store before the window: a broken file is reported and left as it is.
+    std::shared_ptr<runtime::PrefStore> store;
+    if (opt.script.empty()) {
+        try {
+            store = runtime::PrefStore::Open(opt.prefs.empty() ? runtime::DefaultStorePath()
+                                                               : opt.prefs);
+        } catch (const std::exception& e) {
+            std::cerr << "vyk play: " << e.what() << "\n";
+            return 2;
+        }
     }
 
     Window window;
@@ -267,31 +569,21 @@ int Play(const Args& args) {
             std::cerr << "vyk play: " << *why << "\n";
         return 2;
     }
+    if (!opt.script.empty()) return PlayScript(opt, window, fontFile);
 
-    std::unique_ptr<Font> font;
-    std::unique_ptr<Draw2D> d2;
-    std::unique_ptr<Draw3D> d3;
-    try {
-        font = std::make_unique<Font>(fontFile);
-        d2 = std::make_unique<Draw2D>(*font);
-        d3 = std::make_unique<Draw3D>();
-    } catch (const std::exception& e) {
-        std::cerr << "vyk play: " << e.what() << "\n";
-        return 2;
-    }
-    View view(*d2, *d3);
-
-    runtime::WorldOptions wo;
-    wo.fps = opt.fps;
-    wo.seed = opt.seed;
-    wo.development = opt.dev;
-    wo.platform = opt.platform;
-    wo.echoLog = opt.log;
+    std::unique_ptr<Player> player;
     std::unique_ptr<runtime::SceneLibrary> scenes;
     std::unique_ptr<runtime::World> world;
     try {
+        player = std::make_unique<Player>(window, fontFile, opt);
         scenes = std::make_unique<runtime::SceneLibrary>(
             opt.scenes.empty() ? runtime::DefaultSceneDir() : opt.scenes);
+        runtime::WorldOptions wo;
+        wo.fps = opt.fps;
+        wo.seed = opt.seed;
+        wo.development = opt.dev;
+        wo.platform = opt.platform;
+        wo.echoLog = opt.log;
         world = std::make_unique<runtime::World>(wo);
         world->SetStore(store);
         world->SetSceneSource(scenes->Source());
@@ -301,149 +593,34 @@ int Play(const Args& args) {
         return 2;
     }
 
-    // Vsync holds the rate only when the display runs at it; otherwise the loop sleeps.
-    SDL_DisplayMode mode{};
-    const bool vsync = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate == opt.fps &&
-                       SDL_GL_SetSwapInterval(1) == 0;
-    if (!vsync) SDL_GL_SetSwapInterval(0);
-
-    Controls controls;
-    Pointer pointer;
-    FrameStats stats;
-    bool showStats = opt.stats;
-    int shots = 0;
-    const auto period =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / opt.fps));
-    auto deadline = Clock::now() + period;
     int exitCode = 0;
-    bool running = true;
-
-    while (running) {
+    while (true) {
         const auto frameStart = Clock::now();
-        int w = 1, h = 1;
-        float pointScale = 1;
-        window.Size(w, h, pointScale);
-        const host::Vector2 screen{float(w), float(h)};
-
-        // ---- input, before the frame's updates, as a touch would arrive
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-            switch (ev.type) {
-                case SDL_QUIT:
-                    running = false;
-                    break;
-                case SDL_KEYDOWN:
-                case SDL_KEYUP: {
-                    const bool down = ev.type == SDL_KEYDOWN;
-                    const SDL_Scancode sc = ev.key.keysym.scancode;
-                    if (down && sc == SDL_SCANCODE_ESCAPE) running = false;
-                    if (down && sc == SDL_SCANCODE_F1 && !ev.key.repeat) showStats = !showStats;
-                    if (down && sc == SDL_SCANCODE_F12 && !ev.key.repeat) ++shots;
-                    controls.Key(sc, down, ev.key.repeat != 0);
-                    break;
-                }
-                case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) controls.ReleaseAll();
-                    if (ev.window.event == SDL_WINDOWEVENT_LEAVE) pointer.inside = false;
-                    break;
-                case SDL_MOUSEMOTION:
-                    pointer.position = {float(ev.motion.x) * pointScale,
-                                        screen.y - float(ev.motion.y) * pointScale};
-                    pointer.inside = true;
-                    if (pointer.dragging && pointer.dragging->gameObject().activeInHierarchy())
-                        View::DragSlider(*pointer.dragging, pointer.position, screen);
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (ev.button.button != SDL_BUTTON_LEFT) break;
-                    pointer.position = {float(ev.button.x) * pointScale,
-                                        screen.y - float(ev.button.y) * pointScale};
-                    pointer.inside = true;
-                    pointer.down = true;
-                    pointer.pressed = host::Ui::ButtonAt(pointer.position, screen);
-                    if (!pointer.pressed) {
-                        pointer.dragging = View::SliderAt(pointer.position, screen);
-                        if (pointer.dragging)
-                            View::DragSlider(*pointer.dragging, pointer.position, screen);
-                    }
-                    break;
-                case SDL_MOUSEBUTTONUP: {
-                    if (ev.button.button != SDL_BUTTON_LEFT) break;
-                    pointer.position = {float(ev.button.x) * pointScale,
-                                        screen.y - float(ev.button.y) * pointScale};
-                    // A click: let go over the button it went down on.
-                    auto under = host::Ui::ButtonAt(pointer.position, screen);
-                    if (pointer.pressed && under.get() == pointer.pressed.get()) under->Press();
-                    pointer.down = false;
-                    pointer.pressed = {};
-                    pointer.dragging = {};
-                    break;
-                }
-                default:
-                    break;
-            }
-        }
-        if (!running) break;
-
-        // ---- the game's frame
-        const auto logicStart = Clock::now();
+        // Input first, as touches arrive before the frame's updates.
+        if (!player->Events(true)) break;
         try {
             world->Frame();
         } catch (const std::exception& e) {
-            std::cerr << "vyk play: " << e.what() << "\n";
+            std::cerr << "vyk play: the game stopped: " << e.what() << "\n";
             exitCode = 2;
             break;
         }
-        const auto logicEnd = Clock::now();
         if (world->quitting()) break;
+        const double logic = Ms(Clock::now() - frameStart);
         const bool last = opt.frames > 0 && world->frameCount() >= opt.frames;
-
-        // ---- drawing
-        pointer.hovered = pointer.inside ? host::Ui::ButtonAt(pointer.position, screen)
-                                         : host::Ref<host::Button>();
-        gl::Viewport(0, 0, w, h);
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            d2->Begin(w, h);
-            view.Draw(screen, pointer);
-            if (showStats) stats.Draw(*d2, controls.Describe());
-            if (!d2->atlasReset()) break;
-        }
-        d2->Flush();
-        if (last && !opt.screenshot.empty()) {
-            std::string error;
-            if (!WritePng(opt.screenshot, ReadFrame(w, h), error)) {
-                std::cerr << "vyk play: " << error << "\n";
+        if (last && !opt.screenshot.empty()) player->SaveNext(opt.screenshot);
+        player->Draw(logic, frameStart);
+        if (last) {
+            std::string why;
+            if (player->saveFailed(why)) {
+                std::cerr << "vyk play: " << why << "\n";
                 exitCode = 2;
             }
+            break;
         }
-        if (shots > 0) {
-            std::string error;
-            const std::string name = "vyk-shot-" + std::to_string(world->frameCount()) + ".png";
-            if (WritePng(name, ReadFrame(w, h), error))
-                std::cout << "vyk play: wrote " << name << "\n";
-            else
-                std::cerr << "vyk play: " << error << "\n";
-            shots = 0;
-        }
-        const auto drawEnd = Clock::now();
-        SDL_GL_SwapWindow(window.get());
-        const auto presentEnd = Clock::now();
-
-        // ---- holding the rate
-        const auto now = Clock::now();
-        if (now < deadline) {
-            std::this_thread::sleep_until(deadline);
-            deadline += period;
-        } else {
-            // Behind: start counting again from now rather than rushing to catch up.
-            deadline = now + period;
-        }
-        stats.Add(Ms(logicStart - frameStart) + Ms(logicEnd - logicStart), Ms(drawEnd - logicEnd),
-                  Ms(presentEnd - drawEnd), Ms(Clock::now() - frameStart), view.counts());
-        if (opt.stats && stats.SecondDue()) std::cout << stats.Line() << std::endl;
-        if (last) break;
     }
     world->Quit();
-    if (opt.stats) std::cout << "vyk play: " << stats.Summary() << std::endl;
+    if (opt.stats) std::cout << "vyk play: " << player->stats().Summary() << std::endl;
     return exitCode;
 }
 
