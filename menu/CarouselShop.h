@@ -1,0 +1,121 @@
+#pragma once
+// The carousel shop: one item shown at a time, stepped with left and right buttons, bought with
+// cash, selected and continued from; free cash by rewarded video. The character shop, the car
+// shops and the gun shop are this shop with their own items, keys, texts and extras.
+//
+// Buttons are "shown" and "hidden" through their objects and "enabled" and "disabled" through
+// their interactable state.
+#include <string>
+
+#include "host/object.h"
+#include "host/registry.h"
+#include "host/ui.h"
+
+namespace vyk {
+
+class CarouselShop : public host::Component {
+  public:
+    host::Ref<host::Button> toogleleft;
+    host::Ref<host::Button> toogleright;
+    host::Ref<host::Button> next_btn;  // select
+    host::Ref<host::Button> purchase;  // buy
+    host::Ref<host::Button> Next;      // continue
+    host::Ref<host::Text> Pricetext;
+    host::Ref<host::Text> selectedtext;
+    host::Ref<host::Text> Totalscore;
+    host::Ref<host::GameObject> ENOUGHCASHPANEL;
+    // The item shown; set only by the shop (readable by scripts).
+    int index = 0;
+    bool val_select = true;  // held, never read
+
+    void ToggleLeft();
+    void ToggleRight();
+    // The state refresh, after every change of index, purchase or selection.
+    void ConfirmCharacter();
+    // Buying the shown item: character and stunt-car form.
+    virtual void BuyCharacters();
+    // Selecting the shown item: character and stunt-car form.
+    virtual void Selected();
+    void OnFreeCash();
+    virtual void OnVideoCompleted();
+    // The "No" of the free-cash question: close and show the item again.
+    void NegativeCallBack();
+    // Shows the current item's model.
+    void OK();
+
+    bool Owned(int item) const;
+    int ItemCountForTests() const { return ItemCount(); }
+
+  protected:
+    // ---- what each shop supplies
+    virtual int ItemCount() const = 0;
+    virtual host::Ref<host::GameObject> ItemModel(int item) const = 0;
+    virtual int ItemPrice(int item) const = 0;
+    // The ownership flag that the state refresh reads.
+    virtual std::string OwnedKey(int item) const;
+    // The ownership flag that a purchase writes (the free-roam cars use their car id).
+    virtual std::string BoughtKey(int item) const { return OwnedKey(item); }
+    // Where the selection is stored, and the value compared for items not owned.
+    virtual std::string SelectionKey() const;
+    virtual std::string MarkerKey() const;
+    // The gun shop's refresh leaves every button's enabled state alone.
+    virtual bool RefreshTouchesEnabled() const { return true; }
+    struct FreeCash {
+        int amount;
+        std::string instruction;
+        bool hideModel;
+    };
+    virtual FreeCash FreeCashOffer() const = 0;
+
+    // ---- hooks
+    // The stats refresh.
+    virtual void StatsRefresh() {}
+    // Runs at the end of every state refresh.
+    virtual void AfterRefresh(bool /*owned*/) {}
+    // Extras at the end of Selected; markerMatch tells an unowned item shown as "Selected".
+    virtual void AfterSelected(bool /*owned*/, bool /*markerMatch*/) {}
+    // Leaving and entering an item while stepping.
+    virtual void LeaveItem() { ShowModel(false); }
+    virtual void EnterItem();
+    // The price line of the not-enough-cash case.
+    virtual void ShowShortOfCash();
+
+    // ---- building blocks
+    bool HasItem() const { return index >= 0 && index < ItemCount(); }
+    void ShowModel(bool on) const;
+    int Cash() const;
+    // Pays for the shown item when the cash is enough (equal is enough): subtracts the price,
+    // marks it bought and shows the new cash. False, and nothing stored, when short.
+    bool Pay();
+    void StoreSelection() const;
+    int StoredSelection() const;
+    // The not-owned half of the state refresh (label, continue, select enabled); true when
+    // the item matches the stored marker and shows as "Selected".
+    bool NotOwnedState();
+
+  private:
+    void Step(int by);
+};
+
+// Registers the fields and handlers every carousel shop shares.
+template <class T>
+void DescribeCarousel(host::TypeBuilder<T>& type) {
+    type.field("toogleleft", &T::toogleleft)
+        .field("toogleright", &T::toogleright)
+        .field("next_btn", &T::next_btn)
+        .field("purchase", &T::purchase)
+        .field("Next", &T::Next)
+        .field("Pricetext", &T::Pricetext)
+        .field("selectedtext", &T::selectedtext)
+        .field("Totalscore", &T::Totalscore)
+        .field("ENOUGHCASHPANEL", &T::ENOUGHCASHPANEL)
+        .field("index", &T::index)
+        .handler("ToggleLeft", &T::ToggleLeft)
+        .handler("ToggleRight", &T::ToggleRight)
+        .handler("ConfirmCharacter", &T::ConfirmCharacter)
+        .handler("Selected", &T::Selected)
+        .handler("OnFreeCash", &T::OnFreeCash)
+        .handler("NegativeCallBack", &T::NegativeCallBack);
+}
+
+}  // namespace vyk
