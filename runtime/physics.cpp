@@ -237,6 +237,7 @@ void PhysicsWorld::FixedStep(World& world) {
     // Who left since the last step, and where everyone else is now (a transform set by a script
     // is seen here).
     leaving_.clear();
+    bodySlots_.clear();
     for (int i = 0; i < int(slots_.size()); ++i) {
         Slot& s = slots_[i];
         if (!s.collider) continue;
@@ -250,30 +251,25 @@ void PhysicsWorld::FixedStep(World& world) {
             continue;
         }
         RefreshShape(i);
-        if (s.bodyIndex < 0) UpdateProxy(i);
+        if (s.bodyIndex < 0)
+            UpdateProxy(i);
+        else
+            bodySlots_.push_back(i);
     }
     pending_.clear();
 
     // Each body's colliders, in one flat list.
     for (Body& b : bodies_) b.colliderCount = 0;
-    int total = 0;
-    for (const Slot& s : slots_) {
-        if (s.collider && s.active && s.bodyIndex >= 0) {
-            ++bodies_[s.bodyIndex].colliderCount;
-            ++total;
-        }
-    }
-    bodyColliders_.resize(total);
+    for (int i : bodySlots_) ++bodies_[slots_[i].bodyIndex].colliderCount;
+    bodyColliders_.resize(bodySlots_.size());
     int at = 0;
     for (Body& b : bodies_) {
         b.firstCollider = at;
         at += b.colliderCount;
         b.colliderCount = 0;
     }
-    for (int i = 0; i < int(slots_.size()); ++i) {
-        const Slot& s = slots_[i];
-        if (!s.collider || !s.active || s.bodyIndex < 0) continue;
-        Body& b = bodies_[s.bodyIndex];
+    for (int i : bodySlots_) {
+        Body& b = bodies_[slots_[i].bodyIndex];
         bodyColliders_[b.firstCollider + b.colliderCount++] = i;
     }
 
@@ -283,10 +279,8 @@ void PhysicsWorld::FixedStep(World& world) {
         else
             b.dynamic = b.moved = false;
     }
-    for (int i = 0; i < int(slots_.size()); ++i) {
-        const Slot& s = slots_[i];
-        if (!s.collider || !s.active || s.bodyIndex < 0) continue;
-        if (bodies_[s.bodyIndex].moved) RefreshShape(i);
+    for (int i : bodySlots_) {
+        if (bodies_[slots_[i].bodyIndex].moved) RefreshShape(i);
         UpdateProxy(i);
     }
 
@@ -452,9 +446,8 @@ float PhysicsWorld::Sweep(Body& b, const Vector3& move, Vector3& normal) {
 
 void PhysicsWorld::FindPairs() {
     pairs_.clear();
-    for (int i = 0; i < int(slots_.size()); ++i) {
+    for (int i : bodySlots_) {
         const Slot& s = slots_[i];
-        if (!s.collider || !s.active || s.bodyIndex < 0) continue;
         const phys::Aabb q = s.box.Expanded(kContactOffset);
         tree_.Query(q, [&](int j) {
             if (j == i) return;

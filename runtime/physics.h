@@ -140,6 +140,7 @@ class PhysicsWorld final : public Subsystem {
 
     // Scratch of the step, kept to spare allocations.
     std::vector<int> leaving_;
+    std::vector<int> bodySlots_;  // colliders on bodies, taking part
     std::vector<int> bodyColliders_;
     std::vector<Pair> pairs_;
     std::vector<Contact> contacts_, previous_;

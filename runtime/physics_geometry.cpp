@@ -387,10 +387,15 @@ bool CastBox(const Shape& box, const Vector3& o, const Vector3& d, float maxDist
 
 Pose Pose::Root(const Vector3& p, const Quaternion& r, const Vector3& s) {
     Pose out;
-    const Quaternion q = r.normalized();
-    out.axis[0] = q * Vector3::right();
-    out.axis[1] = q * Vector3::up();
-    out.axis[2] = q * Vector3::forward();
+    // The rotation matrix of r, scaled by 1/|r|^2 so that r need not be unit.
+    const float n = Quaternion::Dot(r, r);
+    const float k = n > 0 ? 2.0f / n : 0.0f;
+    const float xx = r.x * r.x * k, yy = r.y * r.y * k, zz = r.z * r.z * k;
+    const float xy = r.x * r.y * k, xz = r.x * r.z * k, yz = r.y * r.z * k;
+    const float wx = r.w * r.x * k, wy = r.w * r.y * k, wz = r.w * r.z * k;
+    out.axis[0] = {1.0f - (yy + zz), xy + wz, xz - wy};
+    out.axis[1] = {xy - wz, 1.0f - (xx + zz), yz + wx};
+    out.axis[2] = {xz + wy, yz - wx, 1.0f - (xx + yy)};
     for (int i = 0; i < 3; ++i) out.col[i] = out.axis[i] * s[i];
     out.origin = p;
     out.scale = s;

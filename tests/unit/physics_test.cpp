@@ -12,6 +12,7 @@
 #include "host/object.h"
 #include "host/registry.h"
 #include "runtime/physics.h"
+#include "runtime/physics_geometry.h"
 #include "world_fixture.h"
 
 using namespace host;
@@ -53,8 +54,6 @@ runtime::WorldOptions OneStepPerFrame() {
 }
 
 using Log = std::vector<std::string>;
-
-}  // namespace
 
 class Physics : public vyktest::WorldTest {
   protected:
@@ -152,6 +151,9 @@ struct EndCase {
     bool onPlayerSide;  // the player's collider goes, or the trigger's
     void (*end)(const Ref<GameObject>& go);
 };
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PhysicsEnds : public Physics, public ::testing::WithParamInterface<EndCase> {};
 
@@ -332,6 +334,9 @@ struct DropCase {
     float thickness;  // of the floor
     bool sphere;
 };
+void PrintTo(const DropCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PhysicsDrops : public Physics, public ::testing::WithParamInterface<DropCase> {};
 
@@ -422,6 +427,9 @@ struct ForceCase {
     bool immediate;
     Vector3 expected;  // velocity after one step, for (0, 0, 10) on a mass of 2
 };
+void PrintTo(const ForceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PhysicsForces : public Physics, public ::testing::WithParamInterface<ForceCase> {};
 
@@ -506,6 +514,9 @@ struct RayCase {
     float distance;
     Vector3 normal;
 };
+void PrintTo(const RayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PhysicsRays : public Physics, public ::testing::WithParamInterface<RayCase> {
   protected:
@@ -767,6 +778,110 @@ TEST_F(Physics, ShapesFollowTheWorldTransformOfTheirObject) {
     EXPECT_EQ(box->attachedRigidbody(), rb);
 }
 
+TEST_F(Physics, ABallDroppedOnARampSlidesDownItWithoutSinkingIn) {
+    auto ramp = Box("Ramp", {0, 0, 0}, {20, 1, 6});
+    ramp->transform().setEulerAngles({0, 0, 20});  // rises towards +x
+    auto ball = Ball("Ball", {2, 3, 0});
+    Body(ball);
+    Steps(60);
+    const Vector3 at = ball->transform().position();
+    EXPECT_LT(at.x, 1.0f);  // it went downhill
+    const float gap = (ramp->GetComponent<Collider>()->ClosestPoint(at) - at).magnitude();
+    EXPECT_NEAR(gap, 0.5f, 0.02f);
+}
+
+struct ContactCase {
+    const char* name;
+    runtime::phys::Shape a, b;
+    float separation;
+    Vector3 normal;  // from b towards a
+};
+void PrintTo(const ContactCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+using runtime::phys::Pose;
+using runtime::phys::Shape;
+Pose At(Vector3 p, Vector3 euler = {}) {
+    return Pose::Root(p, Quaternion::Euler(euler), Vector3::one());
+}
+Shape Sph(Vector3 p, float r) {
+    return Shape::Sphere(At(p), {}, r);
+}
+Shape Cube(Vector3 p, Vector3 size = Vector3::one(), Vector3 euler = {}) {
+    return Shape::Box(At(p, euler), {}, size);
+}
+// direction 0 = x, 1 = y, 2 = z
+Shape Pill(Vector3 p, float r, float height, int direction) {
+    return Shape::Capsule(At(p), {}, r, height, direction);
+}
+
+class PhysicsContacts : public ::testing::TestWithParam<ContactCase> {};
+
+TEST_P(PhysicsContacts, SeparationAndNormalAreExact) {
+    const ContactCase& c = GetParam();
+    const auto info = runtime::phys::Contact(c.a, c.b);
+    EXPECT_NEAR(info.separation, c.separation, 1e-4f);
+    EXPECT_NEAR((info.normal - c.normal).magnitude(), 0, 1e-4f) << info.normal;
+    // Swapped, the same distance the other way.
+    const auto back = runtime::phys::Contact(c.b, c.a);
+    EXPECT_NEAR(back.separation, c.separation, 1e-4f);
+    EXPECT_NEAR((back.normal + c.normal).magnitude(), 0, 1e-4f) << back.normal;
+}
+
+const float kHalfDiag = std::sqrt(0.5f);
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PhysicsContacts,
+    ::testing::Values(
+        ContactCase{"SpheresApart", Sph({0, 0, 0}, 1), Sph({3, 0, 0}, 1), 1, {-1, 0, 0}},
+        ContactCase{"SpheresOverlap", Sph({0, 0, 0}, 1), Sph({1.5f, 0, 0}, 1), -0.5f, {-1, 0, 0}},
+        ContactCase{"SphereNearBoxEdge",
+                    Sph({1, 1, 0}, 0.5f),
+                    Cube({0, 0, 0}),
+                    kHalfDiag - 0.5f,
+                    {kHalfDiag, kHalfDiag, 0}},
+        ContactCase{"SphereCentreInBox",
+                    Sph({0, 0.4f, 0}, 0.5f),
+                    Cube({0, 0, 0}, {2, 1, 2}),
+                    -0.6f,
+                    {0, 1, 0}},
+        ContactCase{"BoxUnderSphere", Cube({0, 0, 0}), Sph({0, 1.2f, 0}, 0.5f), 0.2f, {0, -1, 0}},
+        ContactCase{
+            "BoxOnFloor", Cube({0, 0.9f, 0}), Cube({0, 0, 0}, {10, 1, 10}), -0.1f, {0, 1, 0}},
+        ContactCase{
+            "BoxAboveFloor", Cube({0, 1.6f, 0}), Cube({0, 0, 0}, {10, 1, 10}), 0.6f, {0, 1, 0}},
+        ContactCase{
+            "TurnedBoxOnFloor",
+            Cube({0, 0.5f + kHalfDiag * 2 * 0.5f * 1.0f - 0.05f, 0}, Vector3::one(), {0, 0, 45}),
+            Cube({0, 0, 0}, {10, 1, 10}),
+            -0.05f,
+            {0, 1, 0}},
+        ContactCase{"TurnedBoxBesideBox",
+                    Cube({1.5f, 0, 0}, Vector3::one(), {0, 45, 0}),
+                    Cube({0, 0, 0}),
+                    1.0f - kHalfDiag,
+                    {1, 0, 0}},
+        ContactCase{"CapsuleAndSphere",
+                    Pill({0, 0, 0}, 0.5f, 2, 1),
+                    Sph({0.8f, 0.3f, 0}, 0.5f),
+                    -0.2f,
+                    {-1, 0, 0}},
+        ContactCase{"CrossedCapsules",
+                    Pill({0, 0, 0}, 0.5f, 3, 0),
+                    Pill({0, 0.8f, 0}, 0.5f, 3, 2),
+                    -0.2f,
+                    {0, -1, 0}},
+        ContactCase{
+            "CapsuleBesideBox", Pill({1.2f, 0, 0}, 0.5f, 2, 1), Cube({0, 0, 0}), 0.2f, {1, 0, 0}},
+        ContactCase{
+            "CapsuleEndOnBox", Pill({0, 1.4f, 0}, 0.5f, 2, 1), Cube({0, 0, 0}), -0.1f, {0, 1, 0}},
+        ContactCase{"CapsuleThroughBox",
+                    Pill({0, 0.2f, 0}, 0.25f, 4, 0),
+                    Cube({0, 0, 0}),
+                    -0.55f,
+                    {0, 1, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- layers -------------------------------------------------------------------------------
 
 TEST_F(Physics, LayersHaveEngineNamesAndTheGameNamesMore) {
@@ -839,3 +954,5 @@ TEST_F(Physics, StepsWithManyCollidersAtRestTestFewPairs) {
     EXPECT_LE(s.treeHeight, 24);
     Take();
 }
+
+}  // namespace
