@@ -22,6 +22,7 @@
 #include "app/window_font.h"
 #include "app/window_gl.h"
 #include "app/window_input.h"
+#include "app/window_platform.h"
 #include "app/window_png.h"
 #include "app/window_stats.h"
 #include "app/window_view.h"
@@ -80,6 +81,8 @@ void PlayUsage(std::ostream& out) {
         << KeyHelp()
         << "  window:\n"
            "    F1              frame-time readout on and off\n"
+           "    F5              how later rewarded videos end: earn or close (`viewer`)\n"
+           "    F6              how later purchases end: succeed, cancel, fail (`store`)\n"
            "    F12             a screenshot (vyk-shot-N.png in the current directory)\n"
            "    Escape          quit (as a player quits: quit handlers run, the store is saved)\n"
            "\n"
@@ -238,6 +241,7 @@ class Player {
   public:
     Player(Window& window, const std::string& fontFile, const PlayOptions& opt)
         : window_(window),
+          platform_(opt.script.empty()),
           opt_(opt),
           font_(fontFile),
           d2_(font_),
@@ -272,7 +276,11 @@ class Player {
                     if (down && sc == SDL_SCANCODE_ESCAPE) open = false;
                     if (down && !repeat && sc == SDL_SCANCODE_F1) showStats_ = !showStats_;
                     if (down && !repeat && sc == SDL_SCANCODE_F12) shot_ = true;
-                    if (game) controls_.Key(sc, down, repeat);
+                    if (game && down && !repeat && sc == SDL_SCANCODE_F5)
+                        if (auto* w = runtime::World::CurrentOrNull()) platform_.CycleViewer(*w);
+                    if (game && down && !repeat && sc == SDL_SCANCODE_F6)
+                        if (auto* w = runtime::World::CurrentOrNull()) platform_.CycleStore(*w);
+                    if (game && !platform_.blocking()) controls_.Key(sc, down, repeat);
                     break;
                 }
                 case SDL_WINDOWEVENT:
@@ -285,9 +293,12 @@ class Player {
                     if (pointer_.dragging && pointer_.dragging->gameObject().activeInHierarchy())
                         View::DragSlider(*pointer_.dragging, pointer_.position, screen_);
                     break;
-                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONDOWN: {
                     if (!game || ev.button.button != SDL_BUTTON_LEFT) break;
                     Move(ev.button.x, ev.button.y);
+                    // The platform's views lie over the game: an overlay, a banner.
+                    auto* w = runtime::World::CurrentOrNull();
+                    if (w && platform_.Click(*w, WindowPoint(), screen_)) break;
                     pointer_.down = true;
                     pointer_.pressed = host::Ui::ButtonAt(pointer_.position, screen_);
                     if (!pointer_.pressed) {
@@ -296,12 +307,15 @@ class Player {
                             View::DragSlider(*pointer_.dragging, pointer_.position, screen_);
                     }
                     break;
+                }
                 case SDL_MOUSEBUTTONUP: {
                     if (!game || ev.button.button != SDL_BUTTON_LEFT) break;
                     Move(ev.button.x, ev.button.y);
                     // A click: let go over the button it went down on, as a touch ends.
-                    auto under = host::Ui::ButtonAt(pointer_.position, screen_);
-                    if (pointer_.pressed && under.get() == pointer_.pressed.get()) under->Press();
+                    if (pointer_.pressed && !platform_.blocking()) {
+                        auto under = host::Ui::ButtonAt(pointer_.position, screen_);
+                        if (under.get() == pointer_.pressed.get()) under->Press();
+                    }
                     pointer_.down = false;
                     pointer_.pressed = {};
                     pointer_.dragging = {};
@@ -318,8 +332,9 @@ class Player {
     // last frame (a script's screenshot is taken after its run), else straight to the window.
     void Draw(double logicMs, Clock::time_point frameStart) {
         const auto drawStart = Clock::now();
-        pointer_.hovered = pointer_.inside ? host::Ui::ButtonAt(pointer_.position, screen_)
-                                           : host::Ref<host::Button>();
+        pointer_.hovered = pointer_.inside && !platform_.blocking()
+                               ? host::Ui::ButtonAt(pointer_.position, screen_)
+                               : host::Ref<host::Button>();
         if (keepFrame_) {
             target_.Bind(width_, height_);
         } else {
@@ -329,10 +344,12 @@ class Player {
         for (int attempt = 0; attempt < 2; ++attempt) {
             d2_.Begin(width_, height_);
             view_.Draw(screen_, pointer_);
-            if (showStats_) stats_.Draw(d2_, controls_.Describe());
+            platform_.Draw(d2_, screen_, pointer_.inside ? WindowPoint() : host::Vector2{-1, -1});
+            if (showStats_) stats_.Draw(d2_, Readout());
             if (!d2_.atlasReset()) break;
         }
         d2_.Flush();
+        pointer_.hovered = {};
         drawn_ = true;
         if (shot_) {
             shot_ = false;
@@ -377,6 +394,7 @@ class Player {
     }
 
     void SetPacing(bool on) { pace_ = on; }
+    PlatformView& platform() { return platform_; }
     void KeepFrames(bool on) { keepFrame_ = on; }
     const FrameStats& stats() const { return stats_; }
 
@@ -396,6 +414,17 @@ class Player {
             std::copy_n(raw.data() + size_t(height_ - 1 - y) * row, row,
                         pic.rgb.data() + size_t(y) * row);
         return pic;
+    }
+    host::Vector2 WindowPoint() const {
+        return {pointer_.position.x, screen_.y - pointer_.position.y};
+    }
+    std::string Readout() {
+        std::string out = controls_.Describe();
+        if (auto* w = runtime::World::CurrentOrNull()) {
+            const std::string p = platform_.Describe(*w);
+            if (!p.empty()) out += (out.empty() ? "" : "\n") + p;
+        }
+        return out;
     }
     void UpdateSize() {
         window_.Size(width_, height_, pointScale_);
@@ -418,6 +447,7 @@ class Player {
     }
 
     Window& window_;
+    PlatformView platform_;
     const PlayOptions& opt_;
     Font font_;
     Draw2D d2_;
@@ -444,12 +474,13 @@ Player* g_scriptPlayer = nullptr;
 
 class ScriptFrames final : public runtime::Subsystem {
   public:
-    void EndOfFrame(runtime::World&) override {
+    void EndOfFrame(runtime::World& w) override {
         Player* p = g_scriptPlayer;
         if (!p) return;
         const auto now = Clock::now();
         const double logic = last_.time_since_epoch().count() ? Ms(now - last_) : 0.0;
         if (!p->Events(false)) throw WindowClosed();
+        p->platform().AfterFrame(w);
         p->Draw(logic, now);
         last_ = Clock::now();
     }
@@ -571,9 +602,10 @@ int Play(const Args& args) {
     }
     if (!opt.script.empty()) return PlayScript(opt, window, fontFile);
 
-    std::unique_ptr<Player> player;
+    // Declared so that the player, which holds references into the game, goes first.
     std::unique_ptr<runtime::SceneLibrary> scenes;
     std::unique_ptr<runtime::World> world;
+    std::unique_ptr<Player> player;
     try {
         player = std::make_unique<Player>(window, fontFile, opt);
         scenes = std::make_unique<runtime::SceneLibrary>(
@@ -598,16 +630,23 @@ int Play(const Args& args) {
         const auto frameStart = Clock::now();
         // Input first, as touches arrive before the frame's updates.
         if (!player->Events(true)) break;
-        try {
-            world->Frame();
-        } catch (const std::exception& e) {
-            std::cerr << "vyk play: the game stopped: " << e.what() << "\n";
-            exitCode = 2;
-            break;
+        // Behind a full-screen ad or the store's dialog the game waits.
+        PlatformView& platform = player->platform();
+        const bool ran = !platform.blocking();
+        if (ran) {
+            try {
+                world->Frame();
+            } catch (const std::exception& e) {
+                std::cerr << "vyk play: the game stopped: " << e.what() << "\n";
+                exitCode = 2;
+                break;
+            }
+            if (world->quitting()) break;
+            platform.AfterFrame(*world);
         }
-        if (world->quitting()) break;
+        platform.Tick(*world);
         const double logic = Ms(Clock::now() - frameStart);
-        const bool last = opt.frames > 0 && world->frameCount() >= opt.frames;
+        const bool last = ran && opt.frames > 0 && world->frameCount() >= opt.frames;
         if (last && !opt.screenshot.empty()) player->SaveNext(opt.screenshot);
         player->Draw(logic, frameStart);
         if (last) {

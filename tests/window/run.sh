@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Plays scenario scripts in the window under Xvfb with Mesa's software renderer and checks each
+# picture for the signs of a blank or broken frame (tests/window/picture_check.cpp): enough
+# colours, enough of the picture with detail, the colours its panels and shapes must show.
+# Skips (exit 0) when SDL2 or Xvfb is missing. Builds the release preset unless VYK is given.
+#
+#   tests/window/run.sh            # build/release/vyk
+#   VYK=path/to/vyk tests/window/run.sh
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+here=tests/window
+
+skip() {
+  echo "tests/window: skipped: $1 (scripts/setup.sh window installs what it needs)"
+  exit 0
+}
+pkg-config --exists sdl2 2>/dev/null || [[ -f /usr/include/SDL2/SDL.h ]] || skip "SDL2 is not installed"
+command -v Xvfb >/dev/null || skip "Xvfb is not installed"
+command -v xvfb-run >/dev/null || skip "xvfb-run is not installed"
+
+if [[ -z "${VYK:-}" ]]; then
+  cmake --preset release >/dev/null || exit 1
+  cmake --build --preset release -j "$(nproc)" --target vyk vyk_picture_check >/dev/null || exit 1
+  VYK=build/release/vyk
+fi
+check="$(dirname "$VYK")/vyk_picture_check"
+[[ -x "$check" ]] || { echo "tests/window: $check is missing (the build has no window)"; exit 1; }
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
+passed=0 failed=0
+
+# run NAME EXPECTED_EXIT -- VYK_PLAY_ARGS... -- PICTURE_CHECKS...
+run() {
+  local name=$1 want=$2
+  shift 3
+  local args=() checks=()
+  while (($#)) && [[ $1 != -- ]]; do args+=("$1"); shift; done
+  (($#)) && shift
+  checks=("$@")
+  local log="$out/$name.log"
+  xvfb-run -a -s "-screen 0 1280x720x24" "$VYK" play "${args[@]}" --screenshot "$out/$name.png" \
+    >"$log" 2>&1
+  local code=$?
+  if [[ $code -ne $want ]]; then
+    echo "FAIL $name: vyk play exited $code, expected $want"
+    sed 's/^/    /' "$log"
+    failed=$((failed + 1))
+    return
+  fi
+  if ! "$check" "$out/$name.png" "${checks[@]}" >"$out/$name.check" 2>&1; then
+    echo "FAIL $name: the picture does not hold"
+    sed 's/^/    /' "$out/$name.check"
+    [[ -n "${VYK_KEEP_PICTURES:-}" ]] && cp "$out/$name.png" "$VYK_KEEP_PICTURES/"
+    failed=$((failed + 1))
+    return
+  fi
+  echo "ok   $name: $(cat "$out/$name.check")"
+  [[ -n "${VYK_KEEP_PICTURES:-}" ]] && cp "$out/$name.png" "$VYK_KEEP_PICTURES/"
+  passed=$((passed + 1))
+}
+
+# The test scene: a panel with buttons, a slider, wrapped text, a loading bar at 40 %, a faded
+# group and shapes under a camera and a light.
+run scene-ui-and-shapes 0 -- --script "$here/basic.vyk" --scenes scenes -- \
+  --size 1280x720 --colours 300 --detail 0.3 \
+  --has 1f3a68/30/0.1 --has ff00cc/12/0.005 --has 202020/6/0.005 --has 4f9a3c/70/0.1 \
+  --has ffffff/40/0.002 --has ffd966/40/0.001
+
+# The same at a phone-like size: everything follows the window.
+run scene-small-window 0 -- --script "$here/basic.vyk" --scenes scenes --size 854x480 -- \
+  --size 854x480 --colours 200 --detail 0.3 --has 1f3a68/30/0.1 --has ff00cc/12/0.005
+
+# A failing expectation still leaves a picture and the script's exit code.
+run failing-script 1 -- --script "$here/fails.vyk" --scenes scenes -- --colours 100
+
+# Without a display vyk play says so and how to run headless.
+if msg=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$VYK" play --prefs "$out/p.db" 2>&1); then
+  echo "FAIL no-display: vyk play succeeded without a display"
+  failed=$((failed + 1))
+elif [[ $msg != *"no display"*"vyk run --script"* ]]; then
+  echo "FAIL no-display: unexpected message: $msg"
+  failed=$((failed + 1))
+else
+  echo "ok   no-display: $msg"
+  passed=$((passed + 1))
+fi
+
+echo "window: $passed passed, $failed failed"
+((failed == 0))
