@@ -20,8 +20,23 @@ void HandOff::SetWorker(bool on) {
     if (on && !thread_.joinable()) thread_ = std::thread([this] { Loop(); });
 }
 
-void HandOff::Report(std::function<void()> fn) {
+void HandOff::Pending::Run(uint64_t id) {
+    for (auto it = reports.begin(); it != reports.end(); ++it) {
+        if (it->first != id) continue;
+        auto fn = std::move(it->second);
+        reports.erase(it);
+        fn();
+        return;
+    }
+}
+
+void HandOff::Report(std::function<void()> report) {
     World& w = World::Current();
+    const uint64_t id = ++pending_->next;
+    pending_->reports.emplace_back(id, std::move(report));
+    std::function<void()> fn = [weak = std::weak_ptr<Pending>(pending_), id] {
+        if (auto p = weak.lock()) p->Run(id);
+    };
     if (!worker_) {
         if (std::this_thread::get_id() != mainThread_) {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -36,7 +36,9 @@
 
 namespace runtime {
 
-// Moves a service's reports to the main thread.
+// Moves a service's reports to the main thread. The reports wait in the hand-off itself and only
+// a handle goes through the World's queue, so whatever a report holds (ads, callbacks of the
+// game) is let go with the sandbox, while the run's objects still count their references.
 class HandOff {
   public:
     HandOff();
@@ -55,7 +57,13 @@ class HandOff {
     int offThreadPosts() const;
 
   private:
+    struct Pending {
+        uint64_t next = 0;
+        std::vector<std::pair<uint64_t, std::function<void()>>> reports;
+        void Run(uint64_t id);
+    };
     void Loop();
+    std::shared_ptr<Pending> pending_ = std::make_shared<Pending>();
     bool worker_ = false;
     std::thread thread_;
     std::thread::id mainThread_;

@@ -1,0 +1,239 @@
+// In-app purchases through the ad manager and the sandboxed store.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "ads_fixture.h"
+#include "data/GameConfiguration.h"
+
+using vyk::AdsManager;
+using vyk::GameConfiguration;
+
+namespace {
+
+class Purchases : public vyktest::AdsTest {
+  protected:
+    // A grant that counts and adds a pack's cash directly, as the menus' grants do.
+    std::function<void()> Grant(int32_t amount, std::string tag) {
+        return [this, amount, tag] {
+            granted.push_back(tag);
+            GameConfiguration::AddIntegerGameKeyValue(GameConfiguration::gameCashKey, amount);
+        };
+    }
+    int32_t Cash() {
+        return GameConfiguration::GetIntegerPrefsValue(GameConfiguration::gameCashKey);
+    }
+    std::vector<std::string> granted;
+};
+
+TEST_F(Purchases, NothingIsSoldBeforeTheServiceIsInitialised) {
+    Start(false);
+    Frames(1);
+    manager().PurchaseProduct("cp_1", Grant(2000, "cp_1"));
+    manager().RestorePurchases();
+    Frames(3);
+    EXPECT_TRUE(granted.empty());
+    EXPECT_EQ(store().Paid("cp_1"), 0);
+    EXPECT_EQ(manager().GetLocalizedPrice("cp_1"), "0");
+    EXPECT_FALSE(LogHas("RestorePurchases"));
+}
+
+TEST_F(Purchases, PricesAreTheStoresTextOrZero) {
+    store().SetPrice("cp_1", "$1.99");
+    store().SetPrice("cp_2", "");
+    Start();
+    struct Case {
+        const char* sku;
+        const char* price;
+    };
+    const Case cases[] = {
+        {"cp_1", "$1.99"},
+        {"cp_3", "$0.99"},
+        {"cp_2", "0"},
+        {"cp_9", "0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(manager().GetLocalizedPrice(c.sku), c.price) << c.sku;
+}
+
+TEST_F(Purchases, OnlyASuccessfulPurchaseGrantsAndThePendingProductStaysSet) {
+    struct Case {
+        runtime::StoreOutcome outcome;
+        int grants, completed, failed;
+    };
+    const Case cases[] = {
+        {runtime::StoreOutcome::Succeed, 1, 1, 0},
+        {runtime::StoreOutcome::Fail, 0, 0, 1},
+        {runtime::StoreOutcome::Cancel, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        NewWorld();
+        granted.clear();
+        Start();
+        store().SetOutcome(c.outcome);
+        manager().PurchaseProduct("cp_1", Grant(2000, "cp_1"));
+        Frames(2);
+        EXPECT_EQ(int(granted.size()), c.grants);
+        EXPECT_EQ(Cash(), 2000 * c.grants);
+        EXPECT_EQ(store().Completed("cp_1"), c.completed);
+        EXPECT_EQ(store().Failed("cp_1"), c.failed);
+        EXPECT_EQ(manager().pendingProduct(), "cp_1");
+    }
+}
+
+TEST_F(Purchases, TheGrantIsOnDiskBeforeTheStoreIsToldItIsComplete) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vyk-purchase-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "prefs.db").string();
+    std::filesystem::remove(path);
+    NewWorld();
+    world().SetStore(runtime::PrefStore::Open(path));
+    Start();
+    std::optional<int32_t> onDisk;
+    store().OnFinished([&](const std::string&) {
+        onDisk = runtime::PrefStore::Open(path)->GetInt("vyk_PointHoard", -1);
+    });
+    manager().PurchaseProduct("cp_4", Grant(20000, "cp_4"));
+    Frames(1);
+    EXPECT_EQ(onDisk, 20000);
+    world_.reset();
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(Purchases, AProductMissingFromTheCatalogueOrUnavailableCannotBeBought) {
+    setup.sku = {"remove_ads", "cp_1", "cp_2", "cp_3", "cp_4"};
+    store().SetAvailable("cp_3", false);
+    Start();
+    manager().PurchaseProduct("cp_5", Grant(30000, "cp_5"));
+    manager().PurchaseProduct("cp_3", Grant(8000, "cp_3"));
+    Frames(3);
+    EXPECT_TRUE(granted.empty());
+    EXPECT_EQ(store().Paid("cp_5") + store().Paid("cp_3"), 0);
+    EXPECT_EQ(store().Failed("cp_3"), 0) << "not even asked";
+}
+
+TEST_F(Purchases, TwoRequestsInARowLoseNothing) {
+    Start();
+    manager().PurchaseProduct("cp_1", Grant(2000, "cp_1"));
+    manager().PurchaseProduct("cp_2", Grant(4000, "cp_2"));
+    Frames(1);
+    // Only the product asked for last is granted now...
+    EXPECT_EQ(granted, std::vector<std::string>{"cp_2"});
+    EXPECT_EQ(Cash(), 4000);
+    EXPECT_EQ(store().Completed("cp_2"), 1);
+    // ...but the first one, paid for, is kept open instead of being confirmed without a grant.
+    EXPECT_EQ(store().Paid("cp_1"), 1);
+    EXPECT_EQ(store().Completed("cp_1"), 0);
+    EXPECT_EQ(store().Unfinished("cp_1"), 1);
+
+    // Asked for again, it is granted without a second payment.
+    manager().PurchaseProduct("cp_1", Grant(2000, "cp_1 again"));
+    Frames(1);
+    EXPECT_EQ(granted, (std::vector<std::string>{"cp_2", "cp_1 again"}));
+    EXPECT_EQ(Cash(), 6000);
+    EXPECT_EQ(store().Paid("cp_1"), 1);
+    EXPECT_EQ(store().Completed("cp_1"), 1);
+    EXPECT_EQ(store().Unfinished("cp_1"), 0);
+}
+
+TEST_F(Purchases, AGrantThatFailsLeavesThePurchaseOpenForTheNextRequest) {
+    Start();
+    manager().PurchaseProduct("cp_1", [] { throw std::runtime_error("no popup"); });
+    Frames(1);
+    EXPECT_TRUE(LogHas("no popup"));
+    EXPECT_EQ(store().Completed("cp_1"), 0);
+    EXPECT_EQ(store().Unfinished("cp_1"), 1);
+    manager().PurchaseProduct("cp_1", Grant(2000, "cp_1"));
+    Frames(1);
+    EXPECT_EQ(granted, std::vector<std::string>{"cp_1"});
+    EXPECT_EQ(store().Paid("cp_1"), 1);
+    EXPECT_EQ(store().Completed("cp_1"), 1);
+}
+
+TEST_F(Purchases, EveryCompletedPurchaseOfThePendingProductGrants) {
+    Start();
+    manager().PurchaseProduct("cp_1", Grant(2000, "cp_1"));
+    Frames(1);
+    AdsManager::BuyProductID("cp_1");  // the same pending product and grant
+    Frames(1);
+    EXPECT_EQ(granted.size(), 2u);
+    EXPECT_EQ(Cash(), 4000);
+    EXPECT_EQ(store().Paid("cp_1"), 2);
+}
+
+TEST_F(Purchases, RemoveAdsStopsInterstitialsAtOnceAndBannersFromTheNextStart) {
+    Start();
+    RunSeconds(1);
+    ASSERT_EQ(ads().OnScreen(host::ads::AdFormat::Banner), 1);
+    manager().RemoveAds();
+    Frames(1);
+    EXPECT_EQ(host::Prefs::GetString("RemoveAds"), "true");
+    EXPECT_EQ(store().Completed("remove_ads"), 1);
+    manager().ShowInterstitial();
+    Frames(3);
+    EXPECT_EQ(Shown(runtime::AdNetwork::First, host::ads::AdFormat::Interstitial), 0);
+    EXPECT_EQ(ads().OnScreen(host::ads::AdFormat::Banner), 1) << "stays until the next start";
+
+    auto prefs = world().sharedStore();
+    NewWorld();
+    world().SetStore(prefs);
+    Start();
+    RunSeconds(1);
+    EXPECT_EQ(ads().BannerViewsCreated(host::ads::AdFormat::Banner), 0);
+    EXPECT_EQ(ads().BannerViewsCreated(host::ads::AdFormat::LargeBanner), 0);
+}
+
+TEST_F(Purchases, RestoreRunsOnIosOnly) {
+    struct Case {
+        const char* platform;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"android", "RestorePurchases FAIL. Not supported on this platform. Current = android"},
+        {"linux", "RestorePurchases FAIL. Not supported on this platform. Current = linux"},
+        {"ios",
+         "RestorePurchases continuing: True. If no further messages, no purchases available to "
+         "restore."},
+    };
+    for (const auto& c : cases) {
+        NewWorld(runtime::WorldOptions{.platform = c.platform});
+        Start();
+        manager().RestorePurchases();
+        Frames(1);
+        EXPECT_EQ(LogCount("RestorePurchases"), 1) << c.platform;
+        EXPECT_TRUE(LogHas(c.line)) << c.platform;
+        EXPECT_EQ(store().Restores(), std::string(c.platform) == "ios" ? 1 : 0);
+    }
+}
+
+TEST_F(Purchases, AFailedInitialisationLeavesPurchasesOff) {
+    struct Case {
+        std::optional<std::string> message;
+    };
+    const Case cases[] = {{std::nullopt}, {"the store is down"}};
+    for (const auto& c : cases) {
+        NewWorld();
+        granted.clear();
+        store().SetInitializationFailure(
+            host::purchases::InitializationFailureReason::PurchasingUnavailable, c.message);
+        Start();
+        EXPECT_EQ(LogCount("Failed"), 1);
+        manager().PurchaseProduct("cp_1", Grant(2000, "cp_1"));
+        Frames(2);
+        EXPECT_TRUE(granted.empty());
+        EXPECT_EQ(manager().GetLocalizedPrice("cp_1"), "0");
+    }
+}
+
+TEST_F(Purchases, InitializeIAPStartsTheServiceAgain) {
+    Start();
+    manager().InitializeIAP();
+    Frames(1);
+    EXPECT_EQ(store().InitializeCalls(), 2);
+    manager().PurchaseProduct("cp_2", Grant(4000, "cp_2"));
+    Frames(1);
+    EXPECT_EQ(granted, std::vector<std::string>{"cp_2"});
+}
+
+}  // namespace
