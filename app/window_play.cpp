@@ -27,6 +27,7 @@
 #include "app/window_stats.h"
 #include "app/window_view.h"
 #include "host/ui.h"
+#include "runtime/input.h"
 #include "runtime/scene_files.h"
 #include "runtime/store.h"
 #include "runtime/world.h"
@@ -255,6 +256,15 @@ class Player {
                            mode.refresh_rate == opt.fps && SDL_GL_SetSwapInterval(1) == 0;
         if (!vsync) SDL_GL_SetSwapInterval(0);
         deadline_ = Clock::now() + period_;
+        // The keys reach the game as the kits' named controls.
+        ControlSink sink;
+        sink.hold = [](std::string_view name, bool down) {
+            if (auto* in = Input()) in->SetHeld(name, down);
+        };
+        sink.tap = [](std::string_view name) {
+            if (auto* in = Input()) in->Tap(name);
+        };
+        controls_.SetSink(std::move(sink));
     }
 
     // Takes the window's events; false once the player closed the window. With `game`, the
@@ -263,6 +273,8 @@ class Player {
         UpdateSize();
         SDL_Event ev;
         bool open = true;
+        // A touch that begins and ends between two frames still holds for one of them.
+        bool wentDown = false;
         while (SDL_PollEvent(&ev)) {
             switch (ev.type) {
                 case SDL_QUIT:
@@ -300,6 +312,7 @@ class Player {
                     auto* w = runtime::World::CurrentOrNull();
                     if (w && platform_.Click(*w, WindowPoint(), screen_)) break;
                     pointer_.down = true;
+                    wentDown = true;
                     pointer_.pressed = host::Ui::ButtonAt(pointer_.position, screen_);
                     if (!pointer_.pressed) {
                         pointer_.dragging = View::SliderAt(pointer_.position, screen_);
@@ -325,6 +338,7 @@ class Player {
                     break;
             }
         }
+        if (game) FeedPointer(wentDown);
         return open;
     }
 
@@ -414,6 +428,14 @@ class Player {
             std::copy_n(raw.data() + size_t(height_ - 1 - y) * row, row,
                         pic.rgb.data() + size_t(y) * row);
         return pic;
+    }
+    static runtime::InputState* Input() {
+        auto* w = runtime::World::CurrentOrNull();
+        return w ? w->Get<runtime::InputState>() : nullptr;
+    }
+    // The primary pointer as game code reads it (host::Input).
+    void FeedPointer(bool wentDown) {
+        if (auto* in = Input()) in->SetPointer(pointer_.down || wentDown, pointer_.position);
     }
     host::Vector2 WindowPoint() const {
         return {pointer_.position.x, screen_.y - pointer_.position.y};
