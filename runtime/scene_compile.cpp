@@ -152,6 +152,17 @@ std::string Expected(const host::FieldType& t) {
     return "?";
 }
 
+struct ChildKey {
+    int32_t parent;
+    std::string_view name;
+    bool operator==(const ChildKey&) const = default;
+};
+struct ChildHash {
+    size_t operator()(const ChildKey& k) const {
+        return std::hash<std::string_view>()(k.name) * 31 + size_t(int64_t(k.parent) + 1);
+    }
+};
+
 struct Ctx {
     int32_t object = -1;
     const host::TypeInfo* comp = nullptr;
@@ -232,25 +243,24 @@ class Compiler {
         const int32_t self = int32_t(doc_.objects.size());
         doc_.objects.emplace_back();
         comps_.push_back(nullptr);
-        children_.emplace_back();
-        if (parent >= 0)
-            children_[size_t(parent)].push_back(self);
-        else
-            roots_.push_back(self);
+        std::string_view objectName =
+            defaultName.empty() ? std::string_view("GameObject") : defaultName;
         {
             CObject& o = doc_.objects.back();
             o.parent = parent;
             o.line = n.line;
-            o.name = defaultName.empty() ? "GameObject" : std::string(defaultName);
         }
         const JNode* name = j_.Member(n, "name");
         if (name) {
             if (name->kind == Kind::String)
-                doc_.objects[size_t(self)].name = std::string(j_.Str(*name));
+                objectName = j_.Str(*name);
             else
                 Err(name->line,
                     doc_.PathOf(self) + ": \"name\" is a text, found " + KindName(name->kind));
         }
+        doc_.objects[size_t(self)].name = std::string(objectName);
+        // The first child of that name is the one a path finds.
+        byName_.emplace(ChildKey{parent, objectName}, self);
         Ctx c;
         c.object = self;
         const JNode* children = nullptr;
@@ -647,13 +657,8 @@ class Compiler {
                 at = doc_.objects[size_t(at)].parent;
                 continue;
             }
-            const std::vector<int32_t>& list = at < 0 ? roots_ : children_[size_t(at)];
-            int32_t found = -1;
-            for (int32_t k : list)
-                if (doc_.objects[size_t(k)].name == seg) {
-                    found = k;
-                    break;
-                }
+            auto it = byName_.find(ChildKey{at, seg});
+            const int32_t found = it == byName_.end() ? -1 : it->second;
             if (found < 0) {
                 why = "no object at " + Quote(path) + " (" +
                       (at < 0 ? std::string("the file") : doc_.PathOf(at)) + " has no child " +
@@ -946,8 +951,8 @@ class Compiler {
     CDoc& doc_;
     std::vector<Problem>& out_;
     std::vector<const JNode*> comps_;
-    std::vector<std::vector<int32_t>> children_;
-    std::vector<int32_t> roots_;
+    // Objects by parent (-1: the top) and name; the names live in the JSON text.
+    std::unordered_map<ChildKey, int32_t, ChildHash> byName_;
     std::unordered_map<std::string_view, int32_t> ids_;
 };
 

@@ -50,8 +50,11 @@ namespace scene {
 struct Library : std::enable_shared_from_this<Library> {
     struct Entry {
         bool done = false;
+        bool closed = false;
         std::shared_ptr<const CDoc> doc;
         std::vector<Problem> problems;
+        // Its problems and those of every template it names, directly or not.
+        std::vector<Problem> closure;
     };
 
     std::string dir;
@@ -124,6 +127,19 @@ struct Library : std::enable_shared_from_this<Library> {
         }
     }
 
+    // What stops a file from loading; worked out once.
+    Entry& Loadable(bool isTemplate, const std::string& name) {
+        Entry& e = Get(isTemplate, name);
+        if (!e.closed) {
+            e.closed = true;
+            e.closure = e.problems;
+            std::set<std::string> seen;
+            if (isTemplate) seen.insert(name);
+            TemplateProblems(*e.doc, seen, e.closure);
+        }
+        return e;
+    }
+
     std::vector<host::Ref<host::GameObject>> Build(const CDoc& doc,
                                                    std::vector<Problem>& problems) {
         scene::BuildEnv env;
@@ -148,11 +164,9 @@ class FileTemplate final : public host::TemplateSource {
         : lib_(std::move(lib)), name_(std::move(name)) {}
 
     host::Ref<host::GameObject> Build() const override {
-        auto& e = lib_->Get(true, name_);
-        std::vector<Problem> problems = e.problems;
-        std::set<std::string> seen{name_};
-        lib_->TemplateProblems(*e.doc, seen, problems);
-        if (!problems.empty()) throw SceneError(Join(problems));
+        auto& e = lib_->Loadable(true, name_);
+        if (!e.closure.empty()) throw SceneError(Join(e.closure));
+        std::vector<Problem> problems;
         World& w = World::Current();
         w.HoldLifecycle();
         std::vector<host::Ref<host::GameObject>> roots;
@@ -201,13 +215,20 @@ void SceneLibrary::SetText(const std::string& relativePath, std::string text) {
 SceneSource SceneLibrary::Source() {
     return [impl = impl_](int, const std::string& name) -> bool {
         if (!PlainName(name) || !impl->Exists(name + ".json")) return false;
-        auto& e = impl->Get(false, name);
-        std::vector<Problem> problems = e.problems;
-        std::set<std::string> seen;
-        impl->TemplateProblems(*e.doc, seen, problems);
-        if (!problems.empty()) throw SceneError(Join(problems));
-        // The World holds lifecycle calls back while it builds a scene.
-        impl->Build(*e.doc, problems);
+        auto& e = impl->Loadable(false, name);
+        if (!e.closure.empty()) throw SceneError(Join(e.closure));
+        std::vector<Problem> problems;
+        // The World holds lifecycle calls back during a scene switch; holding here as well
+        // keeps a direct call just as safe.
+        World& w = World::Current();
+        w.HoldLifecycle();
+        try {
+            impl->Build(*e.doc, problems);
+        } catch (...) {
+            w.ReleaseLifecycle();
+            throw;
+        }
+        w.ReleaseLifecycle();
         if (!problems.empty()) throw SceneError(Join(problems));
         return true;
     };
@@ -216,11 +237,8 @@ SceneSource SceneLibrary::Source() {
 host::Template SceneLibrary::FindTemplate(std::string_view name) {
     std::string n(name);
     if (!PlainName(n) || !impl_->Exists("templates/" + n + ".json")) return {};
-    auto& e = impl_->Get(true, n);
-    std::vector<Problem> problems = e.problems;
-    std::set<std::string> seen{n};
-    impl_->TemplateProblems(*e.doc, seen, problems);
-    if (!problems.empty()) throw SceneError(Join(problems));
+    auto& e = impl_->Loadable(true, n);
+    if (!e.closure.empty()) throw SceneError(Join(e.closure));
     return impl_->TemplateFor(n);
 }
 

@@ -223,6 +223,9 @@ bool ParseJson(std::string_view text, JDoc& out, JError& error) {
         error.message = "file too large";
         return false;
     }
+    // Roughly one value per 10 bytes and a third of the bytes in texts: fewer regrowths.
+    out.nodes.reserve(text.size() / 10 + 16);
+    out.chars.reserve(text.size() / 3 + 16);
     Tracker t;
     Builder b(out, t, error);
     TrackIt first{text.data(), &t}, last{text.data() + text.size(), &t};

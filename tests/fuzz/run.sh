@@ -1,0 +1,36 @@
+#!/bin/sh
+# Builds the scene loader's fuzz target with clang and runs it for a bounded time.
+#   FUZZ_SECONDS  how long to fuzz (default 60)
+#   FUZZ_BUILD    build folder (default build/fuzz)
+#   CXX_FUZZ      the clang++ to use (default: clang++, else clang++-14)
+# Exits 0 with a message when clang is missing; non-zero when the fuzzer finds a crash (the
+# input that crashed is left in the build folder's artifacts/).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+seconds=${FUZZ_SECONDS:-60}
+build=${FUZZ_BUILD:-$root/build/fuzz}
+
+cxx=${CXX_FUZZ:-}
+if [ -z "$cxx" ]; then
+    for c in clang++ clang++-14; do
+        if command -v "$c" >/dev/null 2>&1; then cxx=$c; break; fi
+    done
+fi
+if [ -z "$cxx" ]; then
+    echo "tests/fuzz/run.sh: clang++ not found, scene fuzzing skipped"
+    exit 0
+fi
+
+generator=""
+if command -v ninja >/dev/null 2>&1; then generator="-G Ninja"; fi
+# shellcheck disable=SC2086
+cmake -S "$here" -B "$build" $generator -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target vyk_scene_fuzz
+
+corpus="$build/corpus"
+mkdir -p "$corpus" "$build/artifacts"
+echo "fuzzing the scene loader for ${seconds}s (corpus $corpus)"
+"$build/vyk_scene_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+    -dict="$here/scene.dict" -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
+    "$corpus" "$root/tests/data/scenes" "$root/tests/data/scenes/templates" "$here/seeds"
