@@ -470,6 +470,7 @@ void PhysicsWorld::FindPairs() {
 }
 
 void PhysicsWorld::Resolve() {
+    const Vector3 up = (-gravity).normalized();
     for (int iteration = 0; iteration < 4; ++iteration) {
         bool pushed = false;
         for (const Pair& p : pairs_) {
@@ -483,7 +484,7 @@ void PhysicsWorld::Resolve() {
             phys::Shape a = sa.shape, b = sb.shape;
             if (ba) a.Translate(ba->delta);
             if (bb) b.Translate(bb->delta);
-            const phys::ContactInfo ci = phys::Contact(a, b);
+            const phys::ContactInfo ci = phys::Contact(a, b, up);
             if (ci.separation >= 0) continue;
 
             const float wa = da ? ba->invMass : 0.0f, wb = db ? bb->invMass : 0.0f;
@@ -531,10 +532,11 @@ void PhysicsWorld::ApplyPushes() {
 
 void PhysicsWorld::FindContacts() {
     contacts_.clear();
+    const Vector3 up = (-gravity).normalized();
     for (const Pair& p : pairs_) {
         const Slot& sa = slots_[p.a];
         const Slot& sb = slots_[p.b];
-        const phys::ContactInfo ci = phys::Contact(sa.shape, sb.shape);
+        const phys::ContactInfo ci = phys::Contact(sa.shape, sb.shape, up);
         const bool trigger = sa.trigger || sb.trigger;
         // A trigger counts what overlaps or touches it; solid shapes count while they are
         // within the contact offset, so that resting bodies stay in contact.

@@ -137,15 +137,41 @@ ContactInfo SphereBox(const Vector3& c, float r, const Shape& box) {
 struct AxisPick {
     float overlap = Mathf::Infinity;
     Vector3 normal = Vector3::up();
+    struct Face {
+        float overlap;
+        Vector3 normal;
+    };
+    Face faces[6];
+    int faceCount = 0;
+
     void Try(const Vector3& axis, float ra, float rb, const Vector3& t, bool edge) {
         const float d = Dot(t, axis);
         const float ov = ra + rb - std::fabs(d);
+        const Vector3 n = d >= 0 ? axis : -axis;
+        if (!edge && faceCount < 6) faces[faceCount++] = {ov, n};
         const bool better =
             edge ? ov < overlap - (1e-4f + 0.05f * std::fabs(overlap)) || (ov < 0 && overlap >= 0)
                  : ov < overlap;
         if (!better) return;
         overlap = ov;
-        normal = d >= 0 ? axis : -axis;
+        normal = n;
+    }
+    // Of overlaps deeper by at most kUpTie, the face closest to up wins: a crate sliding over the
+    // seam of two floor tiles is held up by the next tile rather than stopped by its side.
+    void PreferUp(const Vector3& up) {
+        if (up == Vector3::zero() || overlap < 0) return;
+        constexpr float kUpTie = 0.02f;
+        float align = std::fabs(Dot(normal, up));
+        const float limit = overlap + kUpTie;
+        for (int i = 0; i < faceCount; ++i) {
+            const Face& f = faces[i];
+            const float a = std::fabs(Dot(f.normal, up));
+            if (f.overlap <= limit && a > align + 1e-3f) {
+                align = a;
+                overlap = f.overlap;
+                normal = f.normal;
+            }
+        }
     }
 };
 
@@ -162,7 +188,7 @@ Vector3 Between(const Shape& a, const Shape& b) {
     return (pa + pb) * 0.5f;
 }
 
-ContactInfo BoxBox(const Shape& a, const Shape& b) {
+ContactInfo BoxBox(const Shape& a, const Shape& b, const Vector3& up) {
     const Vector3 t = a.center - b.center;
     AxisPick pick;
     for (int i = 0; i < 3; ++i) pick.Try(a.axis[i], a.half[i], BoxRadius(b, a.axis[i]), t, false);
@@ -176,6 +202,7 @@ ContactInfo BoxBox(const Shape& a, const Shape& b) {
             pick.Try(axis, BoxRadius(a, axis), BoxRadius(b, axis), t, true);
         }
     }
+    pick.PreferUp(up);
     ContactInfo out;
     out.separation = -pick.overlap;
     out.normal = pick.normal;
@@ -183,7 +210,7 @@ ContactInfo BoxBox(const Shape& a, const Shape& b) {
     return out;
 }
 
-ContactInfo CapsuleBox(const Shape& cap, const Shape& box) {
+ContactInfo CapsuleBox(const Shape& cap, const Shape& box, const Vector3& up) {
     // The distance from a point of the segment to the box is convex along the segment: a golden
     // section search finds the nearest point.
     float lo = 0, hi = 1;
@@ -235,6 +262,7 @@ ContactInfo CapsuleBox(const Shape& cap, const Shape& box) {
             pick.Try(axis, cap.radius, BoxRadius(box, axis), t, true);
         }
     }
+    pick.PreferUp(up);
     ContactInfo out;
     out.separation = -pick.overlap;
     out.normal = pick.normal;
@@ -511,17 +539,17 @@ bool OverlapsSphere(const Shape& s, const Vector3& c, float r) {
     return (c - core).sqrMagnitude() <= reach * reach;
 }
 
-ContactInfo Contact(const Shape& a, const Shape& b) {
+ContactInfo Contact(const Shape& a, const Shape& b, const Vector3& up) {
     using K = ShapeKind;
     const K ka = a.kind, kb = b.kind;
-    if (ka == K::Box && kb == K::Box) return BoxBox(a, b);
+    if (ka == K::Box && kb == K::Box) return BoxBox(a, b, up);
     if (ka == K::Box) {
         if (kb == K::Sphere) return Flip(SphereBox(b.center, b.radius, a));
-        return Flip(CapsuleBox(b, a));
+        return Flip(CapsuleBox(b, a, up));
     }
     if (kb == K::Box) {
         if (ka == K::Sphere) return SphereBox(a.center, a.radius, b);
-        return CapsuleBox(a, b);
+        return CapsuleBox(a, b, up);
     }
     // Spheres and capsules: the nearest points of their core segments (a sphere's is a point).
     Vector3 pa, pb;

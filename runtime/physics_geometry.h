@@ -83,7 +83,10 @@ struct ContactInfo {
     Vector3 normal = Vector3::up();  // unit, from b towards a: moving a along it separates them
     Vector3 point;                   // where they touch (approximately, for boxes)
 };
-ContactInfo Contact(const Shape& a, const Shape& b);
+// With `up` (unit, or zero for none), overlaps of boxes that are nearly as shallow along several
+// faces are resolved along the face closest to up, so that seams between floor tiles do not
+// catch what slides over them.
+ContactInfo Contact(const Shape& a, const Shape& b, const Vector3& up = Vector3::zero());
 
 struct CastHit {
     float distance = 0;

@@ -790,6 +790,21 @@ TEST_F(Physics, ABallDroppedOnARampSlidesDownItWithoutSinkingIn) {
     EXPECT_NEAR(gap, 0.5f, 0.02f);
 }
 
+TEST_F(Physics, ACrateSlidesOverTheSeamsOfATiledFloorWithoutCatching) {
+    for (int i = 0; i < 12; ++i) Box("Tile" + std::to_string(i), {float(i), 0, 0});
+    // Sliding towards the tiles made first, placed so that six steps on its front edge is 2 mm
+    // over the first seam (at x 10.5): less than it sinks into the floor in a step.
+    const float start = 10.5f + 0.4f - 0.002f + 6 * 0.08f;
+    auto crate = Box("Crate", {start, 1, 0}, {0.8f, 1, 0.8f});
+    auto rb = Body(crate);
+    Steps(5);
+    rb->velocity = {-4, 0, 0};
+    Steps(100);  // two seconds: eight tiles
+    EXPECT_NEAR(rb->velocity.x, -4.0f, 1e-3f);
+    EXPECT_NEAR(crate->transform().position().x, start - 8.0f, 0.01f);
+    EXPECT_NEAR(crate->transform().position().y, 1.0f, 0.01f);
+}
+
 struct ContactCase {
     const char* name;
     runtime::phys::Shape a, b;
