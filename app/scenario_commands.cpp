@@ -236,7 +236,7 @@ void PressButton(ScenarioContext& s, host::Button& b) {
 
 std::string Call(const std::string& written, const host::Value* arg) {
     std::string s = written;
-    if (arg) s += "(" + scenario::Describe(*arg) + ")";
+    if (arg) s += scenario::Cat({"(", scenario::Describe(*arg), ")"});
     return s;
 }
 
@@ -264,7 +264,10 @@ void PressHandler(ScenarioContext& s, const scenario::HandlerRef& h) {
     const std::string call = Call(s.arg(0).text, hasArg ? &arg : nullptr);
     auto list = [](const std::vector<host::Button*>& bs) {
         std::string out;
-        for (size_t i = 0; i < bs.size() && i < 4; ++i) out += " " + bs[i]->gameObject().path();
+        for (size_t i = 0; i < bs.size() && i < 4; ++i) {
+            out += ' ';
+            out += bs[i]->gameObject().path();
+        }
         if (bs.size() > 4) out += " ...";
         return out;
     };

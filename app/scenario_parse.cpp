@@ -113,15 +113,14 @@ std::optional<std::string> ParseTarget(std::string_view text, TargetSyntax& out)
     const size_t n = text.size();
     while (i < n && (NameChar(text[i]) || text[i] == ':')) ++i;
     out.type = std::string(text.substr(0, i));
-    if (out.type.empty())
-        return "'" + std::string(text) + "' is not a target (Type.field or /Root/Child)";
+    if (out.type.empty()) return Cat({"'", text, "' is not a target (Type.field or /Root/Child)"});
     if (i < n && text[i] == '#') {
         size_t start = ++i;
         while (i < n && Digit(text[i])) ++i;
         int k = 0;
         auto [p, ec] = std::from_chars(text.data() + start, text.data() + i, k);
         if (start == i || ec != std::errc() || p != text.data() + i || k < 1)
-            return "'" + std::string(text) + "': #k counts components from 1";
+            return Cat({"'", text, "': #k counts components from 1"});
         out.ordinal = k;
     }
     while (i < n) {
@@ -129,31 +128,30 @@ std::optional<std::string> ParseTarget(std::string_view text, TargetSyntax& out)
         if (c == '.') {
             size_t start = ++i;
             while (i < n && NameChar(text[i])) ++i;
-            if (start == i) return "'" + std::string(text) + "': a field name must follow '.'";
+            if (start == i) return Cat({"'", text, "': a field name must follow '.'"});
             out.steps.push_back({Step::Kind::Field, std::string(text.substr(start, i - start)), 0});
         } else if (c == '[') {
             if (out.steps.empty() || out.steps.back().kind == Step::Kind::Child)
-                return "'" + std::string(text) + "': an index [i] follows an array field";
+                return Cat({"'", text, "': an index [i] follows an array field"});
             size_t start = ++i;
             while (i < n && Digit(text[i])) ++i;
             size_t index = 0;
             auto [p, ec] = std::from_chars(text.data() + start, text.data() + i, index);
             if (start == i || ec != std::errc() || p != text.data() + i || i >= n || text[i] != ']')
-                return "'" + std::string(text) + "': an index is written [0], [1]...";
+                return Cat({"'", text, "': an index is written [0], [1]..."});
             ++i;
             out.steps.push_back({Step::Kind::Index, {}, index});
         } else if (c == '/') {
             if (out.steps.empty())
-                return "'" + std::string(text) + "': children follow a field (Type.field/Child)";
+                return Cat({"'", text, "': children follow a field (Type.field/Child)"});
             if (auto err = ChildSteps(text.substr(i + 1), out.steps))
-                return "'" + std::string(text) + "': " + *err;
+                return Cat({"'", text, "': ", *err});
             i = n;
         } else {
-            return "'" + std::string(text) + "': unexpected '" + std::string(1, c) + "'";
+            return Cat({"'", text, "': unexpected '", std::string_view(&c, 1), "'"});
         }
     }
-    if (out.steps.empty())
-        return "'" + std::string(text) + "' names a type, not a target (Type.field)";
+    if (out.steps.empty()) return Cat({"'", text, "' names a type, not a target (Type.field)"});
     return std::nullopt;
 }
 
@@ -205,6 +203,15 @@ std::string Quote(std::string_view text) {
     }
     out += '"';
     return out;
+}
+
+std::string Cat(std::initializer_list<std::string_view> parts) {
+    size_t n = 0;
+    for (auto p : parts) n += p.size();
+    std::string s;
+    s.reserve(n);
+    for (auto p : parts) s.append(p);
+    return s;
 }
 
 std::string FormatFloat(double v) {

@@ -7,6 +7,7 @@
 // (`Type#2.field`) or a quoted text it is an ordinary character. A quoted text is a whole
 // argument: `"..."` with `\"` and `\\` as its only escapes.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,8 @@ bool ParseNumber(std::string_view text, double& out);
 bool FloatsEqual(double a, double b);
 // A text as a script writes it: in quotes, with its escapes.
 std::string Quote(std::string_view text);
+// The parts joined (appending, which also keeps GCC's -Wrestrict quiet at -O3).
+std::string Cat(std::initializer_list<std::string_view> parts);
 // A number as messages show it: the shortest form that reads back to the same float.
 std::string FormatFloat(double v);
 

@@ -39,7 +39,7 @@ std::string StepText(const Step& s) {
         case Step::Kind::Field:
             return "." + s.name;
         case Step::Kind::Index:
-            return "[" + std::to_string(s.index) + "]";
+            return Cat({"[", std::to_string(s.index), "]"});
         case Step::Kind::Child:
             return "/" + s.name;
     }
@@ -48,7 +48,7 @@ std::string StepText(const Step& s) {
 
 std::string Head(const TargetSyntax& t) {
     std::string s = t.type;
-    if (t.ordinal) s += "#" + std::to_string(t.ordinal);
+    if (t.ordinal) s += Cat({"#", std::to_string(t.ordinal)});
     return s;
 }
 
@@ -173,7 +173,7 @@ void FieldStep(Cursor& c, const std::string& name) {
 
 void IndexStep(Cursor& c, size_t index) {
     const std::string at = c.text;
-    c.text += "[" + std::to_string(index) + "]";
+    c.text += Cat({"[", std::to_string(index), "]"});
     if (!c.IsField() || c.field.type->kind != FieldKind::Array)
         Throw(c.text + ": " + at + " is not an array");
     const size_t n = c.field.type->size(c.field.address);
@@ -271,7 +271,7 @@ ScenarioTarget ResolveObject(runtime::World& world, const TargetSyntax& t) {
     auto objects = ObjectsOf(c, &out.component);
     if (objects.size() > 1) {
         std::string msg = c.text + " names " + std::to_string(objects.size()) + " objects:";
-        for (size_t i = 0; i < objects.size() && i < 4; ++i) msg += " " + objects[i]->path();
+        for (size_t i = 0; i < objects.size() && i < 4; ++i) msg += Cat({" ", objects[i]->path()});
         if (objects.size() > 4) msg += " ...";
         Throw(msg);
     }
