@@ -28,6 +28,9 @@ ScenarioCommand wait("wait", [](ScenarioContext& s) {
     s.ArgCount(1);
     double seconds = s.Number(0);
     if (seconds < 0) s.Error("cannot wait a negative time");
+    const double frames = seconds * s.world().options().fps;
+    if (frames >= 2147483647.0)
+        s.Error("a wait of " + s.arg(0).text + " seconds is more frames than a run can count");
     s.RunSeconds(seconds);
 });
 

@@ -73,6 +73,8 @@ std::optional<std::string> SplitLine(std::string_view text, std::vector<Word>& o
 std::optional<ParseError> ParseScript(std::string_view text, std::string file, Script& out) {
     out.file = std::move(file);
     out.lines.clear();
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     int number = 0;
     while (!text.empty() || number == 0) {
         ++number;

@@ -93,6 +93,12 @@ TEST(ScenarioParse, KeepsLineNumbersAndStopsAtTheFirstError) {
     EXPECT_EQ(s.lines[2].number, 6);
     EXPECT_EQ(Show(s.lines[2].words), "frames|2");
 
+    ASSERT_FALSE(
+        ParseScript("\xEF\xBB\xBF"
+                    "boot\n",
+                    "bom.vyk", s));
+    EXPECT_EQ(Show(s.lines.at(0).words), "boot");
+
     err = ParseScript("boot\nwait 1\nexpect log \"open\nexpect log \"x", "b.vyk", s);
     ASSERT_TRUE(err);
     EXPECT_EQ(err->line, 3);
@@ -427,6 +433,7 @@ TEST(ScenarioRun, CommandsExpectationsAndExitCodes) {
         {"wait 1\nexpect ScTicker.updates 60\nwait 0.5\nexpect ScTicker.updates 90", 0},
         {"boot\nboot", 2, "t.vyk:2: boot: the game is already running"},
         {"wait -1", 2, "negative"},
+        {"wait 1e9", 2, "more frames than a run can count"},
         {"wait soon", 2, "t.vyk:1: wait: argument 1: soon is not a number"},
         {"frames 1.5", 2, "not a whole number"},
         {"frames", 2, "frames: takes 1 argument, found 0"},
