@@ -89,7 +89,9 @@ class Ref {
     }
 
     void reset() {
-        if (T* p = std::exchange(p_, nullptr)) p->Release();
+        // While the runtime frees everything, the target may be gone already: not even a
+        // member call may touch it.
+        if (T* p = std::exchange(p_, nullptr); p && !detail::g_sweeping) p->Release();
     }
     void swap(Ref& o) noexcept { std::swap(p_, o.p_); }
 

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Builds vyk with the sanitizers and runs every test: unit tests, scenario scripts, scene checks.
+# Builds vyk and runs every test: unit tests and scenario scripts under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the scene check, a bounded fuzzing run of the scene loader, and the
+# window's screenshots under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-cmake --preset debug >/dev/null
-cmake --build --preset debug -j "$(nproc)"
+scripts/setup.sh window
 jobs=$(nproc)
+
+cmake --preset debug >/dev/null
+cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
+
+FUZZ_SECONDS=${FUZZ_SECONDS:-60} tests/fuzz/run.sh
+tests/window/run.sh
