@@ -19,7 +19,11 @@
 namespace runtime::scene {
 
 std::string Problem::Text() const {
-    return file + ":" + std::to_string(line) + ": " + message;
+    std::string out = file + ":" + std::to_string(line) + ": " + message;
+    // One line per problem, whatever the names in it hold.
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    return out;
 }
 
 std::string CDoc::PathOf(int32_t object) const {
@@ -683,7 +687,9 @@ class Compiler {
         uint32_t i = 0;
         for (const JNode* e = j_.begin(n); e != j_.end(n); ++e, ++i) {
             c.field.resize(base);
-            c.field += "[" + std::to_string(i) + "]";
+            c.field += '[';
+            c.field += std::to_string(i);
+            c.field += ']';
             ok = Value(*t.element, *e, c, out.items[i]) && ok;
         }
         c.field.resize(base);
@@ -699,7 +705,8 @@ class Compiler {
             std::string_view key = j_.Key(*m);
             const host::FieldInfo* f = t.record->Find(key);
             c.field.resize(base);
-            c.field += "." + std::string(key);
+            c.field += '.';
+            c.field += key;
             if (!f) {
                 std::vector<std::string_view> names;
                 for (const auto& fi : t.record->fields) names.push_back(fi.name);
@@ -734,7 +741,8 @@ class Compiler {
         for (const JNode* m = j_.begin(n); m != j_.end(n); ++m) {
             std::string_view key = j_.Key(*m);
             c.field.resize(base);
-            c.field += "." + std::string(key);
+            c.field += '.';
+            c.field += key;
             if (key == "target") {
                 target = true;
                 ok = Ref(c, *m, true, out.items[0]) && ok;
