@@ -170,7 +170,7 @@ class Window {
     ~Window() {
         if (context_) SDL_GL_DeleteContext(context_);
         if (window_) SDL_DestroyWindow(window_);
-        if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (video_) SDL_Quit();
     }
 
     // Returns the reason when there is no window to be had.

@@ -29,6 +29,9 @@ check="$(dirname "$VYK")/vyk_picture_check"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
+# A sanitizer build of vyk: the system's D-Bus and GL driver libraries keep allocations to the
+# end (the driver is unloaded before the leak check), which are not this program's leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 passed=0 failed=0
 
 # run NAME EXPECTED_EXIT -- VYK_PLAY_ARGS... -- PICTURE_CHECKS...
