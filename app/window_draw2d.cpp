@@ -118,54 +118,14 @@ void Draw2D::Outline(const host::Rect& r, float t, const host::Color& c) {
 }
 
 float Draw2D::LineWidth(std::string_view text, int px) {
-    float w = 0;
-    uint32_t prev = 0;
-    for (size_t i = 0; i < text.size();) {
-        const uint32_t cp = NextCodePoint(text, i);
-        if (prev) w += font_.Kerning(prev, cp, px);
-        w += font_.Get(cp, px).advance;
-        prev = cp;
-    }
+    const float w = app::LineWidth(font_, text, px);
     if (font_.TakeReset()) atlasReset_ = true;
     return w;
 }
 
 std::vector<TextLine> Draw2D::Layout(std::string_view text, int px, float wrapWidth) {
-    std::vector<TextLine> lines;
-    size_t start = 0;
-    while (true) {
-        const size_t nl = text.find('\n', start);
-        const size_t stop = nl == std::string_view::npos ? text.size() : nl;
-        // Break the paragraph [start, stop) between words where it overflows.
-        size_t lineBegin = start;
-        while (true) {
-            std::string_view rest = text.substr(lineBegin, stop - lineBegin);
-            const float full = LineWidth(rest, px);
-            if (wrapWidth <= 0 || full <= wrapWidth + 0.5f) {
-                lines.push_back({lineBegin, stop, full});
-                break;
-            }
-            // The longest run of whole words that fits; at least one word.
-            size_t cut = std::string_view::npos;
-            for (size_t sp = rest.find(' '); sp != std::string_view::npos;
-                 sp = rest.find(' ', sp + 1)) {
-                if (LineWidth(rest.substr(0, sp), px) > wrapWidth + 0.5f) break;
-                cut = sp;
-            }
-            if (cut == std::string_view::npos) {
-                cut = rest.find(' ');
-                if (cut == std::string_view::npos) {
-                    lines.push_back({lineBegin, stop, full});
-                    break;
-                }
-            }
-            lines.push_back({lineBegin, lineBegin + cut, LineWidth(rest.substr(0, cut), px)});
-            lineBegin += cut + 1;
-            while (lineBegin < stop && text[lineBegin] == ' ') ++lineBegin;
-        }
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
-    }
+    auto lines = app::Layout(font_, text, px, wrapWidth);
+    if (font_.TakeReset()) atlasReset_ = true;
     return lines;
 }
 

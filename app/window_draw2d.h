@@ -22,12 +22,6 @@ struct TextStyle {
     bool wrap = true;
 };
 
-// One line of laid-out text: bytes [begin, end) of the string and its width in pixels.
-struct TextLine {
-    size_t begin = 0, end = 0;
-    float width = 0;
-};
-
 class Draw2D {
   public:
     explicit Draw2D(Font& font);

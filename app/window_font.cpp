@@ -166,4 +166,58 @@ const Font::Glyph& Font::Get(uint32_t cp, int px) {
     return glyphs_[key] = g;
 }
 
+float LineWidth(Font& font, std::string_view text, int px) {
+    float w = 0;
+    uint32_t prev = 0;
+    for (size_t i = 0; i < text.size();) {
+        const uint32_t cp = NextCodePoint(text, i);
+        if (prev) w += font.Kerning(prev, cp, px);
+        w += font.Get(cp, px).advance;
+        prev = cp;
+    }
+    return w;
+}
+
+std::vector<TextLine> Layout(Font& font, std::string_view text, int px, float wrapWidth) {
+    std::vector<TextLine> lines;
+    size_t start = 0;
+    while (true) {
+        const size_t nl = text.find('\n', start);
+        const size_t stop = nl == std::string_view::npos ? text.size() : nl;
+        // Break the paragraph [start, stop) between words where it overflows.
+        size_t lineBegin = start;
+        while (true) {
+            std::string_view rest = text.substr(lineBegin, stop - lineBegin);
+            const float full = LineWidth(font, rest, px);
+            if (wrapWidth <= 0 || full <= wrapWidth + 0.5f) {
+                lines.push_back({lineBegin, stop, full});
+                break;
+            }
+            // The longest run of whole words that fits; at least one word.
+            size_t cut = std::string_view::npos;
+            for (size_t sp = rest.find(' '); sp != std::string_view::npos;
+                 sp = rest.find(' ', sp + 1)) {
+                if (LineWidth(font, rest.substr(0, sp), px) > wrapWidth + 0.5f) break;
+                cut = sp;
+            }
+            if (cut == std::string_view::npos) {
+                cut = rest.find(' ');
+                if (cut == std::string_view::npos) {
+                    lines.push_back({lineBegin, stop, full});
+                    break;
+                }
+            }
+            // A broken line ends at its last word.
+            size_t end = cut;
+            while (end > 0 && rest[end - 1] == ' ') --end;
+            lines.push_back({lineBegin, lineBegin + end, LineWidth(font, rest.substr(0, end), px)});
+            lineBegin += cut + 1;
+            while (lineBegin < stop && text[lineBegin] == ' ') ++lineBegin;
+        }
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
 }  // namespace app

@@ -72,4 +72,16 @@ class Font {
     bool reset_ = false;
 };
 
+// One line of laid-out text: bytes [begin, end) of the string and its width in pixels.
+struct TextLine {
+    size_t begin = 0, end = 0;
+    float width = 0;
+};
+
+// The width of one line of text at that pixel size (kerning included).
+float LineWidth(Font& font, std::string_view text, int px);
+// Lines of text broken at '\n' and, when wrapWidth > 0, between words to fit it (a word longer
+// than the width keeps a line of its own).
+std::vector<TextLine> Layout(Font& font, std::string_view text, int px, float wrapWidth);
+
 }  // namespace app

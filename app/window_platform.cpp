@@ -173,6 +173,12 @@ Rect PlatformView::BannerRect(AdSize size, AdPosition position, Vector2 screen) 
     return {x, y, w, h};
 }
 
+void PlatformView::Attach(runtime::World& world) {
+    if (!interactive_) return;
+    if (auto* ads = world.Get<runtime::AdsSandbox>()) HoldAds(*ads, true);
+    if (auto* store = world.Get<runtime::PurchasesSandbox>()) HoldPurchases(*store, true);
+}
+
 void PlatformView::AfterFrame(runtime::World& world) {
     auto* ads = world.Get<runtime::AdsSandbox>();
     auto* store = world.Get<runtime::PurchasesSandbox>();
@@ -188,7 +194,6 @@ void PlatformView::AfterFrame(runtime::World& world) {
     }
 
     if (ads) {
-        HoldAds(*ads, interactive_);
         for (AdNetwork n : kNetworks) {
             for (AdFormat f : kFullScreen) {
                 const auto key = std::make_pair(int(n), int(f));
@@ -206,7 +211,6 @@ void PlatformView::AfterFrame(runtime::World& world) {
     }
 
     if (store) {
-        HoldPurchases(*store, interactive_);
         std::string product;
         if (interactive_ && !overlay_ && PendingPurchase(*store, product))
             overlay_ = Overlay{Overlay::Kind::Purchase, AdNetwork::First, AdFormat::Banner, product,

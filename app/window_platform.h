@@ -29,6 +29,9 @@ class PlatformView {
     // banners are drawn (a script steers the sandboxes itself).
     explicit PlatformView(bool interactive) : interactive_(interactive) {}
 
+    // Before the game's first frame: in interactive mode the sandboxes hold full-screen ads and
+    // purchases open for the player to answer.
+    void Attach(runtime::World& world);
     // After every frame of the game: notices what the services put on screen.
     void AfterFrame(runtime::World& world);
     // An overlay covers the game: no frames run until the player answers it.

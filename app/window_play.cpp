@@ -641,6 +641,7 @@ int Play(const Args& args) {
         world = std::make_unique<runtime::World>(wo);
         world->SetStore(store);
         world->SetSceneSource(scenes->Source());
+        player->platform().Attach(*world);
         world->Boot();
     } catch (const std::exception& e) {
         std::cerr << "vyk play: " << e.what() << "\n";

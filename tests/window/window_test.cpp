@@ -1,0 +1,283 @@
+// The parts of the window that need no display: text decoding and layout with the real font,
+// the glyph atlas, PNG files, the key table's controls, banner placement and the primitives.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/window_draw3d.h"
+#include "app/window_font.h"
+#include "app/window_input.h"
+#include "app/window_platform.h"
+#include "app/window_png.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(WindowText, DecodesUtf8AndReplacesBrokenSequences) {
+    struct Case {
+        std::string text;
+        std::vector<uint32_t> points;
+    };
+    const Case cases[] = {
+        {"Az", {0x41, 0x7A}},
+        {"\xC3\xA9", {0xE9}},
+        {"\xE2\x82\xAC!", {0x20AC, 0x21}},
+        {"\xF0\x9F\x98\x80", {0x1F600}},
+        {"\xE2\x82", {0xFFFD}},  // cut short at the end
+        {"\xC3"
+         "A",
+         {0xFFFD, 0x41}},  // a lead byte without its continuation
+        {"\x80"
+         "b",
+         {0xFFFD, 0x62}},  // a stray continuation byte
+        {"\xFF", {0xFFFD}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> got;
+        for (size_t i = 0; i < c.text.size();) {
+            const size_t before = i;
+            got.push_back(app::NextCodePoint(c.text, i));
+            ASSERT_GT(i, before) << "no progress in " << testing::PrintToString(c.text);
+            ASSERT_LE(i, c.text.size());
+        }
+        EXPECT_EQ(got, c.points) << testing::PrintToString(c.text);
+    }
+}
+
+class WindowFont : public testing::Test {
+  protected:
+    void SetUp() override {
+        try {
+            font_ = std::make_unique<app::Font>(app::FindFontFile());
+        } catch (const std::exception& e) {
+            GTEST_SKIP() << e.what();
+        }
+    }
+    std::vector<std::string> Lines(const std::string& text, int px, float wrap) {
+        std::vector<std::string> out;
+        for (const auto& l : app::Layout(*font_, text, px, wrap))
+            out.push_back(text.substr(l.begin, l.end - l.begin));
+        return out;
+    }
+    std::unique_ptr<app::Font> font_;
+};
+
+TEST_F(WindowFont, WrapsBetweenWordsToTheWidth) {
+    const int px = 20;
+    const float twoWords = app::LineWidth(*font_, "one two", px);
+    struct Case {
+        std::string text;
+        float wrap;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"one two three", 0, {"one two three"}},
+        {"one two three", twoWords + 1, {"one two", "three"}},
+        {"one  two three", twoWords + 1, {"one", "two", "three"}},
+        {"one two three", app::LineWidth(*font_, "two three", 20) + 1, {"one two", "three"}},
+        {"one\ntwo three", 0, {"one", "two three"}},
+        {"one\n\nthree", 0, {"one", "", "three"}},
+        {"unbreakable", 5, {"unbreakable"}},
+        {"a unbreakable b", 30, {"a", "unbreakable", "b"}},
+        {"", 100, {""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Lines(c.text, px, c.wrap), c.lines) << c.text;
+
+    for (const auto& l : app::Layout(*font_, "the quick brown fox jumps over the lazy dog", px, 90))
+        EXPECT_LE(l.width, 90.5f);
+}
+
+TEST_F(WindowFont, GlyphsComeFromTheAtlasAndAreKept) {
+    const app::Font::Glyph a = font_->Get('A', 20);
+    EXPECT_GT(a.w, 0);
+    EXPECT_GT(a.h, 0);
+    EXPECT_GT(a.advance, 0);
+    EXPECT_LE(a.x + a.w, app::Font::kAtlasSize);
+    EXPECT_LE(a.y + a.h, app::Font::kAtlasSize);
+    // Clear of the solid block that plain rectangles sample.
+    EXPECT_TRUE(a.x > app::Font::kSolidX + 1 || a.y > app::Font::kSolidY + 1);
+    EXPECT_EQ(
+        font_->atlas()[size_t(app::Font::kSolidY) * app::Font::kAtlasSize + app::Font::kSolidX],
+        255);
+
+    const app::Font::Glyph again = font_->Get('A', 20);
+    EXPECT_EQ(again.x, a.x);
+    EXPECT_EQ(again.y, a.y);
+    const app::Font::Glyph bigger = font_->Get('A', 40);
+    EXPECT_GT(bigger.h, a.h);
+
+    const app::Font::Glyph space = font_->Get(' ', 20);
+    EXPECT_EQ(space.w, 0);
+    EXPECT_GT(space.advance, 0);
+    EXPECT_GT(font_->MetricsAt(20).lineHeight, font_->MetricsAt(10).lineHeight);
+}
+
+TEST_F(WindowFont, AFullAtlasStartsAfreshAndSaysSo) {
+    // Many large sizes overflow the atlas; every glyph handed out still lies inside it.
+    bool reset = false;
+    for (int px = 60; px < 400 && !reset; px += 8) {
+        for (uint32_t cp = 'A'; cp <= 'Z'; ++cp) {
+            const app::Font::Glyph g = font_->Get(cp, px);
+            EXPECT_LE(g.x + g.w, app::Font::kAtlasSize);
+            EXPECT_LE(g.y + g.h, app::Font::kAtlasSize);
+        }
+        reset = font_->TakeReset();
+    }
+    EXPECT_TRUE(reset);
+    EXPECT_FALSE(font_->TakeReset());
+    EXPECT_EQ(
+        font_->atlas()[size_t(app::Font::kSolidY) * app::Font::kAtlasSize + app::Font::kSolidX],
+        255);
+}
+
+TEST(WindowText, SnapsSizesSoResizingReusesGlyphs) {
+    struct Case {
+        float px;
+        int snapped;
+    };
+    const Case cases[] = {{3, 6}, {9.4f, 9}, {24.4f, 24}, {25, 26}, {63, 64}, {66, 64}, {70, 72}};
+    for (const Case& c : cases) EXPECT_EQ(app::Font::SnapSize(c.px), c.snapped) << c.px;
+}
+
+TEST(WindowPng, WritesAndReadsBackThePixels) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("vyk-window-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    app::Picture pic;
+    pic.width = 3;
+    pic.height = 2;
+    pic.rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+    std::string error;
+    ASSERT_TRUE(app::WritePng((dir / "a.png").string(), pic, error)) << error;
+    app::Picture back;
+    ASSERT_TRUE(app::ReadPng((dir / "a.png").string(), back, error)) << error;
+    EXPECT_EQ(back.width, 3);
+    EXPECT_EQ(back.height, 2);
+    EXPECT_EQ(back.rgb, pic.rgb);
+
+    EXPECT_FALSE(app::WritePng((dir / "no" / "such" / "dir.png").string(), pic, error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos);
+    EXPECT_FALSE(app::WritePng((dir / "empty.png").string(), app::Picture{}, error));
+
+    std::ofstream((dir / "text.png").string()) << "not a picture";
+    EXPECT_FALSE(app::ReadPng((dir / "text.png").string(), back, error));
+    EXPECT_FALSE(app::ReadPng((dir / "absent.png").string(), back, error));
+    // A file cut off in its pixels.
+    const auto size = fs::file_size(dir / "a.png");
+    fs::copy_file(dir / "a.png", dir / "cut.png");
+    fs::resize_file(dir / "cut.png", size / 2);
+    EXPECT_FALSE(app::ReadPng((dir / "cut.png").string(), back, error));
+    fs::remove_all(dir);
+}
+
+TEST(WindowControls, KeysHoldAndTapTheNamedControls) {
+    std::vector<std::string> events;
+    app::ControlSink sink;
+    sink.hold = [&](std::string_view n, bool down) {
+        events.push_back(std::string(down ? "+" : "-") + std::string(n));
+    };
+    sink.tap = [&](std::string_view n) { events.push_back("!" + std::string(n)); };
+    app::Controls c(sink);
+
+    c.Key(SDL_SCANCODE_W, true, false);
+    c.Key(SDL_SCANCODE_UP, true, false);  // a second key for the same control
+    c.Key(SDL_SCANCODE_W, true, true);    // auto-repeat: nothing
+    c.Key(SDL_SCANCODE_W, false, false);  // Up still holds it
+    EXPECT_EQ(c.Describe(), "Forward");
+    c.Key(SDL_SCANCODE_UP, false, false);
+    c.Key(SDL_SCANCODE_SPACE, true, false);
+    c.Key(SDL_SCANCODE_SPACE, true, true);
+    c.Key(SDL_SCANCODE_SPACE, false, false);
+    c.Key(SDL_SCANCODE_A, false, false);  // let go without going down first: nothing
+    c.Key(SDL_SCANCODE_D, true, false);
+    c.Key(SDL_SCANCODE_F11, true, false);  // no control
+    c.ReleaseAll();
+    c.ReleaseAll();
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"+Forward", "-Forward", "!Jump", "+Right", "-Right"}));
+}
+
+TEST(WindowControls, EveryKeyHasOneMeaningAndTheHelpNamesIt) {
+    const auto& table = app::KeyBindings();
+    const std::string help = app::KeyHelp();
+    for (size_t i = 0; i < table.size(); ++i) {
+        for (size_t j = i + 1; j < table.size(); ++j)
+            EXPECT_FALSE(table[i].key == table[j].key && table[i].kind == table[j].kind)
+                << table[i].keyLabel << " twice";
+        EXPECT_NE(help.find(table[i].name), std::string::npos) << table[i].name;
+        EXPECT_NE(help.find(table[i].keyLabel), std::string::npos) << table[i].keyLabel;
+    }
+}
+
+TEST(WindowPlatform, BannersSitAtTheirPositionsInsideTheScreen) {
+    using host::ads::AdPosition;
+    const host::Vector2 screen{1280, 720};  // 2 pixels per unit
+    struct Case {
+        AdPosition position;
+        float x, y;
+    };
+    const Case cases[] = {
+        {AdPosition::Top, 320, 0},        {AdPosition::Bottom, 320, 620},
+        {AdPosition::TopLeft, 0, 0},      {AdPosition::TopRight, 640, 0},
+        {AdPosition::BottomLeft, 0, 620}, {AdPosition::BottomRight, 640, 620},
+        {AdPosition::Center, 320, 310},
+    };
+    for (const Case& c : cases) {
+        const host::Rect r =
+            app::PlatformView::BannerRect(host::ads::AdSize::Banner(), c.position, screen);
+        EXPECT_FLOAT_EQ(r.x, c.x) << int(c.position);
+        EXPECT_FLOAT_EQ(r.y, c.y) << int(c.position);
+        EXPECT_FLOAT_EQ(r.width, 640);
+        EXPECT_FLOAT_EQ(r.height, 100);
+    }
+}
+
+TEST(WindowShapes, UnitPrimitivesHaveTheirSizes) {
+    struct Case {
+        app::Primitive p;
+        host::Vector3 lo, hi;
+    };
+    const Case cases[] = {
+        {app::Primitive::Box, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {app::Primitive::Sphere, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {app::Primitive::Cylinder, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+        {app::Primitive::Capsule, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+        {app::Primitive::Plane, {-5, 0, -5}, {5, 0, 5}},
+    };
+    std::vector<float> pos;
+    std::vector<unsigned> idx;
+    for (const Case& c : cases) {
+        app::PrimitiveGeometry(c.p, pos, idx);
+        ASSERT_EQ(pos.size() % 3, 0u);
+        ASSERT_EQ(idx.size() % 3, 0u);
+        ASSERT_FALSE(idx.empty());
+        host::Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        for (size_t i = 0; i < pos.size(); i += 3) {
+            const host::Vector3 v{pos[i], pos[i + 1], pos[i + 2]};
+            lo = host::Vector3::Min(lo, v);
+            hi = host::Vector3::Max(hi, v);
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(lo[k], c.lo[k], 1e-5f) << int(c.p) << " axis " << k;
+            EXPECT_NEAR(hi[k], c.hi[k], 1e-5f) << int(c.p) << " axis " << k;
+        }
+        for (unsigned i : idx) EXPECT_LT(i, pos.size() / 3);
+        // No triangle without area: every one is drawn.
+        for (size_t t = 0; t < idx.size(); t += 3) {
+            auto at = [&](unsigned i) {
+                return host::Vector3{pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]};
+            };
+            const host::Vector3 a = at(idx[t]), b = at(idx[t + 1]), d = at(idx[t + 2]);
+            EXPECT_GT(host::Vector3::Cross(b - a, d - a).magnitude(), 1e-7f) << int(c.p);
+        }
+    }
+}
+
+}  // namespace
