@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <deque>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -82,6 +83,35 @@ struct AdsSandbox::Impl : std::enable_shared_from_this<AdsSandbox::Impl> {
 
     std::unique_ptr<host::ads::FirstNetwork> first;
     std::unique_ptr<host::ads::SecondNetwork> second;
+
+    // Full-screen ads on screen that wait for the viewer (interactive only).
+    struct Held {
+        AdsSandbox::ShowingAd info;
+        std::function<void(bool earned)> finish;
+    };
+    bool interactive = false;
+    std::deque<Held> held;
+
+    // How a full-screen ad just shown ends: at once after it opened, as the viewer setting says,
+    // or held for the viewer. `opened` runs at the start of the next frame.
+    void Present(AdsSandbox::ShowingAd info, std::function<void()> opened,
+                 std::function<void(bool earned)> finish) {
+        if (interactive) held.push_back({std::move(info), finish});
+        const bool wait = interactive;
+        const bool earns = viewer == Viewer::Earn;
+        Report([weak = weak_from_this(), opened = std::move(opened), finish = std::move(finish),
+                wait, earns] {
+            opened();
+            if (wait) return;
+            if (auto s = weak.lock()) s->Report([finish, earns] { finish(earns); });
+        });
+    }
+    void Dismiss(bool earned) {
+        if (held.empty()) return;
+        auto finish = std::move(held.front().finish);
+        held.pop_front();
+        Report([finish = std::move(finish), earned] { finish(earned); });
+    }
 
     Impl() {
         for (auto& n : fill) n.fill(true);
@@ -223,21 +253,21 @@ struct FullScreenImpl final : Base, std::enable_shared_from_this<FullScreenImpl<
             return;
         }
         ++s->shown[Index(AdNetwork::First)][Index(kFormat)];
-        const bool earns = kRewarded && s->viewer == Viewer::Earn;
         const AdValue value{"USD", kImpressionValue[Index(kFormat)]};
-        std::weak_ptr<AdsSandbox::Impl> weak = s;
-        s->Report([self, earns, value, weak] {
-            self->OnAdOpening.Raise();
-            self->OnPaidEvent.Raise(value);
-            auto s2 = weak.lock();
-            if (!s2) return;
-            s2->Report([self, earns] {
+        s->Present(
+            {AdNetwork::First, kFormat, unit},
+            [self, value] {
+                self->OnAdOpening.Raise();
+                self->OnPaidEvent.Raise(value);
+            },
+            [self](bool earned) {
                 if constexpr (kRewarded) {
-                    if (earns) self->OnUserEarnedReward.Raise({"reward", 1});
+                    if (earned) self->OnUserEarnedReward.Raise({"reward", 1});
+                } else {
+                    (void)earned;
                 }
                 self->OnAdClosed.Raise();
             });
-        });
     }
     void Destroy() override {
         destroyed = true;
@@ -277,14 +307,15 @@ struct AppOpenImpl final : host::ads::AppOpenAd, std::enable_shared_from_this<Ap
         }
         ++s->shown[Index(AdNetwork::First)][Index(AdFormat::AppOpen)];
         const AdValue value{"USD", kImpressionValue[Index(AdFormat::AppOpen)]};
-        std::weak_ptr<AdsSandbox::Impl> weak = s;
-        s->Report([self, value, weak] {
-            self->OnAdPresented.Raise();
-            self->OnAdImpressionRecorded.Raise();
-            self->OnAdPaid.Raise(value);
-            self->OnPaidEvent.Raise(value);
-            if (auto s2 = weak.lock()) s2->Report([self] { self->OnAdDismissed.Raise(); });
-        });
+        s->Present(
+            {AdNetwork::First, AdFormat::AppOpen, unit},
+            [self, value] {
+                self->OnAdPresented.Raise();
+                self->OnAdImpressionRecorded.Raise();
+                self->OnAdPaid.Raise(value);
+                self->OnPaidEvent.Raise(value);
+            },
+            [self](bool) { self->OnAdDismissed.Raise(); });
     }
     void Destroy() override { destroyed = true; }
 
@@ -423,18 +454,20 @@ class Second final : public host::ads::SecondNetwork {
         if (s->failShows[Index(AdNetwork::Second)][Index(f)])
             return fail(ShowError::VideoPlayerError, "The video could not be played.");
         ++s->shown[Index(AdNetwork::Second)][Index(f)];
-        ShowCompletionState state = ShowCompletionState::Completed;
-        if (s->secondCompletion)
-            state = *s->secondCompletion;
-        else if (f == AdFormat::Rewarded && s->viewer == Viewer::Close)
-            state = ShowCompletionState::Skipped;
-        s->Report([weak = s_, listener, unit, state] {
-            if (listener) listener->OnShowStart(unit);
-            if (auto s2 = weak.lock())
-                s2->Report([listener, unit, state] {
-                    if (listener) listener->OnShowComplete(unit, state);
-                });
-        });
+        const std::optional<ShowCompletionState> forced = s->secondCompletion;
+        s->Present(
+            {AdNetwork::Second, f, unit},
+            [listener, unit] {
+                if (listener) listener->OnShowStart(unit);
+            },
+            [listener, unit, f, forced](bool earned) {
+                ShowCompletionState state = ShowCompletionState::Completed;
+                if (forced)
+                    state = *forced;
+                else if (f == AdFormat::Rewarded && !earned)
+                    state = ShowCompletionState::Skipped;
+                if (listener) listener->OnShowComplete(unit, state);
+            });
     }
 
   private:
@@ -481,6 +514,27 @@ void AdsSandbox::SetAppState(host::ads::AppState state) {
 }
 HandOff& AdsSandbox::handOff() {
     return impl_->handOff;
+}
+
+void AdsSandbox::SetInteractive(bool on) {
+    impl_->interactive = on;
+    if (on) return;
+    const bool earns = impl_->viewer == Viewer::Earn;
+    while (!impl_->held.empty()) impl_->Dismiss(earns);
+}
+std::optional<AdsSandbox::ShowingAd> AdsSandbox::Showing() const {
+    if (impl_->held.empty()) return std::nullopt;
+    return impl_->held.front().info;
+}
+void AdsSandbox::Dismiss(bool earned) {
+    impl_->Dismiss(earned);
+}
+std::vector<AdsSandbox::BannerOnScreen> AdsSandbox::Banners() const {
+    std::vector<BannerOnScreen> out;
+    for (const auto& w : impl_->banners)
+        if (auto b = w.lock(); b && b->onScreen)
+            out.push_back({b->format(), b->size(), b->position()});
+    return out;
 }
 
 int AdsSandbox::Shown(AdNetwork n, AdFormat f) const {

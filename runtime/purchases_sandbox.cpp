@@ -1,5 +1,6 @@
 // The purchase service as a sandbox: a store that sells the catalogue it is given, takes
 // payments as steered, keeps transactions until they are finished and restores on iOS only.
+#include <deque>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -42,6 +43,13 @@ struct PurchasesSandbox::Impl : std::enable_shared_from_this<PurchasesSandbox::I
 
     std::vector<Transaction> transactions;
     std::set<std::string, std::less<>> inFlight;
+    // Purchases waiting for the player's answer (interactive only).
+    struct Held {
+        std::string product;
+        std::function<void(StoreOutcome)> resolve;
+    };
+    bool interactive = false;
+    std::deque<Held> held;
     std::map<std::string, int, std::less<>> completed, paid, failed;
     int restores = 0;
 
@@ -113,8 +121,7 @@ class ControllerImpl final : public host::purchases::StoreController,
         if (!product.availableToPurchase)
             return failLater(PurchaseFailureReason::ProductUnavailable);
         s->inFlight.insert(id);
-        const StoreOutcome outcome = s->outcome;
-        s->Report([weak = s_, self, id, outcome] {
+        auto resolve = [weak = s_, self, id](StoreOutcome outcome) {
             auto s2 = weak.lock();
             if (!s2) return;
             s2->inFlight.erase(id);
@@ -136,7 +143,13 @@ class ControllerImpl final : public host::purchases::StoreController,
                 p->transactionID = tid;
             }
             s2->Deliver(tid);
-        });
+        };
+        // The player answers the store's dialog later, in a window; else as steered.
+        if (s->interactive) {
+            s->held.push_back({id, std::move(resolve)});
+        } else {
+            s->Report([resolve = std::move(resolve), outcome = s->outcome] { resolve(outcome); });
+        }
     }
 
     void ConfirmPendingPurchase(Product& product) override {
@@ -267,6 +280,21 @@ void PurchasesSandbox::SetAvailable(std::string id, bool a) {
 }
 void PurchasesSandbox::OnFinished(std::function<void(const std::string&)> fn) {
     impl_->onFinished = std::move(fn);
+}
+void PurchasesSandbox::SetInteractive(bool on) {
+    impl_->interactive = on;
+    if (on) return;
+    while (!impl_->held.empty()) Answer(impl_->outcome);
+}
+std::optional<std::string> PurchasesSandbox::Pending() const {
+    if (impl_->held.empty()) return std::nullopt;
+    return impl_->held.front().product;
+}
+void PurchasesSandbox::Answer(StoreOutcome outcome) {
+    if (impl_->held.empty()) return;
+    auto resolve = std::move(impl_->held.front().resolve);
+    impl_->held.pop_front();
+    impl_->Report([resolve = std::move(resolve), outcome] { resolve(outcome); });
 }
 HandOff& PurchasesSandbox::handOff() {
     return impl_->handOff;

@@ -107,6 +107,27 @@ class AdsSandbox final : public Subsystem {
     void SetAppState(host::ads::AppState state);
     HandOff& handOff();
 
+    // ---- a viewer in a window
+    // Interactive: a shown full-screen ad stays open until Dismiss (turning it off closes the
+    // open ones as the viewer setting says).
+    void SetInteractive(bool on);
+    struct ShowingAd {
+        AdNetwork network;
+        host::ads::AdFormat format;
+        std::string unitId;
+    };
+    // The full-screen ad open now, the earliest first.
+    std::optional<ShowingAd> Showing() const;
+    // Closes it (its close is reported at the start of the next frame); a rewarded video earns
+    // its reward when earned.
+    void Dismiss(bool earned);
+    struct BannerOnScreen {
+        host::ads::AdFormat format;
+        host::ads::AdSize size;
+        host::ads::AdPosition position;
+    };
+    std::vector<BannerOnScreen> Banners() const;
+
     // ---- readers
     // Times that format was put on screen.
     int Shown(AdNetwork network, host::ads::AdFormat format) const;
@@ -194,6 +215,15 @@ class PurchasesSandbox final : public Subsystem {
     // Called when a transaction is finished, before the game gets control back.
     void OnFinished(std::function<void(const std::string& productId)> fn);
     HandOff& handOff();
+
+    // ---- a player in a window
+    // Interactive: a purchase waits for Answer (turning it off answers the waiting ones with
+    // the steered outcome).
+    void SetInteractive(bool on);
+    // The product of the purchase waiting, the earliest first.
+    std::optional<std::string> Pending() const;
+    // Ends it; the store reports at the start of the next frame.
+    void Answer(StoreOutcome outcome);
 
     // ---- readers
     int InitializeCalls() const;

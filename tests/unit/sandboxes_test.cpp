@@ -187,6 +187,77 @@ TEST_F(Sandboxes, RequestConfigurationIsKept) {
     EXPECT_EQ(ads().MaxContentRating(), host::ads::ContentRating::G);
 }
 
+TEST_F(Sandboxes, InteractiveAdsStayOpenUntilTheViewerClosesThem) {
+    ads().SetInteractive(true);
+    auto video = host::ads::First().CreateRewardedAd("video");
+    std::vector<std::string> seen;
+    video->OnAdOpening += [&] { seen.push_back("open"); };
+    video->OnUserEarnedReward += [&](const host::ads::Reward&) { seen.push_back("reward"); };
+    video->OnAdClosed += [&] { seen.push_back("close"); };
+    video->LoadAd({});
+    world().Frame();
+    EXPECT_FALSE(ads().Showing());
+    video->Show();
+    world().RunFrames(10);
+    EXPECT_EQ(seen, std::vector<std::string>{"open"});
+    auto showing = ads().Showing();
+    ASSERT_TRUE(showing);
+    EXPECT_EQ(showing->network, AdNetwork::First);
+    EXPECT_EQ(showing->format, AdFormat::Rewarded);
+    EXPECT_EQ(showing->unitId, "video");
+    ads().Dismiss(false);
+    EXPECT_FALSE(ads().Showing());
+    world().Frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"open", "close"})) << "closed early: no reward";
+
+    // The second network's video, watched to the end; then the window goes away.
+    struct : host::ads::InitializationListener, host::ads::LoadListener, host::ads::ShowListener {
+        std::vector<std::string> states;
+        void OnInitializationComplete() override {}
+        void OnInitializationFailed(host::ads::InitializationError, const std::string&) override {}
+        void OnUnitLoaded(const std::string&) override {}
+        void OnUnitFailedToLoad(const std::string&, host::ads::LoadError,
+                                const std::string&) override {}
+        void OnShowFailure(const std::string&, host::ads::ShowError, const std::string&) override {}
+        void OnShowStart(const std::string&) override {}
+        void OnShowClick(const std::string&) override {}
+        void OnShowComplete(const std::string&, host::ads::ShowCompletionState s) override {
+            states.emplace_back(host::ads::NameOf(s));
+        }
+    } r;
+    host::ads::Second().Initialize("1", false, &r);
+    host::ads::Second().Load("Rewarded_Android", &r);
+    host::ads::Second().Load("Interstitial_Android", &r);
+    world().Frame();
+    host::ads::Second().Show("Rewarded_Android", &r);
+    host::ads::Second().Show("Interstitial_Android", &r);
+    world().RunFrames(3);
+    EXPECT_TRUE(r.states.empty());
+    EXPECT_EQ(ads().Showing()->unitId, "Rewarded_Android");
+    ads().Dismiss(true);
+    ads().SetViewer(runtime::Viewer::Close);
+    ads().SetInteractive(false);  // closes the rest as the viewer setting says
+    world().Frame();
+    EXPECT_EQ(r.states, (std::vector<std::string>{"COMPLETED", "COMPLETED"}));
+    EXPECT_FALSE(ads().Showing());
+}
+
+TEST_F(Sandboxes, BannersOnScreenAreListedWithSizeAndPlace) {
+    auto a = host::ads::First().CreateBannerView("a", host::ads::AdSize::Banner(),
+                                                 host::ads::AdPosition::Bottom);
+    auto b = host::ads::First().CreateBannerView("b", host::ads::AdSize::MediumRectangle(),
+                                                 host::ads::AdPosition::TopLeft);
+    a->LoadAd({});
+    b->LoadAd({});
+    world().Frame();
+    b->Hide();
+    auto on = ads().Banners();
+    ASSERT_EQ(on.size(), 1u);
+    EXPECT_EQ(on[0].format, AdFormat::Banner);
+    EXPECT_EQ(on[0].size, host::ads::AdSize::Banner());
+    EXPECT_EQ(on[0].position, host::ads::AdPosition::Bottom);
+}
+
 // ---- second network -------------------------------------------------------------------------
 
 struct Recorder : host::ads::InitializationListener,
@@ -535,6 +606,27 @@ TEST_F(Store, ASecondPurchaseOfTheSameProductInFlightFailsAndAnUnavailableOneToo
     EXPECT_EQ(rec.seen, (std::vector<std::string>{"initialised", "purchase cp_1",
                                                   "failed cp_1 ExistingPurchasePending",
                                                   "failed cp_2 ProductUnavailable"}));
+}
+
+TEST_F(Store, InteractivePurchasesWaitForThePlayersAnswer) {
+    store().SetInteractive(true);
+    Init();
+    Buy("cp_1");
+    world().RunFrames(5);
+    EXPECT_EQ(rec.seen, std::vector<std::string>{"initialised"});
+    EXPECT_EQ(store().Pending(), "cp_1");
+    Buy("cp_1");
+    world().Frame();
+    EXPECT_EQ(rec.seen.back(), "failed cp_1 ExistingPurchasePending") << "one at a time";
+    store().Answer(runtime::StoreOutcome::Cancel);
+    world().Frame();
+    EXPECT_EQ(rec.seen.back(), "failed cp_1 UserCancelled");
+    EXPECT_FALSE(store().Pending());
+    Buy("cp_2");
+    store().Answer(runtime::StoreOutcome::Succeed);
+    world().Frame();
+    EXPECT_EQ(rec.seen.back(), "purchase cp_2");
+    EXPECT_EQ(store().Completed("cp_2"), 1);
 }
 
 TEST_F(Store, UnfinishedTransactionsAreReportedAfterInitialisation) {
