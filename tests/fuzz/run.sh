@@ -22,6 +22,16 @@ if [ -z "$cxx" ]; then
     exit 0
 fi
 
+# clang without its libFuzzer runtime cannot build the target either.
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
+    'extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }' >"$probe/p.cpp"
+if ! "$cxx" -fsanitize=fuzzer,address,undefined "$probe/p.cpp" -o "$probe/p" >/dev/null 2>&1; then
+    echo "tests/fuzz/run.sh: $cxx cannot link libFuzzer (libclang-rt-dev missing?), scene fuzzing skipped"
+    exit 0
+fi
+
 generator=""
 if command -v ninja >/dev/null 2>&1; then generator="-G Ninja"; fi
 # shellcheck disable=SC2086
