@@ -28,6 +28,7 @@
 #include "app/window_view.h"
 #include "host/ui.h"
 #include "runtime/input.h"
+#include "runtime/sandboxes.h"
 #include "runtime/scene_files.h"
 #include "runtime/store.h"
 #include "runtime/world.h"
@@ -216,6 +217,9 @@ class Window {
     // The drawable size in pixels, and the factor from window coordinates to it.
     void Size(int& w, int& h, float& pointScale) const {
         SDL_GL_GetDrawableSize(window_, &w, &h);
+        // A minimised window may have no pixels at all.
+        w = std::max(w, 1);
+        h = std::max(h, 1);
         int ww = 1, wh = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
         pointScale = ww > 0 ? float(w) / float(ww) : 1.0f;
@@ -298,6 +302,14 @@ class Player {
                 case SDL_WINDOWEVENT:
                     if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) controls_.ReleaseAll();
                     if (ev.window.event == SDL_WINDOWEVENT_LEAVE) pointer_.inside = false;
+                    // Minimised, the app is in the background, as a phone's app behind another.
+                    if (game && (ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                                 ev.window.event == SDL_WINDOWEVENT_RESTORED))
+                        if (auto* w = runtime::World::CurrentOrNull())
+                            if (auto* ads = w->Get<runtime::AdsSandbox>())
+                                ads->SetAppState(ev.window.event == SDL_WINDOWEVENT_MINIMIZED
+                                                     ? host::ads::AppState::Background
+                                                     : host::ads::AppState::Foreground);
                     break;
                 case SDL_MOUSEMOTION:
                     if (!game) break;
