@@ -76,9 +76,9 @@ run scene-small-window 0 -- --script "$here/basic.vyk" --scenes scenes --size 85
   --size 854x480 --colours 200 --detail 0.3 --has 1f3a68/30/0.1 --has ff00cc/12/0.005
 
 # The game's own scenes: a returning player's main menu, then the loading screen of the
-# gangster hunt with its bar filling.
+# gangster hunt, its title and bar in amber, under the large banner the loading screen shows.
 run game-menu-to-loading 0 -- --script "$here/menu-loading.vyk" -- \
-  --size 1280x720 --colours 40 --detail 0.05 --has f2b01e/40/0.02
+  --size 1280x720 --colours 40 --detail 0.05 --has f2b01e/40/0.004 --has f5e599/8/0.1
 
 # A failing expectation still leaves a picture and the script's exit code.
 run failing-script 1 -- --script "$here/fails.vyk" --scenes scenes -- --colours 100
