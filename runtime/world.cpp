@@ -185,10 +185,14 @@ void World::Frame() {
 
 void World::RunStartPhase() {
     for (int round = 0; round < 64 && !startQueue_.empty(); ++round) {
-        std::vector<Component*> batch;
+        std::vector<Ref<Component>> batch;
         batch.swap(startQueue_);
-        std::stable_sort(batch.begin(), batch.end(), ByOrder);
-        for (Component* c : batch) {
+        std::stable_sort(batch.begin(), batch.end(),
+                         [](const Ref<Component>& a, const Ref<Component>& b) {
+                             return ByOrder(a.get(), b.get());
+                         });
+        for (const Ref<Component>& ref : batch) {
+            Component* c = ref.get();
             A::startQueued(*c) = false;
             if (c->destroyed() || A::started(*c) || !A::enabledCalled(*c)) continue;
             A::started(*c) = true;
@@ -458,7 +462,7 @@ void World::CallEnabled(Component* c) {
         EnterLists(c);
     } else if (!A::startQueued(*c)) {
         A::startQueued(*c) = true;
-        startQueue_.push_back(c);
+        startQueue_.emplace_back(c);
     }
 }
 
@@ -538,11 +542,6 @@ void World::DestroyComponentState(Component* c) {
     StopSequences(c);
     CancelInvoke(c, {});
     LeaveLists(c);
-    if (A::startQueued(*c)) {
-        // It may be freed before the next start phase would look at it.
-        std::erase(startQueue_, c);
-        A::startQueued(*c) = false;
-    }
     A::enabledCalled(*c) = false;
     A::MarkDestroyed(*c, true);
     // The component stays readable, and so does its object.

@@ -258,7 +258,9 @@ class World {
     bool quitting_ = false, quitRequested_ = false;
 
     PhaseList fixed_, update_, late_;
-    std::vector<host::Component*> startQueue_;
+    // Counted: a queued component that is destroyed before its first frame stays readable until
+    // the start phase skips it.
+    std::vector<Ref<host::Component>> startQueue_;
     std::vector<std::unique_ptr<SequenceState>> sequences_;
     host::SequenceId nextSequence_ = 0;
     std::vector<InvokeState> invokes_;
