@@ -45,7 +45,7 @@ std::string KeyHelp() {
         }
         for (const auto& [name, keys] : byName) {
             std::string line = "    " + name;
-            line.resize(16, ' ');
+            line.resize(20, ' ');
             out += line + keys + "\n";
         }
     }

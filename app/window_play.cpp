@@ -512,15 +512,21 @@ class ScriptFrames final : public runtime::Subsystem {
         Player* p = g_scriptPlayer;
         if (!p) return;
         const auto now = Clock::now();
-        const double logic = last_.time_since_epoch().count() ? Ms(now - last_) : 0.0;
+        // The frame's own time: from its start (marked by the hand-off queue) to here, without
+        // the script's commands between frames.
+        const double logic = started_ ? Ms(now - start_) : 0.0;
         if (!p->Events(false)) throw WindowClosed();
         p->platform().AfterFrame(w);
         p->Draw(logic, now);
-        last_ = Clock::now();
+        w.Post([this] {
+            start_ = Clock::now();
+            started_ = true;
+        });
     }
 
   private:
-    Clock::time_point last_{};
+    Clock::time_point start_{};
+    bool started_ = false;
 };
 runtime::SubsystemRegistration g_scriptFrames([]() -> std::unique_ptr<runtime::Subsystem> {
     return std::make_unique<ScriptFrames>();
@@ -668,9 +674,12 @@ int Play(const Args& args) {
         // Behind a full-screen ad or the store's dialog the game waits.
         PlatformView& platform = player->platform();
         const bool ran = !platform.blocking();
+        Clock::time_point logicStart, logicEnd;
         if (ran) {
             try {
+                logicStart = Clock::now();
                 world->Frame();
+                logicEnd = Clock::now();
             } catch (const std::exception& e) {
                 std::cerr << "vyk play: the game stopped: " << e.what() << "\n";
                 exitCode = 2;
@@ -680,7 +689,7 @@ int Play(const Args& args) {
             platform.AfterFrame(*world);
         }
         platform.Tick(*world);
-        const double logic = Ms(Clock::now() - frameStart);
+        const double logic = ran ? Ms(logicEnd - logicStart) : 0.0;
         const bool last = ran && opt.frames > 0 && world->frameCount() >= opt.frames;
         if (last && !opt.screenshot.empty()) player->SaveNext(opt.screenshot);
         player->Draw(logic, frameStart);

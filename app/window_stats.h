@@ -11,8 +11,9 @@ namespace app {
 
 class FrameStats {
   public:
-    // One frame, in milliseconds: input and World::Frame, queuing and submitting the drawing,
-    // the buffer swap (where a software renderer rasterises), and the whole frame with the wait.
+    // One frame, in milliseconds: World::Frame (the game's logic), queuing and submitting the
+    // drawing, the buffer swap (where a software renderer rasterises), and the whole frame with the
+    // wait.
     void Add(double logic, double draw, double present, double frame, const ViewCounts& counts);
     // True once a second of frames has gathered since the last time.
     bool SecondDue();
