@@ -166,6 +166,10 @@ struct ScenarioOptions {
     ScenarioWorldFn prepare;
     // Where messages go; null: standard error.
     std::ostream* errors = nullptr;
+    // Called after every frame of every World of the run (a window draws it).
+    ScenarioWorldFn afterFrame;
+    // Called once the script is over, before the game quits, with the World still running.
+    ScenarioWorldFn atEnd;
 };
 
 struct ScenarioResult {

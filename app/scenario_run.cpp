@@ -69,6 +69,7 @@ class Session {
     // Quits as a player would (the store is saved) and ends the World.
     void End(bool quit) {
         if (!world_) return;
+        if (options_.atEnd && world_->booted()) options_.atEnd(*world_);
         if (quit) world_->Quit();
         framesBefore_ += world_->frameCount();
         world_.reset();
@@ -80,6 +81,8 @@ class Session {
         world_ = std::make_unique<runtime::World>(options_.world);
         world_->SetStore(store_);
         if (options_.prepare) options_.prepare(*world_);
+        if (options_.afterFrame)
+            world_->SetFrameObserver([this](runtime::World& w) { options_.afterFrame(w); });
         for (const auto& reset : T().resets) reset(*world_);
     }
 

@@ -503,34 +503,34 @@ class Player {
     Clock::time_point deadline_;
 };
 
-// While a script plays in the window, every frame of its World is drawn at its end.
-Player* g_scriptPlayer = nullptr;
-
-class ScriptFrames final : public runtime::Subsystem {
+// While a script plays in the window, every frame of its World is drawn once it is over.
+class ScriptFrames {
   public:
-    void EndOfFrame(runtime::World& w) override {
-        Player* p = g_scriptPlayer;
-        if (!p) return;
+    explicit ScriptFrames(Player& p) : p_(p) {}
+    void Frame(runtime::World& w) {
         const auto now = Clock::now();
         // The frame's own time: from its start (marked by the hand-off queue) to here, without
         // the script's commands between frames.
         const double logic = started_ ? Ms(now - start_) : 0.0;
-        if (!p->Events(false)) throw WindowClosed();
-        p->platform().AfterFrame(w);
-        p->Draw(logic, now);
+        if (!p_.Events(false)) throw WindowClosed();
+        p_.platform().AfterFrame(w);
+        p_.Draw(logic, now);
         w.Post([this] {
             start_ = Clock::now();
             started_ = true;
         });
     }
+    // What the last command did, for a script that ends without running another frame.
+    void End(runtime::World& w) {
+        p_.platform().AfterFrame(w);
+        p_.Draw(0.0, Clock::now());
+    }
 
   private:
+    Player& p_;
     Clock::time_point start_{};
     bool started_ = false;
 };
-runtime::SubsystemRegistration g_scriptFrames([]() -> std::unique_ptr<runtime::Subsystem> {
-    return std::make_unique<ScriptFrames>();
-});
 
 // A relative path given with a script is taken from the script's folder, as vyk run does.
 std::string FromScript(const std::string& script, const std::string& path) {
@@ -585,9 +585,10 @@ int PlayScript(const PlayOptions& opt, Window& window, const std::string& fontFi
     }
     player->SetPacing(opt.watch);
     player->KeepFrames(!opt.screenshot.empty());
-    g_scriptPlayer = player.get();
+    ScriptFrames frames(*player);
+    options.afterFrame = [&frames](runtime::World& w) { frames.Frame(w); };
+    options.atEnd = [&frames](runtime::World& w) { frames.End(w); };
     const ScenarioResult r = RunScenario(script, options);
-    g_scriptPlayer = nullptr;
     int code = r.exitCode;
     if (code == 0)
         std::cout << opt.script << ": passed: " << r.expectations << " expectation"

@@ -181,6 +181,7 @@ void World::Frame() {
     RunPhase(
         late_, [](Component* c) { c->OnLateUpdate(); }, "OnLateUpdate");
     EndOfFrame();
+    if (observer_) observer_(*this);
 }
 
 void World::RunStartPhase() {

@@ -91,6 +91,9 @@ class World {
 
     // ---- running
     void Frame();
+    // Called at the very end of every frame, once everything of the frame is done (a window
+    // draws the frame there).
+    void SetFrameObserver(std::function<void(World&)> observer) { observer_ = std::move(observer); }
     void RunFrames(int n);
     // Runs frames for that many seconds of real time.
     void RunSeconds(double seconds);
@@ -279,6 +282,7 @@ class World {
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    std::function<void(World&)> observer_;
     World* previous_ = nullptr;
 };
 
