@@ -51,6 +51,16 @@ void CarouselShop::ShowModel(bool on) const {
     if (auto model = ItemModel(index)) model->SetActive(on);
 }
 
+void CarouselShop::Listen(const host::Ref<host::Button>& button, std::function<void()> fn) {
+    if (button) listeners_.emplace_back(button, button->AddListener(std::move(fn)));
+}
+
+void CarouselShop::OnDestroyed() {
+    // The listeners hold the shop; letting go of them frees it with its scene.
+    for (auto& [button, id] : listeners_) button->RemoveListener(id);
+    listeners_.clear();
+}
+
 void CarouselShop::OK() {
     ShowModel(true);
 }

@@ -5,7 +5,10 @@
 //
 // Buttons are "shown" and "hidden" through their objects and "enabled" and "disabled" through
 // their interactable state.
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/object.h"
 #include "host/registry.h"
@@ -44,7 +47,8 @@ class CarouselShop : public host::Component {
     void OK();
 
     bool Owned(int item) const;
-    int ItemCountForTests() const { return ItemCount(); }
+
+    void OnDestroyed() override;
 
   protected:
     // ---- what each shop supplies
@@ -93,8 +97,12 @@ class CarouselShop : public host::Component {
     // the item matches the stored marker and shows as "Selected".
     bool NotOwnedState();
 
+    // A run-time listener of one of the shop's buttons, removed again when the shop goes.
+    void Listen(const host::Ref<host::Button>& button, std::function<void()> fn);
+
   private:
     void Step(int by);
+    std::vector<std::pair<host::Ref<host::Button>, host::ListenerId>> listeners_;
 };
 
 // Registers the fields and handlers every carousel shop shares.

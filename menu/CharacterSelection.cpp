@@ -20,9 +20,9 @@ void CharacterSelection::OnCreated() {
 
 void CharacterSelection::OnStart() {
     host::Ref<CharacterSelection> self(this);
-    if (Next) Next->AddListener([self] { self->OnNext(); });
-    if (purchase) purchase->AddListener([self] { self->BuyCharacters(); });
-    if (selected) selected->AddListener([self] { self->Selected(); });
+    Listen(Next, [self] { self->OnNext(); });
+    Listen(purchase, [self] { self->BuyCharacters(); });
+    Listen(selected, [self] { self->Selected(); });
     ConfirmCharacter();
     PlayerStats();
     if (speedSldr) speedSldr->maxValue = 100;

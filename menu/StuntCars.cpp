@@ -6,7 +6,7 @@ namespace vyk {
 
 void StuntCars::OnCreated() {
     host::Ref<StuntCars> self(this);
-    if (purchase) purchase->AddListener([self] { self->BuyCharacters(); });
+    Listen(purchase, [self] { self->BuyCharacters(); });
 }
 
 void StuntCars::OnStart() {

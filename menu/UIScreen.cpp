@@ -29,7 +29,12 @@ void UIScreen::OnCreated() {
 
 void UIScreen::OnStart() {
     host::Ref<UIScreen> self(this);
-    if (backButton) backButton->AddListener([self] { self->BonusPanel(); });
+    if (backButton) backListener_ = backButton->AddListener([self] { self->BonusPanel(); });
+}
+
+void UIScreen::OnDestroyed() {
+    // The back button's listener holds this screen.
+    if (backButton) backButton->RemoveListener(backListener_);
 }
 
 void UIScreen::OnUpdate() {

@@ -22,6 +22,7 @@ class UIScreen : public host::Component {
     void OnCreated() override;
     void OnStart() override;
     void OnUpdate() override;
+    void OnDestroyed() override;
 
     bool isVisible() const { return visibility; }
     // Retargets the fade only: pointer blocking, events and the follow-up action stay.
@@ -51,6 +52,7 @@ class UIScreen : public host::Component {
     float timeToFade = 0.15f;
     Action _postFadeAction;
     host::Ref<host::CanvasGroup> canvasGroup;
+    host::ListenerId backListener_ = 0;
 };
 
 }  // namespace vyk

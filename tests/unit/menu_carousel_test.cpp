@@ -252,6 +252,22 @@ TEST_F(CarouselTest, ContinueStoresTheShownItem) {
     EXPECT_EQ(Int("vyk_charSelected"), 2);
 }
 
+TEST_F(CarouselTest, LeavingTheSceneLetsGoOfTheShop) {
+    Scene("MainMenu", [] {});
+    Start();
+    // Its run-time listeners (continue, buy, select) hold the shop while the scene lasts, and
+    // go with it.
+    EXPECT_EQ(shop->Next->listenerCount() + shop->purchase->listenerCount() +
+                  shop->next_btn->listenerCount(),
+              3u);
+    world().RequestLoad(1);
+    world().RunFrames(2);
+    EXPECT_FALSE(shop.alive());
+    EXPECT_EQ(shop->Next->listenerCount() + shop->purchase->listenerCount() +
+                  shop->next_btn->listenerCount(),
+              0u);
+}
+
 // ---- the stunt car shop shares the character flags ----------------------------------------------
 
 class StuntCarTest : public vyktest::WorldTest {

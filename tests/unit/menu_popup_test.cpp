@@ -207,6 +207,19 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{"Rate", &P::Rateus, "https://example.com/details?id=com.vyk.game"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PopupTest, LeavingTheSceneLetsGoOfThePopupAndItsCallbacks) {
+    Scene("MainMenu", [] {});
+    Start();
+    popup->PrivcyPolicy();
+    world().RequestLoad(1);
+    world().RunFrames(2);
+    EXPECT_FALSE(popup.alive());
+    made.clear();
+    // No listener keeps the popup: only this test's reference and the static instance are left.
+    EXPECT_EQ(popup->positiveButton->listenerCount() + popup->negativeButton->listenerCount(), 0u);
+    EXPECT_EQ(popup->refCount(), 2u);
+}
+
 TEST_F(PopupTest, ASecondPopupRemovesItself) {
     Start(2);
     world().RunFrames(1);
