@@ -657,6 +657,7 @@ int Play(const Args& args) {
         wo.development = opt.dev;
         wo.platform = opt.platform;
         wo.echoLog = opt.log;
+        wo.openUrls = true;
         world = std::make_unique<runtime::World>(wo);
         world->SetStore(store);
         world->SetSceneSource(scenes->Source());

@@ -5,6 +5,7 @@
 #include "host/scene.h"
 #include "host/services.h"
 #include "host/time.h"
+#include "runtime/browser.h"
 #include "runtime/world.h"
 
 namespace host {
@@ -114,6 +115,10 @@ void OpenURL(std::string_view url) {
     World& w = World::Current();
     w.OpenedUrls().emplace_back(url);
     w.WriteLog("open url: " + std::string(url));
+    if (w.options().openUrls) {
+        std::string refusal = runtime::OpenInBrowser(url);
+        if (!refusal.empty()) w.WriteLog("error: " + refusal);
+    }
 }
 std::string Identifier() {
     return World::Current().options().identifier;

@@ -50,6 +50,9 @@ struct WorldOptions {
     std::string platform = "linux";
     std::string identifier = "com.vyk.game";
     bool echoLog = false;
+    // Open web and store addresses in the system browser (a window); headless they are only
+    // recorded.
+    bool openUrls = false;
 };
 
 // Builds the objects of a scene (GameObject::Create puts them into the scene being loaded).

@@ -7,6 +7,7 @@
 #include "host/services.h"
 #include "host/statics.h"
 #include "host/time.h"
+#include "runtime/browser.h"
 #include "world_fixture.h"
 
 using namespace host;
@@ -334,4 +335,24 @@ TEST(Statics, ResetWithTheWorld) {
         EXPECT_TRUE(Probe::instance);
     }
     EXPECT_FALSE(Probe::instance);
+}
+
+TEST(Browser, OnlyAddressesWithASchemeAreOpened) {
+    struct Case {
+        const char* url;
+        bool openable;
+    };
+    const Case cases[] = {
+        {"https://example.com/privacy", true},
+        {"market://details?id=com.vyk.game", true},
+        {"itms-apps://itunes.apple.com/app/id1", true},
+        {"--help", false},
+        {"-x https://a", false},
+        {"https://a b", false},
+        {"https://a\n", false},
+        {"example.com", false},
+        {"https:", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(runtime::IsOpenableUrl(c.url), c.openable) << c.url;
 }
