@@ -1,8 +1,10 @@
 // The daily-reward kit: the calendar, and the play clock it measures its days with.
 #include "host/daily_reward.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "host/prefs.h"
