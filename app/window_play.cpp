@@ -658,6 +658,7 @@ int Play(const Args& args) {
         wo.platform = opt.platform;
         wo.echoLog = opt.log;
         wo.openUrls = true;
+        wo.systemClock = true;
         world = std::make_unique<runtime::World>(wo);
         world->SetStore(store);
         world->SetSceneSource(scenes->Source());

@@ -3,13 +3,14 @@
 // later day 24 hours after the previous claim; after day 7 it starts over at day 1. A claim runs
 // the `onClaim` listeners (the game's button click), then the game's handler for that day.
 //
-// Time is the play clock: seconds of real time the game has run, summed over every run since the
-// first start. The headless runtime has no wall clock, and a run repeats exactly, so the clock
-// advances with the frames' real time only; a script's `wait 86400` makes the next day due. It is
-// kept in the preference store under "DailyReward_Clock" (whole seconds of the earlier runs),
-// written by the kit's own surviving object ("DailyRewardClock") once a minute and at quit. The
+// Time is the calendar's clock when the game runs for a player (a window: the system clock, in
+// seconds since 2020), and the play clock in headless runs: seconds of real time the game has
+// run, summed over every run since the first start, so that a run repeats exactly and a script's
+// `wait 86400` makes the next day due. The play clock is kept in the preference store under
+// "DailyReward_Clock" (whole seconds of the earlier runs), written by the kit's own surviving
+// object ("DailyRewardClock") once a minute and at quit. The
 // calendar keeps "DailyReward_Day" (the next day to claim, 0 for day 1 to 6 for day 7) and
-// "DailyReward_LastClaim" (the play clock at the last claim, whole seconds; absent before the
+// "DailyReward_LastClaim" (the clock at the last claim, whole seconds; absent before the
 // first claim). A gap of more than a day does not reset the week: the next day waits for its
 // claim.
 #include <cstdint>
@@ -51,6 +52,9 @@ class DailyRewardCalendar : public Component {
     void Claim();
     // Seconds of real time played since the first start.
     static double PlayClock();
+    // The clock the days are measured on: the calendar's wall clock when the game runs for a
+    // player (a window), else the play clock, so that headless runs repeat exactly.
+    static double Now();
 
     void OnStart() override;
     void OnEnabled() override;

@@ -32,6 +32,9 @@
 
 namespace host {
 
+enum class ArgKind : uint8_t { None, Int, Float, Bool, String, Object };
+const char* ArgKindName(ArgKind k);
+
 // A handler argument, as a scene binding, a message or a script passes it.
 struct Value {
     std::variant<std::monostate, int32_t, float, bool, std::string, Ref<GameObject>> v;
@@ -43,10 +46,10 @@ struct Value {
     Value(const char* s) : v(std::string(s)) {}
     Value(Ref<GameObject> o) : v(std::move(o)) {}
     bool empty() const { return v.index() == 0; }
+    // The kind of handler argument this value is (the order of the variant's alternatives).
+    ArgKind kind() const { return static_cast<ArgKind>(v.index()); }
 };
 
-enum class ArgKind : uint8_t { None, Int, Float, Bool, String, Object };
-const char* ArgKindName(ArgKind k);
 
 enum class FieldKind : uint8_t {
     Int,

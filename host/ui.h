@@ -99,6 +99,9 @@ struct ButtonBinding {
     static void Fields(RecordBuilder<ButtonBinding>& r) {
         r.field("target", &ButtonBinding::target).field("handler", &ButtonBinding::handler);
     }
+    // Calls the bound handler (an integer argument also fits a float handler). Does nothing for
+    // a target that is gone; throws when the target has no such handler.
+    void Call() const;
 };
 
 class Button : public Component {

@@ -2,6 +2,7 @@
 #include "host/daily_reward.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -61,42 +62,25 @@ void EnsureClockObject() {
     g_clock = go->AddComponent<DailyRewardClock>();
 }
 
-ArgKind KindOf(const Value& v) {
-    switch (v.v.index()) {
-        case 1:
-            return ArgKind::Int;
-        case 2:
-            return ArgKind::Float;
-        case 3:
-            return ArgKind::Bool;
-        case 4:
-            return ArgKind::String;
-        case 5:
-            return ArgKind::Object;
-        default:
-            return ArgKind::None;
-    }
-}
-
 // Runs one scene binding as a button click would; a fault is logged and the others still run.
 void Run(const Component* from, const ButtonBinding& b) {
-    if (!b.target.alive()) return;
-    runtime::World::Current().Guard(from, "DailyRewardCalendar.Claim", [&] {
-        Component& target = *b.target;
-        const TypeInfo* type = target.typeInfo() ? target.typeInfo() : Registry::TypeOf(target);
-        if (!type) throw std::runtime_error("target " + target.typeName() + " is not registered");
-        const ArgKind kind = KindOf(b.argument);
-        const HandlerInfo* h = type->FindHandler(b.handler, kind);
-        if (!h && kind == ArgKind::Int) h = type->FindHandler(b.handler, ArgKind::Float);
-        if (!h) throw std::runtime_error("no handler " + b.handler + " on " + type->name);
-        h->call(target, b.argument);
-    });
+    runtime::World::Current().Guard(from, "DailyRewardCalendar.Claim", [&] { b.Call(); });
 }
 
 }  // namespace
 
 double DailyRewardCalendar::PlayClock() {
     return RunBase() + runtime::World::Current().realTime();
+}
+
+double DailyRewardCalendar::Now() {
+    if (runtime::World::Current().options().systemClock) {
+        // Seconds since 2020, so that a claim time fits the store's 32-bit integers for decades.
+        constexpr int64_t k2020 = 1577836800;
+        const auto since = std::chrono::system_clock::now().time_since_epoch();
+        return double(std::chrono::duration_cast<std::chrono::seconds>(since).count() - k2020);
+    }
+    return PlayClock();
 }
 
 int DailyRewardCalendar::NextDay() const {
@@ -111,7 +95,7 @@ int DailyRewardCalendar::DueDay() const {
 int32_t DailyRewardCalendar::SecondsUntilDue() const {
     if (!Prefs::HasKey(kLastClaimKey)) return 0;
     const double due = double(Prefs::GetInt(kLastClaimKey)) + kIntervalSeconds;
-    const double left = due - PlayClock();
+    const double left = due - Now();
     if (left <= 0) return 0;
     return int32_t(std::min(std::ceil(left), double(kIntervalSeconds)));
 }
@@ -124,7 +108,7 @@ void DailyRewardCalendar::Claim() {
     }
     // Recorded before the game's handlers run, so a failing handler cannot pay a day twice.
     Prefs::SetInt(kDayKey, (day + 1) % kDays);
-    Prefs::SetInt(kLastClaimKey, int32_t(std::min(std::floor(PlayClock()), 2147483647.0)));
+    Prefs::SetInt(kLastClaimKey, int32_t(std::min(std::floor(Now()), 2147483647.0)));
     SaveClock();
     Refresh();
     for (const ButtonBinding& b : onClaim) Run(this, b);

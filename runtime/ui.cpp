@@ -11,23 +11,6 @@ namespace host {
 
 namespace {
 
-ArgKind KindOf(const Value& v) {
-    switch (v.v.index()) {
-        case 1:
-            return ArgKind::Int;
-        case 2:
-            return ArgKind::Float;
-        case 3:
-            return ArgKind::Bool;
-        case 4:
-            return ArgKind::String;
-        case 5:
-            return ArgKind::Object;
-        default:
-            return ArgKind::None;
-    }
-}
-
 // The first enabled group on the object or an ancestor that keeps clicks off.
 const CanvasGroup* BlockingGroup(const GameObject* g) {
     for (; g; g = g->parent())
@@ -51,26 +34,24 @@ bool RaycastsBlockedAbove(const GameObject* g) {
 
 // ---- button -------------------------------------------------------------------------------
 
+void ButtonBinding::Call() const {
+    if (!target.alive()) return;
+    Component& t = *target;
+    const TypeInfo* type = t.typeInfo();
+    if (!type) throw std::runtime_error("target " + t.typeName() + " is not registered");
+    const ArgKind kind = argument.kind();
+    const HandlerInfo* h = type->FindHandler(handler, kind);
+    if (!h && kind == ArgKind::Int) h = type->FindHandler(handler, ArgKind::Float);
+    if (!h)
+        throw std::runtime_error("no handler " + handler + "(" + ArgKindName(kind) + ") on " +
+                                 type->name);
+    h->call(t, argument);
+}
+
 void Button::Invoke() {
     runtime::World& w = runtime::World::Current();
     const auto bound = onClick_;
-    for (const auto& b : bound) {
-        if (!b.target.alive()) continue;
-        w.Guard(this, "onClick", [&] {
-            Component& target = *b.target;
-            const TypeInfo* type = target.typeInfo();
-            if (!type) type = Registry::TypeOf(target);
-            if (!type)
-                throw std::runtime_error("target " + target.typeName() + " is not registered");
-            const ArgKind kind = KindOf(b.argument);
-            const HandlerInfo* h = type->FindHandler(b.handler, kind);
-            if (!h && kind == ArgKind::Int) h = type->FindHandler(b.handler, ArgKind::Float);
-            if (!h)
-                throw std::runtime_error("no handler " + b.handler + "(" + ArgKindName(kind) +
-                                         ") on " + type->name);
-            h->call(target, b.argument);
-        });
-    }
+    for (const auto& b : bound) w.Guard(this, "onClick", [&] { b.Call(); });
     listeners_.InvokeEach([&](const std::function<void()>& f) { w.Guard(this, "onClick", f); });
 }
 

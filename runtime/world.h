@@ -53,6 +53,9 @@ struct WorldOptions {
     // Open web and store addresses in the system browser (a window); headless they are only
     // recorded.
     bool openUrls = false;
+    // Kits that measure days (the daily reward) use the system's calendar clock instead of the
+    // run's simulated real time.
+    bool systemClock = false;
 };
 
 // Builds the objects of a scene (GameObject::Create puts them into the scene being loaded).

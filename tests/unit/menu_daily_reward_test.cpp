@@ -187,3 +187,37 @@ TEST_F(CalendarTest, AMissingDayHandlerIsLoggedAndTheDayStillCounts) {
 }
 
 }  // namespace
+
+// A player's game measures days on the calendar, not on the time played.
+class CalendarOnTheSystemClock : public CalendarTest {
+  protected:
+    CalendarOnTheSystemClock() {
+        world_.reset();
+        runtime::WorldOptions options;
+        options.systemClock = true;
+        options.fps = 1;  // a day of play in few frames
+        world_ = std::make_unique<runtime::World>(options);
+        world_->SetSceneSource([this](int, const std::string& name) {
+            auto it = scenes_.find(name);
+            if (it == scenes_.end()) return false;
+            it->second();
+            return true;
+        });
+        Use();
+    }
+};
+
+TEST_F(CalendarOnTheSystemClock, ADayOfPlayIsNotADayOnTheCalendar) {
+    Start();
+    ASSERT_TRUE(calendar->claimButton->Press());
+    world().RunSeconds(double(kDay) + 60);
+    EXPECT_EQ(calendar->DueDay(), -1);
+    EXPECT_GT(calendar->SecondsUntilDue(), kDay - 60);
+}
+
+TEST_F(CalendarOnTheSystemClock, AClaimADayAgoOnTheCalendarIsDue) {
+    const int yesterday = int(DailyRewardCalendar::Now()) - kDay - 1;
+    Saved(2, yesterday, 0);
+    Start();
+    EXPECT_EQ(calendar->DueDay(), 2);
+}
