@@ -234,6 +234,9 @@ class Component : public Counted {
     virtual void OnCollisionExit(const Collision&) {}
     virtual void OnApplicationQuit() {}
     virtual void OnDestroyed() {}
+    // Runs last when the component is destroyed, even if it was never created (its object was
+    // never active): the host's components let go here of what a destroyed one cannot use.
+    virtual void OnReleased() {}
 
   private:
     friend struct detail::Access;

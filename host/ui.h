@@ -137,6 +137,10 @@ class Button : public Component {
 
     static void Describe(TypeBuilder<Button>& type);
 
+    // A destroyed button can never be clicked: it lets go of its listeners, which often refer
+    // back to what refers to the button, so that a scene that is left is freed whole.
+    void OnReleased() override;
+
   private:
     std::vector<ButtonBinding> onClick_;
     Event<> listeners_;
@@ -201,6 +205,7 @@ class Slider : public Component {
     void setNormalizedValue(float t);
 
     static void Describe(TypeBuilder<Slider>& type);
+    void OnReleased() override { onValueChanged.RemoveAllListeners(); }
 
   private:
     float Constrain(float v) const;

@@ -72,6 +72,10 @@ size_t CountedList::LiveCount() {
     return g_count;
 }
 
+void CountedList::ForEach(void (*fn)(const Counted&, void*), void* context) {
+    for (Counted* c = g_head; c; c = c->next_) fn(*c, context);
+}
+
 // ---- statics ---------------------------------------------------------------------------------
 
 namespace {

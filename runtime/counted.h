@@ -14,6 +14,8 @@ class CountedList {
     // everything that could still read them is gone.
     static void Sweep();
     static size_t LiveCount();
+    // Every counted object there is, newest first (for leak checks).
+    static void ForEach(void (*fn)(const Counted&, void*), void* context);
 };
 
 }  // namespace host

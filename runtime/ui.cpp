@@ -55,6 +55,11 @@ void Button::Invoke() {
     listeners_.InvokeEach([&](const std::function<void()>& f) { w.Guard(this, "onClick", f); });
 }
 
+void Button::OnReleased() {
+    onClick_.clear();
+    listeners_.RemoveAllListeners();
+}
+
 std::string Button::PressRefusal() const {
     if (destroyed()) return "destroyed";
     if (!gameObject().activeInHierarchy()) return "inactive";

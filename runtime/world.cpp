@@ -547,6 +547,7 @@ void World::DestroyComponentState(Component* c) {
     A::MarkDestroyed(*c, true);
     // The component stays readable, and so does its object.
     A::keepObject(*c) = Ref<GameObject>(&c->gameObject());
+    Guard(c, "OnReleased", [c] { c->OnReleased(); });
 }
 
 void World::DestroyTree(GameObject* go) {
