@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/object.h"
+#include "host/registry.h"
 #include "host/sequence.h"
 #include "host/ui.h"
 
@@ -28,5 +29,16 @@ class LevelList : public host::Component {
   private:
     host::Sequence ToLoading();
 };
+
+// The fields and handlers that both lists give the scenes.
+template <class T>
+void DescribeLevelList(host::TypeBuilder<T>& type) {
+    type.field("objectivepanel", &T::objectivepanel)
+        .field("Levels", &T::Levels)
+        .field("LevelsObjective", &T::LevelsObjective)
+        .field("Missions", &T::Missions)
+        .handler("PressLevel", &T::PressLevel)
+        .handler("Level", &T::Level);
+}
 
 }  // namespace vyk

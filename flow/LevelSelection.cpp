@@ -12,11 +12,5 @@ void LevelSelection::StoreLevel(int levelNo) {
 }  // namespace vyk
 
 VYK_REGISTER_AS(LevelSelection, vyk::LevelSelection, "LevelSelection") {
-    using T = vyk::LevelSelection;
-    type.field("objectivepanel", &T::objectivepanel)
-        .field("Levels", &T::Levels)
-        .field("LevelsObjective", &T::LevelsObjective)
-        .field("Missions", &T::Missions)
-        .handler("PressLevel", &T::PressLevel)
-        .handler("Level", &T::Level);
+    vyk::DescribeLevelList(type);
 }

@@ -352,47 +352,36 @@ std::vector<Ref<GameObject>> GameObject::FindGameObjectsWithTag(std::string_view
     return out;
 }
 
-Ref<GameObject> GameObject::Instantiate(const Template& t, const Vector3& position,
-                                        const Quaternion& rotation, Transform* parent) {
+namespace {
+// Builds a copy while lifecycle calls are held back, places it, then lets them run.
+Ref<GameObject> BuildCopy(const Template& t, Transform* parent, const Vector3* position,
+                          const Quaternion* rotation) {
     World& w = World::Current();
     if (!t.source()) {
         w.WriteLog("error: Instantiate of an empty template");
         return nullptr;
     }
-    Ref<GameObject> g;
-    w.HoldLifecycle();
-    try {
-        g = t.source()->Build();
-        if (g) {
-            if (parent) g->transform().SetParent(parent, false);
-            g->transform().setPosition(position);
-            g->transform().setRotation(rotation);
-        }
-    } catch (...) {
-        w.ReleaseLifecycle();
-        throw;
-    }
-    w.ReleaseLifecycle();
+    struct Hold {
+        World& w;
+        explicit Hold(World& w) : w(w) { w.HoldLifecycle(); }
+        ~Hold() { w.ReleaseLifecycle(); }
+    } hold(w);
+    Ref<GameObject> g = t.source()->Build();
+    if (!g) return g;
+    if (parent) g->transform().SetParent(parent, false);
+    if (position) g->transform().setPosition(*position);
+    if (rotation) g->transform().setRotation(*rotation);
     return g;
+}
+}  // namespace
+
+Ref<GameObject> GameObject::Instantiate(const Template& t, const Vector3& position,
+                                        const Quaternion& rotation, Transform* parent) {
+    return BuildCopy(t, parent, &position, &rotation);
 }
 
 Ref<GameObject> GameObject::Instantiate(const Template& t, Transform* parent) {
-    World& w = World::Current();
-    if (!t.source()) {
-        w.WriteLog("error: Instantiate of an empty template");
-        return nullptr;
-    }
-    Ref<GameObject> g;
-    w.HoldLifecycle();
-    try {
-        g = t.source()->Build();
-        if (g && parent) g->transform().SetParent(parent, false);
-    } catch (...) {
-        w.ReleaseLifecycle();
-        throw;
-    }
-    w.ReleaseLifecycle();
-    return g;
+    return BuildCopy(t, parent, nullptr, nullptr);
 }
 
 void GameObject::Destroy(const Ref<GameObject>& object, float delay) {
