@@ -60,7 +60,7 @@ const std::vector<int> kPrices = {0, 1500, 3000};
 class CarouselTest : public vyktest::WorldTest {
   protected:
     // A fresh install: the configuration writes the first-run defaults (item 0 owned).
-    void Start(std::function<void()> prepare = {}) {
+    void Start(std::function<void()> prepare = {}, bool firstFrame = true) {
         Scene("Start", [this] {
             GameObject::Create("Config")->AddComponent<GameConfiguration>();
             auto root = GameObject::Create("Shop");
@@ -87,7 +87,7 @@ class CarouselTest : public vyktest::WorldTest {
         });
         if (prepare) prepare();
         world().Boot();
-        world().RunFrames(1);
+        if (firstFrame) world().RunFrames(1);
     }
     static int Int(const std::string& key) { return Prefs::GetInt(key); }
     bool Shown(const Ref<Button>& b) const { return b->gameObject().activeSelf(); }
@@ -185,6 +185,31 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"BackToTheFirst", false, "RL", 0, false, true},
                       StepCase{"WrapThenBack", true, "LR", 0, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct CreatedCase {
+    const char* name;
+    int storedSelection;
+    const char* label;
+    bool continueShown;
+};
+
+class CarouselCreated : public CarouselTest, public ::testing::WithParamInterface<CreatedCase> {};
+
+// Before the first frame's full refresh, the shop marks item 0 against the stored selection
+// with the mixed-case pair; the first frame's refresh then gives an owned item 0 its own labels.
+TEST_P(CarouselCreated, TheFirstItemIsMarkedAgainstTheStoredSelection) {
+    const CreatedCase& c = GetParam();
+    Start([&] { world().store().SetInt("vyk_charSelected", c.storedSelection); }, false);
+    EXPECT_EQ(Label(), c.label);
+    EXPECT_EQ(Shown(shop->Next), c.continueShown);
+    world().RunFrames(1);
+    EXPECT_EQ(Label(), c.storedSelection == 0 ? "SELECTED" : "SELECT");
+}
+
+INSTANTIATE_TEST_SUITE_P(Selection, CarouselCreated,
+                         ::testing::Values(CreatedCase{"FirstItem", 0, "Selected", true},
+                                           CreatedCase{"AnotherItem", 2, "Select", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CarouselTest, ALeftStepOntoTheFirstItemHidesTheNotEnoughCashPanel) {
     Start();

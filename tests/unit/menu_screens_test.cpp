@@ -1,11 +1,14 @@
 // The screen fader, the swipe carousel and the highlight stepper.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "host/math.h"
 #include "host/object.h"
 #include "host/registry.h"
+#include "host/time.h"
 #include "host/ui.h"
 #include "menu/ParticleHighlight.h"
 #include "menu/SwipeMenu.h"
@@ -98,6 +101,31 @@ TEST_F(ScreenTest, AHideFromFullOpacityEndsAtZeroAndRunsItsActionOnce) {
     EXPECT_EQ(events->hides, 1);
 }
 
+TEST_F(ScreenTest, TheFadeIsASpringOnGameTimeThatEndsWithinAHundredth) {
+    Start();
+    screen->Hide(nullptr);
+    // Paused game time holds the fade where it is.
+    Time::setTimeScale(0);
+    world().RunFrames(5);
+    EXPECT_EQ(group->alpha, 1.0f);
+    EXPECT_TRUE(screen->fading());
+    Time::setTimeScale(1);
+    // Frame by frame the same spring (0.15 s, no speed limit), until the first frame within
+    // 0.01 of the target, which lands on it exactly.
+    float expected = 1.0f, velocity = 0.0f;
+    int frames = 0;
+    for (; frames < 600; ++frames) {
+        world().RunFrames(1);
+        expected = Mathf::SmoothDamp(expected, 0.0f, velocity, 0.15f, Time::deltaTime());
+        if (std::fabs(expected) < 0.01f) break;
+        ASSERT_FLOAT_EQ(group->alpha, expected) << "frame " << frames;
+        ASSERT_TRUE(screen->fading());
+    }
+    EXPECT_GT(expected, 0.0f);  // the spring alone would not be there yet
+    EXPECT_EQ(group->alpha, 0.0f);
+    EXPECT_FALSE(screen->fading());
+}
+
 TEST_F(ScreenTest, AShowDuringAHideRetargetsAndReplacesTheAction) {
     Start();
     int hidden = 0, shown = 0;
@@ -176,6 +204,20 @@ TEST_F(SwipeTest, ThreeItemsSnapToTheOneUnderTheLastHeldPosition) {
     scrollbar->setValue(0.9f);
     world().RunFrames(1);
     EXPECT_LT(scrollbar->value(), 0.9f);
+}
+
+TEST_F(SwipeTest, ABorderBetweenTwoItemsBelongsToNeither) {
+    // Three items: the windows are (-0.25, 0.25), (0.25, 0.75) and (0.75, 1.25), open at both
+    // ends, so a release right on 0.25 snaps to no item and scales none.
+    Start(3);
+    Pointer(true);
+    scrollbar->setValue(0.25f);
+    world().RunFrames(2);
+    ASSERT_FLOAT_EQ(menu->scrollPos(), 0.25f);
+    Pointer(false);
+    world().RunFrames(10);
+    EXPECT_FLOAT_EQ(scrollbar->value(), 0.25f);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Scale(i), Vector3::one()) << "item " << i;
 }
 
 TEST_F(SwipeTest, ASingleItemNeitherSnapsNorScales) {
