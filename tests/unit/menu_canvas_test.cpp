@@ -188,6 +188,53 @@ TEST_F(MenuTest, AVideoClosedBeforeTheRewardLeavesTheQuestionOpen) {
     EXPECT_FALSE(popup->isOpen());
 }
 
+struct PageNoCase {
+    const char* name;
+    void (*ask)(CanvasMenu&, MainMenuPopUp&);
+    const char* heading;
+    int interstitials;
+};
+
+class PageQuestions : public MenuTest, public ::testing::WithParamInterface<PageNoCase> {
+  protected:
+    int Interstitials() {
+        return Shown(AdNetwork::First, AdFormat::Interstitial) +
+               Shown(AdNetwork::Second, AdFormat::Interstitial);
+    }
+};
+
+// The popup's own page questions close on "No" with an interstitial; the menu's more-games
+// question brings its own "Yes" and so has the plain "No" that only closes.
+TEST_P(PageQuestions, NoClosesWithAnInterstitialOnlyForThePopupsOwnCallbacks) {
+    const PageNoCase& c = GetParam();
+    Prefs::SetInt("Tutorial", 1);
+    ToMenu();
+    Frames(3);
+    const int before = Interstitials();
+    c.ask(*menu, *popup);
+    ASSERT_TRUE(popup->isOpen());
+    EXPECT_EQ(popup->headingText->text, c.heading);
+    popup->negativeButton->Press();
+    EXPECT_FALSE(popup->isOpen());
+    Frames(3);
+    EXPECT_EQ(Interstitials() - before, c.interstitials);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PageQuestions,
+    ::testing::Values(
+        PageNoCase{"PopupPrivacy", [](CanvasMenu&, MainMenuPopUp& p) { p.PrivcyPolicy(); },
+                   "Privacy Policy", 1},
+        PageNoCase{"PopupMoreGames", [](CanvasMenu&, MainMenuPopUp& p) { p.MoreGames(); },
+                   "More Games", 1},
+        PageNoCase{"PopupRate", [](CanvasMenu&, MainMenuPopUp& p) { p.Rateus(); }, "Rate Us", 1},
+        PageNoCase{"MenuPrivacy", [](CanvasMenu& m, MainMenuPopUp&) { m.Privacy(); },
+                   "Privacy Policy", 1},
+        PageNoCase{"MenuRate", [](CanvasMenu& m, MainMenuPopUp&) { m.RateNow(); }, "Rate Us", 1},
+        PageNoCase{"MenuMoreGames", [](CanvasMenu& m, MainMenuPopUp&) { m.MoreGames(); },
+                   "More Games", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MenuTest, DirectAdditionsHaveNoFloorTheClampedOnesDo) {
     ToMenu();
     Prefs::SetInt("vyk_PointHoard", -1000);
