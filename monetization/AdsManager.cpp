@@ -417,12 +417,13 @@ void AdsManager::BuyProductID(std::string_view productId) {
 }
 
 void AdsManager::RestorePurchases() {
-    if (!IsInitialized()) return;
+    // Off iOS the answer is the same whether or not the store has started.
     if (host::App::Platform() != "ios") {
         host::Log::Write("RestorePurchases FAIL. Not supported on this platform. Current = " +
                          host::App::Platform());
         return;
     }
+    if (!IsInitialized()) return;
     m_StoreExtensionProvider.get()->GetAppStoreExtension().RestoreTransactions([](bool result) {
         host::Log::Write(std::string("RestorePurchases continuing: ") +
                          (result ? "True" : "False") +

@@ -31,12 +31,10 @@ TEST_F(Purchases, NothingIsSoldBeforeTheServiceIsInitialised) {
     Start(false);
     Frames(1);
     manager().PurchaseProduct("cp_1", Grant(2000, "cp_1"));
-    manager().RestorePurchases();
     Frames(3);
     EXPECT_TRUE(granted.empty());
     EXPECT_EQ(store().Paid("cp_1"), 0);
     EXPECT_EQ(manager().GetLocalizedPrice("cp_1"), "0");
-    EXPECT_FALSE(LogHas("RestorePurchases"));
 }
 
 TEST_F(Purchases, PricesAreTheStoresTextOrZero) {
@@ -185,25 +183,36 @@ TEST_F(Purchases, RemoveAdsStopsInterstitialsAtOnceAndBannersFromTheNextStart) {
 }
 
 TEST_F(Purchases, RestoreRunsOnIosOnly) {
+    const char* offIos = "RestorePurchases FAIL. Not supported on this platform. Current = ";
+    const char* onIos =
+        "RestorePurchases continuing: True. If no further messages, no purchases available to "
+        "restore.";
     struct Case {
         const char* platform;
-        const char* line;
+        bool started;      // the store reported it is initialised
+        std::string line;  // "": no line at all
+        int restores;
     };
     const Case cases[] = {
-        {"android", "RestorePurchases FAIL. Not supported on this platform. Current = android"},
-        {"linux", "RestorePurchases FAIL. Not supported on this platform. Current = linux"},
-        {"ios",
-         "RestorePurchases continuing: True. If no further messages, no purchases available to "
-         "restore."},
+        {"android", true, std::string(offIos) + "android", 0},
+        {"linux", true, std::string(offIos) + "linux", 0},
+        // Off iOS the answer does not wait for the store.
+        {"android", false, std::string(offIos) + "android", 0},
+        {"ios", true, onIos, 1},
+        {"ios", false, "", 0},
     };
     for (const auto& c : cases) {
         NewWorld(runtime::WorldOptions{.platform = c.platform});
-        Start();
+        Start(c.started);
+        if (!c.started) Frames(1);
+        ASSERT_EQ(store().initialized(), c.started) << c.platform;
         manager().RestorePurchases();
         Frames(1);
-        EXPECT_EQ(LogCount("RestorePurchases"), 1) << c.platform;
-        EXPECT_TRUE(LogHas(c.line)) << c.platform;
-        EXPECT_EQ(store().Restores(), std::string(c.platform) == "ios" ? 1 : 0);
+        EXPECT_EQ(LogCount("RestorePurchases"), c.line.empty() ? 0 : 1) << c.platform;
+        if (!c.line.empty()) {
+            EXPECT_TRUE(LogHas(c.line)) << c.platform;
+        }
+        EXPECT_EQ(store().Restores(), c.restores) << c.platform;
     }
 }
 
