@@ -455,15 +455,18 @@ void AdsManager::OnInitializeFailed(host::purchases::InitializationFailureReason
 
 host::purchases::ProcessingResult AdsManager::ProcessPurchase(
     const host::purchases::PurchaseEvent& event) {
-    if (event.purchasedProduct.definition.id == purchaseProduct) {
-        if (purchaseCallBack) purchaseCallBack();
+    if (event.purchasedProduct.definition.id == purchaseProduct && purchaseCallBack) {
+        // Run from a copy: the grant stays set, and a grant that starts another purchase does
+        // not replace itself while it runs.
+        const auto grant = purchaseCallBack;
+        grant();
         // The grant is on disk before the store may forget the purchase.
         host::Prefs::Save();
         return host::purchases::ProcessingResult::Complete;
     }
-    // Paid for but not the product now asked for: keep the transaction open rather than lose
-    // it. The store reports it again when the player next asks for that product, which then
-    // matches and is granted.
+    // Paid for but not the product now asked for (or asked for without a grant): keep the
+    // transaction open rather than lose it. The store reports it again when the player next asks
+    // for that product, which then matches and is granted.
     return host::purchases::ProcessingResult::Pending;
 }
 

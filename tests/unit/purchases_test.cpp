@@ -149,6 +149,36 @@ TEST_F(Purchases, AGrantThatFailsLeavesThePurchaseOpenForTheNextRequest) {
     EXPECT_EQ(store().Completed("cp_1"), 1);
 }
 
+TEST_F(Purchases, APurchaseAskedForWithoutAGrantStaysOpenUntilOneIsGiven) {
+    Start();
+    manager().PurchaseProduct("cp_3", nullptr);
+    Frames(1);
+    EXPECT_EQ(store().Paid("cp_3"), 1);
+    EXPECT_EQ(store().Completed("cp_3"), 0);
+    EXPECT_EQ(store().Unfinished("cp_3"), 1);
+    manager().PurchaseProduct("cp_3", Grant(8000, "cp_3"));
+    Frames(1);
+    EXPECT_EQ(granted, std::vector<std::string>{"cp_3"});
+    EXPECT_EQ(store().Paid("cp_3"), 1);
+    EXPECT_EQ(store().Completed("cp_3"), 1);
+}
+
+TEST_F(Purchases, AGrantThatAsksForAnotherPurchaseFinishesWithItsOwnState) {
+    Start();
+    // Longer than any short-string buffer, so the grant's own state is on the heap.
+    const std::string tag = "cp_1 granted, and the next pack asked for at once";
+    manager().PurchaseProduct("cp_1", [this, tag] {
+        manager().PurchaseProduct("cp_2", Grant(4000, "cp_2"));
+        granted.push_back(tag);  // still its own copy after the pending grant was replaced
+        GameConfiguration::AddIntegerGameKeyValue(GameConfiguration::gameCashKey, 2000);
+    });
+    Frames(2);
+    EXPECT_EQ(granted, (std::vector<std::string>{tag, "cp_2"}));
+    EXPECT_EQ(Cash(), 6000);
+    EXPECT_EQ(store().Completed("cp_1"), 1);
+    EXPECT_EQ(store().Completed("cp_2"), 1);
+}
+
 TEST_F(Purchases, EveryCompletedPurchaseOfThePendingProductGrants) {
     Start();
     manager().PurchaseProduct("cp_1", Grant(2000, "cp_1"));
