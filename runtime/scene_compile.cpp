@@ -411,10 +411,12 @@ class Compiler {
             std::string_view key = j_.Key(*m);
             if (key == "type") continue;
             if (key == "enabled") {
+                // Named in its own message, not after the field before it.
+                c.field = "enabled";
                 if (m->kind == Kind::Bool)
                     comp.enabled = m->b;
                 else
-                    WrongType(c, *m, "true or false for \"enabled\"");
+                    WrongType(c, *m, "true or false");
                 continue;
             }
             const host::FieldInfo* f = type->FindField(key);
