@@ -83,7 +83,17 @@ std::optional<ParseError> ParseScript(std::string_view text, std::string file, S
         text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
         Line l;
         l.number = number;
-        if (auto err = SplitLine(line, l.words)) return ParseError{number, *err};
+        if (auto err = SplitLine(line, l.words)) {
+            // Messages name the command, as those of a running script do: the words read
+            // before the one that could not be read say which.
+            std::string command;
+            if (!l.words.empty() && !l.words[0].quoted) {
+                command = l.words[0].text;
+                if (command == "expect" && l.words.size() > 1 && !l.words[1].quoted)
+                    command += " " + l.words[1].text;
+            }
+            return ParseError{number, command.empty() ? *err : command + ": " + *err};
+        }
         if (!l.words.empty()) out.lines.push_back(std::move(l));
         if (nl == std::string_view::npos) break;
     }

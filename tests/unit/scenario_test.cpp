@@ -102,6 +102,14 @@ TEST(ScenarioParse, KeepsLineNumbersAndStopsAtTheFirstError) {
     err = ParseScript("boot\nwait 1\nexpect log \"open\nexpect log \"x", "b.vyk", s);
     ASSERT_TRUE(err);
     EXPECT_EQ(err->line, 3);
+    // The message names the command, as every message of a script does.
+    EXPECT_EQ(err->message, "expect log: a quoted text is not closed");
+    err = ParseScript("set string k \"a\"b", "c.vyk", s);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->message.rfind("set: ", 0), 0u) << err->message;
+    err = ParseScript("\"boot", "d.vyk", s);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->message, "a quoted text is not closed");
 }
 
 TEST(ScenarioParse, ReadsTargets) {
