@@ -10,24 +10,24 @@ Preferences& Preferences::Instance() {
 }
 
 void Preferences::Load() {
-    sound_ = host::Prefs::GetInt("_sound", 0);
+    _sound = host::Prefs::GetInt("_sound", 0);
     Level_ = host::Prefs::GetInt("_Level", 0);
     SLevel_ = host::Prefs::GetInt("_StuntLevel", 0);
     LevelUnlock_ = host::Prefs::GetInt("_LevelUnlock", 0);
-    score_ = host::Prefs::GetInt("_score", 0);
+    _score = host::Prefs::GetInt("_score", 0);
 }
 
 // All five keys together, so the record on disk is always one whole record.
 void Preferences::Save() const {
-    host::Prefs::SetInt("_sound", sound_);
+    host::Prefs::SetInt("_sound", _sound);
     host::Prefs::SetInt("_Level", Level_);
     host::Prefs::SetInt("_StuntLevel", SLevel_);
     host::Prefs::SetInt("_LevelUnlock", LevelUnlock_);
-    host::Prefs::SetInt("_score", score_);
+    host::Prefs::SetInt("_score", _score);
 }
 
 void Preferences::setSound(int32_t v) {
-    sound_ = v;
+    _sound = v;
     Save();
 }
 void Preferences::setLevel(int32_t v) {
@@ -43,7 +43,7 @@ void Preferences::setUnlockLevel(int32_t v) {
     Save();
 }
 void Preferences::setScore(int32_t v) {
-    score_ = v;
+    _score = v;
     Save();
 }
 

@@ -13,11 +13,11 @@ class Preferences {
     // The record, created and loaded from the store on first use.
     static Preferences& Instance();
 
-    int32_t Sound() const { return sound_; }
+    int32_t Sound() const { return _sound; }
     int32_t Level() const { return Level_; }
     int32_t Stuntlevels() const { return SLevel_; }
     int32_t UnlockLevel() const { return LevelUnlock_; }
-    int32_t Score() const { return score_; }
+    int32_t Score() const { return _score; }
     // Each setter saves the whole record.
     void setSound(int32_t v);
     void setLevel(int32_t v);
@@ -33,13 +33,13 @@ class Preferences {
     void Load();
     void Save() const;
 
-    // The record's fields, in the order of its keys. (Named without a leading underscore:
-    // "_L..." names are reserved in C++.)
-    int32_t sound_ = 0;        // "_sound"
+    // The record's fields, in the order of its keys. _Level, _SLevel and _LevelUnlock are
+    // written with the underscore at the end: an underscore followed by a capital is reserved.
+    int32_t _sound = 0;        // "_sound"
     int32_t Level_ = 0;        // "_Level"
     int32_t SLevel_ = 0;       // "_StuntLevel"
     int32_t LevelUnlock_ = 0;  // "_LevelUnlock"
-    int32_t score_ = 0;        // "_score"
+    int32_t _score = 0;        // "_score"
 
     // Process-wide, so it goes with the run and a new run loads it afresh.
     static inline host::Static<std::shared_ptr<Preferences>> record_;
