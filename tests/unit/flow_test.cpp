@@ -1,6 +1,9 @@
 // The tutorial gate, the controls tutorial, the loading screens and the level lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "data/Preferences.h"
 #include "flow/ControlsTutorial.h"
 #include "flow/GunSelection.h"
@@ -10,6 +13,7 @@
 #include "flow/StatusCheck.h"
 #include "flow/StuntLevelSelection.h"
 #include "flow/TutorialComplete.h"
+#include "host/animation.h"
 #include "host/audio.h"
 #include "host/prefs.h"
 #include "host/scene.h"
@@ -253,11 +257,13 @@ TEST_F(FlowTest, StuntListStoresTheStuntLevel) {
 struct ModeCase {
     int mode;
     bool loadsLoading;
+    int clicks;
 };
 
 class Modes : public FlowTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(Modes, HuntAndFreeRoamGoStraightToLoadingStoryAndStuntsStay) {
+    const ModeCase& c = GetParam();
     Scene("Start", [] {});
     Scene("Loading", [] {});
     world().Boot();
@@ -266,27 +272,66 @@ TEST_P(Modes, HuntAndFreeRoamGoStraightToLoadingStoryAndStuntsStay) {
     menu->storymode->SetActive(false);
     auto panel = GameObject::Create("Modes");
     auto modes = panel->AddComponent<GunSelection>();
+    modes->StuntLevels = GameObject::Create("StuntList");
     modes->carcanvas = GameObject::Create("CarCanvas");
     modes->carcanvas->SetActive(false);
     modes->carselection = GameObject::Create("CarShop");
     modes->carselection->SetActive(false);
-    world().Frame();
-    modes->SelectMode(GetParam().mode);
-    world().Frame();
-    EXPECT_EQ(host::Scenes::ActiveName() == "Loading", GetParam().loadsLoading);
-    EXPECT_EQ(GunSelection::instance->GunIndex, GetParam().mode);
-    if (GetParam().mode == 1) {
-        EXPECT_FALSE(panel->activeSelf());
-        EXPECT_TRUE(menu->storymode->activeSelf());
+    // The free-roam and stunt buttons carry an animator, off until their mode is picked.
+    std::vector<Ref<Animator>> animators;
+    for (int i = 0; i < 4; ++i) {
+        auto b = Child(panel, "Mode" + std::to_string(i + 1));
+        modes->ModesButtons.push_back(b->AddComponent<Button>());
+        animators.push_back(b->AddComponent<Animator>());
+        animators.back()->setEnabled(false);
     }
-    if (GetParam().mode == 4) {
-        EXPECT_TRUE(modes->carselection->activeSelf());
-    }
+    world().Frame();
+    const int clicks = Clicks();
+    modes->SelectMode(c.mode);
+    EXPECT_EQ(Clicks() - clicks, c.clicks);
+    world().Frame();
+    EXPECT_EQ(host::Scenes::ActiveName() == "Loading", c.loadsLoading);
+    EXPECT_EQ(GunSelection::instance->GunIndex, c.mode);
+    // The hunt writes the mode index to the log, a line of its own.
+    const auto& log = world().LogLines();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "2"), c.mode == 2 ? 1 : 0);
+    if (c.loadsLoading) return;  // the menu scene is gone
+    EXPECT_EQ(panel->activeSelf(), c.mode != 1);
+    EXPECT_EQ(menu->storymode->activeSelf(), c.mode == 1);
+    EXPECT_EQ(modes->StuntLevels->activeSelf(), c.mode != 4);
+    EXPECT_EQ(modes->carcanvas->activeSelf(), c.mode == 4);
+    EXPECT_EQ(modes->carselection->activeSelf(), c.mode == 4);
+    EXPECT_EQ(animators[3]->enabled(), c.mode == 4);
+    EXPECT_FALSE(animators[2]->enabled());
 }
 
+TEST_F(FlowTest, FreeRoamSetsItsButtonsAnimatorToThePanelsEnabledState) {
+    Scene("Start", [] {});
+    Scene("Loading", [] {});
+    world().Boot();
+    auto modes = GameObject::Create("Modes")->AddComponent<GunSelection>();
+    std::vector<Ref<Animator>> animators;
+    for (int i = 0; i < 4; ++i) {
+        auto b = GameObject::Create("Mode" + std::to_string(i + 1));
+        modes->ModesButtons.push_back(b->AddComponent<Button>());
+        animators.push_back(b->AddComponent<Animator>());
+    }
+    world().Frame();
+    animators[2]->setEnabled(false);
+    modes->SelectMode(3);
+    EXPECT_TRUE(animators[2]->enabled());
+    // A panel switched off passes that on.
+    modes->setEnabled(false);
+    modes->SelectMode(3);
+    EXPECT_FALSE(animators[2]->enabled());
+    EXPECT_TRUE(animators[3]->enabled());
+}
+
+// Every mode clicks; a value outside 1 to 4 only stores the index.
 INSTANTIATE_TEST_SUITE_P(Flow, Modes,
-                         ::testing::Values(ModeCase{1, false}, ModeCase{2, true}, ModeCase{3, true},
-                                           ModeCase{4, false}));
+                         ::testing::Values(ModeCase{1, false, 1}, ModeCase{2, true, 1},
+                                           ModeCase{3, true, 1}, ModeCase{4, false, 1},
+                                           ModeCase{5, false, 0}));
 
 TEST_F(FlowTest, TheModeIndexOutlivesTheMenuScene) {
     Scene("Start", [] { GameObject::Create("Modes")->AddComponent<GunSelection>(); });
