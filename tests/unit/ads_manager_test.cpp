@@ -283,6 +283,21 @@ TEST_F(Ads, RemovedAdsCreateNoBannersAndStopInterstitialsButNotRewardedOrAppOpen
     EXPECT_EQ(Shown(kFirst, AdFormat::AppOpen), 1);
 }
 
+TEST_F(Ads, OnlyTheExactTrueRemovesAds) {
+    for (const char* stored : {"True", "TRUE", "true ", " true", "1", "false", "null"}) {
+        NewWorld();
+        host::Prefs::SetString("RemoveAds", stored);
+        Start();
+        EXPECT_EQ(ads().BannerViewsCreated(AdFormat::Banner), 1) << '"' << stored << '"';
+        EXPECT_EQ(ads().BannerViewsCreated(AdFormat::LargeBanner), 1) << '"' << stored << '"';
+        manager().ShowInterstitial();
+        manager().ShowTarnInterstital();
+        Frames(3);
+        EXPECT_EQ(Shown(kFirst, AdFormat::Interstitial), 1) << '"' << stored << '"';
+        EXPECT_EQ(Shown(kSecond, AdFormat::Interstitial), 1) << '"' << stored << '"';
+    }
+}
+
 TEST_F(Ads, HideLargeBannerAfterRemoveAdsHidesTheOldOneAndRequestsNone) {
     Start();
     manager().ShowLargeBanner();
