@@ -483,6 +483,14 @@ TEST(ScenarioRun, CommandsExpectationsAndExitCodes) {
         {"expect active ScLevel.levels[0]/nope", 2, "ScLevel.levels[0] has no child 'nope'"},
         {"expect active /Nowhere", 2, "no root object 'Nowhere'"},
         {"expect active /Dup", 2, "/Dup names 2 objects"},
+        // inactive objects count in file order (/Menu/Off is the 4th button); the static
+        // instance stays readable after its scene is gone, the components do not count then
+        {"expect Button#4.interactable true\nexpect Button#5.interactable false", 0},
+        {"call ScLevel.GoMenu\nframes 1\nexpect ScLevel.instance.stars 3\n"
+         "expect ScLevel.instance.title \"first\"",
+         0},
+        {"call ScLevel.GoMenu\nframes 1\nexpect ScLevel.stars 3", 2,
+         "no component of type ScLevel in the loaded scenes"},
         {"expect active ScLevel#2.instance", 2, "#k does not apply"},
         {"expect active ScTicker.Instance", 2, "registers no static instance 'Instance'"},
         {"expect active /Menu/Off", 1, "expected /Menu/Off active, found inactive"},
