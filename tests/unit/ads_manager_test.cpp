@@ -349,13 +349,48 @@ TEST_F(Ads, InterstitialsPreferTheirNetworkAndFallBackToTheOther) {
     }
 }
 
-TEST_F(Ads, ASecondNetworkInterstitialThatFailsToLoadIsReported) {
-    ads().SetFill(kSecond, AdFormat::Interstitial, false);
-    Start();
-    EXPECT_FALSE(manager().readyInter());
-    EXPECT_EQ(
-        analytics().CountAdEvents("failed_show", "interstitial", "tarn", "Interstitial_Android"),
-        1);
+TEST_F(Ads, SecondNetworkFailuresClearTheirFlagAndOnlySomeAreReported) {
+    struct Case {
+        const char* name;
+        AdFormat format;
+        bool showFails;  // else the load does not fill
+        int interEvents, rewardedEvents;
+        const char* line;  // "": no error line
+    };
+    const Case cases[] = {
+        {"interstitial load", AdFormat::Interstitial, false, 1, 0, ""},
+        {"rewarded load", AdFormat::Rewarded, false, 0, 0, ""},
+        {"interstitial show", AdFormat::Interstitial, true, 0, 0,
+         "Error showing Ad Unit Interstitial_Android: VIDEO_PLAYER_ERROR - The video could not be "
+         "played."},
+    };
+    for (const auto& c : cases) {
+        NewWorld();
+        ads().SetFill(kFirst, AdFormat::Interstitial, false);
+        ads().SetFill(kFirst, AdFormat::Rewarded, false);
+        if (c.showFails)
+            ads().SetShowFailure(kSecond, c.format, true);
+        else
+            ads().SetFill(kSecond, c.format, false);
+        Start();
+        const bool inter = c.format == AdFormat::Interstitial;
+        if (c.showFails) {
+            ASSERT_TRUE(manager().readyInter()) << c.name;
+            manager().ShowInterstitial();
+            Frames(2);
+            EXPECT_TRUE(LogHas(c.line)) << c.name;
+        } else {
+            EXPECT_FALSE(inter ? manager().readyInter() : manager().readyRewarded()) << c.name;
+            EXPECT_EQ(LogCount("Error showing Ad Unit"), 0) << c.name;
+        }
+        EXPECT_EQ(analytics().CountAdEvents("failed_show", "interstitial", "tarn",
+                                            "Interstitial_Android"),
+                  c.interEvents)
+            << c.name;
+        EXPECT_EQ(analytics().CountAdEvents("failed_show", "rewarded_video", "tarn", "*"),
+                  c.rewardedEvents)
+            << c.name;
+    }
 }
 
 TEST_F(Ads, AFailedFirstNetworkLoadClearsIsAdReadyAShowDoesNot) {
