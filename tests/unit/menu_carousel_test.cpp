@@ -10,6 +10,7 @@
 #include "host/object.h"
 #include "host/prefs.h"
 #include "host/ui.h"
+#include "menu/CanvasMenu.h"
 #include "menu/CharacterSelection.h"
 #include "menu/StuntCars.h"
 #include "world_fixture.h"
@@ -276,6 +277,47 @@ TEST_F(CarouselTest, ContinueStoresTheShownItem) {
     shop->Next->Press();
     EXPECT_EQ(Int("vyk_charSelected"), 2);
 }
+
+struct ExitCase {
+    const char* name;
+    void (CharacterSelection::*leave)();
+    bool shopShown, menuShown, storeShown, stageShown, powersShown;
+};
+
+class CarouselExits : public CarouselTest, public ::testing::WithParamInterface<ExitCase> {};
+
+// The ways out of the character shop other than continue.
+TEST_P(CarouselExits, EachShowsItsOwnScreen) {
+    const ExitCase& c = GetParam();
+    Start([&] { world().store().SetInt("vyk_charSelected", 2); });
+    auto menu = GameObject::Create("Menu")->AddComponent<CanvasMenu>();
+    menu->dailMainMenu = GameObject::Create("MainMenu");
+    menu->dailMainMenu->SetActive(false);
+    shop->characterselection = Ref<GameObject>(&shop->gameObject());
+    shop->Storepanel = GameObject::Create("Store");
+    shop->Storepanel->SetActive(false);
+    shop->Characters = GameObject::Create("Stage");
+    shop->PowerCharacters = GameObject::Create("Powers");
+    shop->PowerCharacters->SetActive(false);
+    shop->toogleright->Press();
+    ((*shop).*c.leave)();
+    EXPECT_EQ(shop->gameObject().activeSelf(), c.shopShown);
+    EXPECT_EQ(menu->dailMainMenu->activeSelf(), c.menuShown);
+    EXPECT_EQ(shop->Storepanel->activeSelf(), c.storeShown);
+    EXPECT_EQ(shop->Characters->activeSelf(), c.stageShown);
+    EXPECT_EQ(shop->PowerCharacters->activeSelf(), c.powersShown);
+    // Only the powers view takes the stored selection as the current item.
+    EXPECT_EQ(shop->index, c.powersShown ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, CarouselExits,
+    ::testing::Values(ExitCase{"Back", &CharacterSelection::back, false, true, false, true, false},
+                      ExitCase{"Store", &CharacterSelection::Store, false, false, true, true,
+                               false},
+                      ExitCase{"Customization", &CharacterSelection::Customization, true, false,
+                               false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CarouselTest, LeavingTheSceneLetsGoOfTheShop) {
     Scene("MainMenu", [] {});
