@@ -243,11 +243,25 @@ std::string Call(const std::string& written, const host::Value* arg) {
     return s;
 }
 
+// A quoted ARG is a text; one that reads as a target ("/Canvas/Main Menu/Play") is also that
+// object where only an object fits, since a name with blanks can only be written in quotes.
+bool QuotedTarget(ScenarioContext& s, size_t i) {
+    const scenario::Word& w = s.arg(i);
+    return w.quoted && scenario::LooksLikeTarget(w.text);
+}
+
 // `press Type.Handler [ARG]`: the one active button bound to that handler.
 void PressHandler(ScenarioContext& s, const scenario::HandlerRef& h) {
     host::Value arg;
     const bool hasArg = s.count() == 2;
     if (hasArg) arg = s.Value(1);
+    host::Value asObject;  // the quoted ARG as a target, read when a binding passes an object
+    auto fits = [&](const host::Value& bound) {
+        if (scenario::SameValue(bound, arg)) return true;
+        if (bound.kind() != host::ArgKind::Object || !QuotedTarget(s, 1)) return false;
+        if (asObject.empty()) asObject = host::Value(s.Target(1).object);
+        return scenario::SameValue(bound, asObject);
+    };
     const host::TypeInfo* buttonType = host::Registry::Find(typeid(host::Button));
     if (!buttonType) s.Error("the Button type is not registered");
     std::vector<host::Button*> active, inactive;
@@ -258,7 +272,7 @@ void PressHandler(ScenarioContext& s, const scenario::HandlerRef& h) {
             if (!binding.target.alive() || binding.handler != h.handler) continue;
             host::Component* target = binding.target.get();
             if (h.component ? target != h.component.get() : !h.type->isInstance(target)) continue;
-            if (hasArg && !scenario::SameValue(binding.argument, arg)) continue;
+            if (hasArg && !fits(binding.argument)) continue;
             calls = true;
         }
         if (calls) (b->gameObject().activeInHierarchy() ? active : inactive).push_back(b);
@@ -310,6 +324,10 @@ ScenarioCommand call("call", [](ScenarioContext& s) {
     host::Value arg;
     if (s.count() == 2) arg = s.Value(1);
     const host::HandlerInfo* handler = scenario::PickHandler(*h.type, h.handler, arg);
+    if (!handler && s.count() == 2 && QuotedTarget(s, 1)) {
+        handler = h.type->FindHandler(h.handler, host::ArgKind::Object);
+        if (handler) arg = host::Value(s.Target(1).object);
+    }
     if (!handler) {
         std::string takes;
         for (const host::HandlerInfo* o : h.type->FindHandlers(h.handler))

@@ -366,6 +366,7 @@ Ref<host::Button> AddButton(const Ref<GameObject>& g, const Ref<ScLevel>& target
 //   /Menu/Play   Button -> ScLevel.Ping
 //   /Menu/Off    Button -> ScLevel.SetOpen(true), inactive
 //   /Menu/Locked Button -> ScLevel#2.Rename("locked"), not interactable
+//   /Menu/Aim    Button -> ScLevel.Aim(/Root/Big Lock)
 //   /Dup, /Dup
 // MainMenu (#1): /MenuRoot
 bool BuildScenes(int index, const std::string&) {
@@ -402,6 +403,7 @@ bool BuildScenes(int index, const std::string&) {
     AddButton(off, level, "SetOpen", true);
     off->SetActive(false);
     AddButton(Child(menu, "Locked"), level2, "Rename", "locked")->interactable = false;
+    AddButton(Child(menu, "Aim"), level, "Aim", Child(root, "Big Lock"));
     GameObject::Create("Dup");
     GameObject::Create("Dup");
     return true;
@@ -538,6 +540,12 @@ TEST(ScenarioRun, CommandsExpectationsAndExitCodes) {
         {"call ScLevel.stars", 2, "is a field; call takes Type.Handler"},
         {"call ScLevel.Throw\nexpect log \"error: ScLevel.Throw: boom\"", 0},
         {"call ScLevel.Aim Left", 2, "Left is not a number, true/false, a quoted text or a target"},
+        // a target with blanks is quoted: a text where a text fits, else the object
+        {"call ScLevel.Aim \"/Root/Big Lock\"\nexpect ScLevel.aimed \"Big Lock\"", 0},
+        {"press ScLevel.Aim \"/Root/Big Lock\"\nexpect ScLevel.aimed \"Big Lock\"", 0},
+        {"press ScLevel.Aim \"/Root/Lock\"", 2, "no active button calls ScLevel.Aim"},
+        {"call ScLevel.Rename \"/Root/Big Lock\"\nexpect ScLevel.title \"/Root/Big Lock\"", 0},
+        {"call ScLevel.Aim \"Big Lock\"", 2, "ScLevel.Aim takes object, not \"Big Lock\""},
         // scene, time scale, log
         {"expect scene Start\nexpect scene #0\ncall ScLevel.GoMenu\nexpect scene #0\nframes 1\n"
          "expect scene MainMenu\nexpect scene #1\nexpect active /MenuRoot",
