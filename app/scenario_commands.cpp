@@ -1,5 +1,7 @@
 // The engine's scenario commands: time, the store, objects and components, buttons, handlers,
 // the scene, the time scale and the log. Registered like any later subsystem's (app/scenario.h).
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <variant>
 
@@ -61,9 +63,14 @@ ScenarioCommand set("set", [](ScenarioContext& s) {
         case 0:
             store.SetInt(key, s.Int(2));
             break;
-        case 1:
-            store.SetFloat(key, float(s.Number(2)));
+        case 1: {
+            const double x = s.Number(2);
+            // The store keeps 32-bit floats: a larger number would be stored as infinity.
+            if (std::fabs(x) > double(FLT_MAX))
+                s.Error("argument 3: " + s.arg(2).text + " is out of range for a float");
+            store.SetFloat(key, float(x));
             break;
+        }
         default:
             store.SetString(key, s.Text(2));
             break;

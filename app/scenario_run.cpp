@@ -1,4 +1,6 @@
 // The scenario player: the command table, the context that commands see, and the run itself.
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -211,7 +213,12 @@ host::Value ScenarioContext::Value(size_t i) {
     int32_t n = 0;
     if (scenario::ParseInt(w.text, n)) return host::Value(n);
     double d = 0;
-    if (scenario::ParseNumber(w.text, d)) return host::Value(float(d));
+    if (scenario::ParseNumber(w.text, d)) {
+        if (std::fabs(d) > double(FLT_MAX))
+            Error("argument " + std::to_string(i + 1) + ": " + w.text +
+                  " is out of range for a float");
+        return host::Value(float(d));
+    }
     if (scenario::LooksLikeTarget(w.text)) return host::Value(Target(i).object);
     Error("argument " + std::to_string(i + 1) + ": " + w.text +
           " is not a number, true/false, a quoted text or a target");

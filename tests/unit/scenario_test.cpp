@@ -461,6 +461,7 @@ TEST(ScenarioRun, CommandsExpectationsAndExitCodes) {
         {"set string k \"x\"\nexpect absent k", 1, "expected no value, found string \"x\""},
         {"set string k bare", 2, "a text is written in quotes"},
         {"set double k 1", 2, "double is not one of int, float, string"},
+        {"set float k 1e39", 2, "t.vyk:1: set: argument 3: 1e39 is out of range for a float"},
         // targets
         {"expect ScLevel.stars 3\nexpect ScLevel#2.stars 5\nexpect ScLevel.title \"first\"", 0},
         {"expect ScLevel.speed 1.5\nexpect ScLevel.open false\nexpect ScLevel.side Right", 0},
@@ -537,6 +538,7 @@ TEST(ScenarioRun, CommandsExpectationsAndExitCodes) {
         {"call ScLevel.Unlock \"x\"", 2, "ScLevel.Unlock takes integer, not \"x\""},
         {"call ScLevel.Unlock", 2, "takes integer, not no argument"},
         {"call ScLevel.Ping 3", 2, "takes no argument, not 3"},
+        {"call ScLevel.SetSpeed -1e39", 2, "argument 2: -1e39 is out of range for a float"},
         {"call ScLevel.stars", 2, "is a field; call takes Type.Handler"},
         {"call ScLevel.Throw\nexpect log \"error: ScLevel.Throw: boom\"", 0},
         {"call ScLevel.Aim Left", 2, "Left is not a number, true/false, a quoted text or a target"},
