@@ -153,14 +153,17 @@ void World::Frame() {
     }
     unscaledDelta_ = 1.0 / options_.fps;
     realTime_ = double(frame_) / options_.fps;
-    delta_ = std::min(unscaledDelta_, 1.0 / 3.0) * timeScale_;
+    // Every frame advances game time by its real step times the time scale, at any frame rate.
+    delta_ = unscaledDelta_ * timeScale_;
     gameTime_ += delta_;
 
     RunStartPhase();
 
     fixedAccumulator_ += delta_;
     int steps = 0;
-    while (fixedAccumulator_ + kEpsilon >= kFixedStep && steps < 16) {
+    // As many fixed steps as the frame's game time holds (a slow frame rate runs several).
+    const int maxSteps = int(delta_ / kFixedStep) + 2;
+    while (fixedAccumulator_ + kEpsilon >= kFixedStep && steps < maxSteps) {
         fixedAccumulator_ -= kFixedStep;
         fixedTime_ += kFixedStep;
         ++steps;
@@ -170,7 +173,7 @@ void World::Frame() {
         for (auto& s : subsystems_) s->FixedStep(*this);
         inFixed_ = false;
     }
-    if (steps == 16) fixedAccumulator_ = 0;
+    if (steps == maxSteps) fixedAccumulator_ = 0;
     fixedTime_ = std::max(fixedTime_, gameTime_ - kFixedStep);
 
     RunPhase(

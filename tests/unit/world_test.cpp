@@ -356,3 +356,18 @@ TEST(Browser, OnlyAddressesWithASchemeAreOpened) {
     };
     for (const auto& c : cases) EXPECT_EQ(runtime::IsOpenableUrl(c.url), c.openable) << c.url;
 }
+
+TEST(SlowFrames, GameTimeAndFixedStepsKeepUpAtOneFramePerSecond) {
+    runtime::WorldOptions slow;
+    slow.fps = 1;
+    runtime::World w(slow);
+    w.Boot();
+    struct Fixed : Component {
+        int steps = 0;
+        void OnFixedStep() override { ++steps; }
+    };
+    auto f = GameObject::Create("f")->AddComponent<Fixed>();
+    w.RunFrames(10);
+    EXPECT_NEAR(Time::time(), 10.0f, 1e-4);
+    EXPECT_NEAR(f->steps, 500, 50);  // the first frame only starts the component
+}
