@@ -26,11 +26,7 @@ using namespace vyk;
 
 namespace {
 
-Ref<GameObject> Child(const Ref<GameObject>& parent, const std::string& name) {
-    auto g = GameObject::Create(name);
-    g->transform().SetParent(&parent->transform());
-    return g;
-}
+using vyktest::Child;
 
 class FlowTest : public vyktest::WorldTest {
   protected:

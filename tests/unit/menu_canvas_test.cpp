@@ -21,11 +21,7 @@ using runtime::AdNetwork;
 
 namespace {
 
-Ref<GameObject> Child(const Ref<GameObject>& parent, const std::string& name) {
-    auto g = GameObject::Create(name);
-    g->transform().SetParent(&parent->transform());
-    return g;
-}
+using vyktest::Child;
 
 Ref<GameObject> Panel(const Ref<GameObject>& parent, const std::string& name) {
     auto g = Child(parent, name);

@@ -20,11 +20,7 @@ using namespace vyk;
 
 namespace {
 
-Ref<GameObject> Child(const Ref<GameObject>& parent, const std::string& name) {
-    auto g = GameObject::Create(name);
-    g->transform().SetParent(&parent->transform());
-    return g;
-}
+using vyktest::Child;
 Ref<Button> MakeButton(const Ref<GameObject>& parent, const std::string& name) {
     auto b = Child(parent, name)->AddComponent<Button>();
     Child(Ref<GameObject>(&b->gameObject()), "Label")->AddComponent<Text>();

@@ -17,11 +17,7 @@ using namespace vyk;
 
 namespace {
 
-Ref<GameObject> Child(const Ref<GameObject>& parent, const std::string& name) {
-    auto g = GameObject::Create(name);
-    g->transform().SetParent(&parent->transform());
-    return g;
-}
+using vyktest::Child;
 
 Ref<MainMenuPopUp> MakePopup(const std::string& name) {
     auto root = GameObject::Create(name);

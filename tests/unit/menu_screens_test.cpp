@@ -36,11 +36,7 @@ VYK_REGISTER(ScreenEvents) {
 
 namespace {
 
-Ref<GameObject> Child(const Ref<GameObject>& parent, const std::string& name) {
-    auto g = GameObject::Create(name);
-    g->transform().SetParent(&parent->transform());
-    return g;
-}
+using vyktest::Child;
 
 class ScreenTest : public vyktest::WorldTest {
   protected:

@@ -7,9 +7,18 @@
 #include <memory>
 #include <string>
 
+#include "host/object.h"
 #include "runtime/world.h"
 
 namespace vyktest {
+
+// A new object under parent (keeping its world placement).
+inline host::Ref<host::GameObject> Child(const host::Ref<host::GameObject>& parent,
+                                         const std::string& name) {
+    auto g = host::GameObject::Create(name);
+    g->transform().SetParent(&parent->transform());
+    return g;
+}
 
 class WorldTest : public ::testing::Test {
   protected:
