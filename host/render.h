@@ -16,7 +16,9 @@ inline std::vector<std::string_view> EnumNames(Shape*) {
 }
 
 // A unit shape drawn with the object's transform; the component's enabled flag is the
-// renderer's enabled flag.
+// renderer's enabled flag. Sizes before scaling, centred on the object: a box 1 x 1 x 1, a
+// sphere 1 across, a cylinder 1 across and 2 high, a capsule 1 across and 2 high, a plane
+// 10 x 10 lying flat (facing up), as the usual primitives of a scene editor.
 class ShapeRenderer : public Component {
   public:
     Shape shape = Shape::Box;
