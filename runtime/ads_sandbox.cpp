@@ -92,18 +92,20 @@ struct AdsSandbox::Impl : std::enable_shared_from_this<AdsSandbox::Impl> {
     bool interactive = false;
     std::deque<Held> held;
 
-    // How a full-screen ad just shown ends: at once after it opened, as the viewer setting says,
-    // or held for the viewer. `opened` runs at the start of the next frame.
+    // How a full-screen ad just shown ends: at the start of the next frame it opens and, unless
+    // held for the viewer (interactive), closes in that same report as the viewer setting says,
+    // so whatever was requested after the show is reported after its close.
     void Present(AdsSandbox::ShowingAd info, std::function<void()> opened,
                  std::function<void(bool earned)> finish) {
-        if (interactive) held.push_back({std::move(info), finish});
-        const bool wait = interactive;
+        if (interactive) {
+            held.push_back({std::move(info), std::move(finish)});
+            Report(std::move(opened));
+            return;
+        }
         const bool earns = viewer == Viewer::Earn;
-        Report([weak = weak_from_this(), opened = std::move(opened), finish = std::move(finish),
-                wait, earns] {
+        Report([opened = std::move(opened), finish = std::move(finish), earns] {
             opened();
-            if (wait) return;
-            if (auto s = weak.lock()) s->Report([finish, earns] { finish(earns); });
+            finish(earns);
         });
     }
     void Dismiss(bool earned) {

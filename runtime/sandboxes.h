@@ -5,9 +5,10 @@
 //
 // Timing: a request (load, show, purchase...) is answered at the start of the next frame, from
 // the hand-off queue. By default every load fills, every purchase succeeds and every rewarded
-// video is watched to the end. A shown full-screen ad reports that it opened at the start of the
-// next frame and that it closed one frame later; a rewarded video reports its reward just before
-// it closes.
+// video is watched to the end. A shown full-screen ad reports at the start of the next frame, in
+// one go, that it opened and that it closed (a rewarded video: open, reward, close), so reports of
+// requests made after the show come after its close; in interactive mode it stays open until
+// Dismiss.
 //
 // Threading: every report goes through World::Post. With SetWorker(true) the reports are posted
 // from a worker thread instead, as a network that answers on its own thread would; a report is

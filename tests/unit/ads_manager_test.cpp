@@ -425,15 +425,25 @@ TEST_F(Ads, ACompletedSecondNetworkShowClearsTheInterstitialFlag) {
         ads().SetSecondCompletion(c.state);
         Start();
         ASSERT_TRUE(manager().readyInter());
+        // An interstitial is shown without the reload ShowInterstitial asks for, whose loaded
+        // report would set the flag again right after the completion.
         if (c.rewarded)
             manager().ShowRewarded([] {});
         else
-            manager().ShowInterstitial();
-        // The show started; the reload reports loaded at the next frame and the completion comes
-        // one frame later, so the flag ends as the completion leaves it.
-        Frames(3);
+            host::ads::Second().Show("Interstitial_Android", &manager());
+        Frames(1);
         EXPECT_EQ(manager().readyInter(), c.interFlagAfter) << c.name;
     }
+
+    // Through ShowInterstitial: the completion clears the flag and the reload, asked after the
+    // show and reported after it in the same frame, sets it again.
+    NewWorld();
+    ads().SetFill(kFirst, AdFormat::Interstitial, false);
+    Start();
+    manager().ShowInterstitial();
+    Frames(1);
+    EXPECT_EQ(Shown(kSecond, AdFormat::Interstitial), 1);
+    EXPECT_TRUE(manager().readyInter());
 }
 
 // ---- rewarded videos ----------------------------------------------------------------------------
@@ -444,10 +454,9 @@ TEST_F(Ads, AnEarnedRewardRunsTheCallbackOnceAndLoadsANewVideo) {
     const int loads = Loads(kFirst, AdFormat::Rewarded);
     manager().showAdmobRewardedVideo([&] { ++rewards; });
     EXPECT_EQ(analytics().CountAdEvents("show", "rewarded_video", "admob", "rewarded-unit"), 1);
+    EXPECT_EQ(rewards, 0) << "not from inside the show";
     Frames(1);
-    EXPECT_EQ(rewards, 0) << "not before the reward";
-    Frames(1);
-    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(rewards, 1) << "rewarded at the next frame";
     EXPECT_FALSE(manager().hasPendingReward());
     // The reward and the close each ask for a new video.
     EXPECT_EQ(Loads(kFirst, AdFormat::Rewarded), loads + 2);
@@ -563,6 +572,7 @@ TEST_F(Ads, TheTestRewardWritesItsLine) {
 
 TEST_F(Ads, ReturningToTheForegroundShowsTheLoadedAppOpenAd) {
     Start();
+    ads().SetInteractive(true);  // the ad stays on screen until the viewer closes it
     ads().SetAppState(host::ads::AppState::Background);
     Frames(2);
     EXPECT_EQ(Shown(kFirst, AdFormat::AppOpen), 0) << "background does nothing";
@@ -577,6 +587,7 @@ TEST_F(Ads, ReturningToTheForegroundShowsTheLoadedAppOpenAd) {
     EXPECT_EQ(LogCount("Displayed app open ad"), 1);
     EXPECT_TRUE(LogHas("Recorded ad impression"));
     EXPECT_TRUE(LogHas("Received paid event. (currency: USD, value: 8000"));
+    ads().Dismiss(false);
     Frames(1);
     EXPECT_TRUE(LogHas("Closed app open ad"));
     EXPECT_FALSE(manager().showingAppOpenAd());

@@ -56,7 +56,7 @@ TEST_F(Sandboxes, LoadsFillAtTheNextFrameOrReportNoFill) {
               (std::vector<std::string>{"inter", "inter"}));
 }
 
-TEST_F(Sandboxes, AShownAdOpensAtTheNextFrameAndClosesOneFrameLater) {
+TEST_F(Sandboxes, AShownAdOpensAndClosesAtTheNextFrame) {
     auto inter = host::ads::First().CreateInterstitial("inter");
     std::vector<std::string> seen;
     auto at = [&](const char* what) {
@@ -74,8 +74,9 @@ TEST_F(Sandboxes, AShownAdOpensAtTheNextFrameAndClosesOneFrameLater) {
     inter->Show();
     EXPECT_EQ(ads().Shown(AdNetwork::First, AdFormat::Interstitial), 1);
     EXPECT_FALSE(inter->IsLoaded()) << "an ad is shown once";
-    world().RunFrames(2);
-    EXPECT_EQ(seen, (std::vector<std::string>{"open@2", "paid USD 15000", "close@3"}));
+    EXPECT_TRUE(seen.empty()) << "never from inside the request";
+    world().Frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"open@2", "paid USD 15000", "close@2"}));
 
     // Shown again without a new load: it fails, nothing is counted.
     std::string failure;
@@ -105,8 +106,8 @@ TEST_F(Sandboxes, RewardedVideosEarnThenCloseOrCloseWithoutReward) {
         video->LoadAd({});
         world().Frame();
         video->Show();
-        world().RunFrames(3);
-        EXPECT_EQ(seen, c.expected);
+        world().Frame();
+        EXPECT_EQ(seen, c.expected) << "all at the next frame, in that order";
     }
 }
 
@@ -153,9 +154,9 @@ TEST_F(Sandboxes, AppOpenAdsLoadPresentAndDismissOrFailASecondShow) {
     ad->OnAdFailedToPresent += [&](const host::ads::AdError& e) { seen.push_back(e.message); };
     ad->Show();
     ad->Show();
-    world().RunFrames(2);
-    EXPECT_EQ(seen, (std::vector<std::string>{"presented", "impression", "paid",
-                                              "The ad has already been shown.", "dismissed"}));
+    world().Frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"presented", "impression", "paid", "dismissed",
+                                              "The ad has already been shown."}));
     EXPECT_EQ(ads().Shown(AdNetwork::First, AdFormat::AppOpen), 1);
 
     ads().SetFill(AdNetwork::First, AdFormat::AppOpen, false);
@@ -299,15 +300,17 @@ TEST_F(Sandboxes, SecondNetworkNeedsInitialisationThenLoadsAndShowsUnits) {
     net.Load("Interstitial_Android", &r);
     world().Frame();
     net.Show("Interstitial_Android", &r);
-    world().RunFrames(2);
+    net.Load("Interstitial_Android", &r);  // asked after the show: reported after its end
+    world().Frame();
     EXPECT_EQ(r.seen,
               (std::vector<std::string>{"init", "show failed Interstitial_Android NOT_READY",
                                         "loaded Interstitial_Android", "start Interstitial_Android",
-                                        "complete Interstitial_Android COMPLETED"}));
+                                        "complete Interstitial_Android COMPLETED",
+                                        "loaded Interstitial_Android"}));
     EXPECT_EQ(ads().SecondGameId(), "1234");
     EXPECT_TRUE(ads().SecondTestMode());
     EXPECT_EQ(ads().Shown(AdNetwork::Second, AdFormat::Interstitial), 1);
-    EXPECT_EQ(ads().Loads(AdNetwork::Second, AdFormat::Interstitial), 2);
+    EXPECT_EQ(ads().Loads(AdNetwork::Second, AdFormat::Interstitial), 3);
 }
 
 TEST_F(Sandboxes, SecondNetworkCompletionFollowsTheViewerUnlessOverridden) {
@@ -332,7 +335,7 @@ TEST_F(Sandboxes, SecondNetworkCompletionFollowsTheViewerUnlessOverridden) {
         host::ads::Second().Load(c.unit, &r);
         world().Frame();
         host::ads::Second().Show(c.unit, &r);
-        world().RunFrames(2);
+        world().Frame();
         EXPECT_EQ(r.seen.back(), "complete " + c.unit + " " + c.expected);
     }
     EXPECT_EQ(ads().Shown(AdNetwork::Second, AdFormat::Rewarded), 3);
@@ -409,13 +412,13 @@ TEST_F(Sandboxes, ReportsMadeOnAWorkerThreadRunOnTheMainThreadAtTheNextFrame) {
     EXPECT_TRUE(seen.empty());
     world().Frame();
     inter->Show();
-    world().RunFrames(2);
+    world().Frame();
 
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{
-                        {"loaded", 1}, {"store", 1}, {"open", 2}, {"close", 3}}));
+                        {"loaded", 1}, {"store", 1}, {"open", 2}, {"close", 2}}));
     EXPECT_EQ(r.seen, (std::vector<std::string>{"init", "loaded inter"}));
     for (bool b : onMain) EXPECT_TRUE(b);
-    EXPECT_GE(ads().handOff().offThreadPosts(), 5) << "posted by the worker, not the caller";
+    EXPECT_GE(ads().handOff().offThreadPosts(), 4) << "posted by the worker, not the caller";
     EXPECT_EQ(store().handOff().offThreadPosts(), 1);
 }
 
@@ -432,7 +435,7 @@ TEST_F(Sandboxes, AnalyticsKeepsAdEventsAndTheRevenueOfSubscribedAds) {
     inter->LoadAd({});
     world().Frame();
     inter->Show();
-    world().RunFrames(2);
+    world().Frame();
 
     EXPECT_EQ(analytics().StartCalls(), 1);
     EXPECT_EQ(analytics().CountAdEvents("show", "banner", "admob", "b1"), 1);
