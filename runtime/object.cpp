@@ -308,14 +308,10 @@ void GameObject::SendMessage(std::string_view handler, const Value& arg) {
         if (!t || c->destroyed()) continue;
         const HandlerInfo* h = nullptr;
         for (const HandlerInfo* cand : t->FindHandlers(handler)) {
-            bool fits =
-                cand->arg == ArgKind::None ||
-                (cand->arg == ArgKind::Int && std::holds_alternative<int32_t>(arg.v)) ||
-                (cand->arg == ArgKind::Float && (std::holds_alternative<float>(arg.v) ||
-                                                 std::holds_alternative<int32_t>(arg.v))) ||
-                (cand->arg == ArgKind::Bool && std::holds_alternative<bool>(arg.v)) ||
-                (cand->arg == ArgKind::String && std::holds_alternative<std::string>(arg.v)) ||
-                (cand->arg == ArgKind::Object && std::holds_alternative<Ref<GameObject>>(arg.v));
+            const ArgKind given = arg.kind();
+            // A handler without argument takes any message; a float handler takes an integer.
+            const bool fits = cand->arg == ArgKind::None || cand->arg == given ||
+                              (cand->arg == ArgKind::Float && given == ArgKind::Int);
             if (fits && (!h || (h->arg == ArgKind::None && cand->arg != ArgKind::None))) h = cand;
         }
         if (!h) continue;

@@ -338,6 +338,13 @@ void PhysicsWorld::Integrate(Body& b, float dt) {
     Vector3& stepVelocity = PA::stepVelocity(rb);
     stepVelocity = Vector3::zero();
 
+    // A rotation asked for with MoveRotation is taken at the step, kinematic or not.
+    auto TakeRotation = [&] {
+        if (!PA::hasRotateTo(rb)) return;
+        t.setRotation(PA::rotateTo(rb));
+        PA::hasRotateTo(rb) = false;
+        b.moved = true;
+    };
     if (rb.isKinematic) {
         PA::force(rb) = Vector3::zero();
         if (PA::hasMoveTo(rb)) {
@@ -346,11 +353,7 @@ void PhysicsWorld::Integrate(Body& b, float dt) {
             PA::hasMoveTo(rb) = false;
             b.moved = true;
         }
-        if (PA::hasRotateTo(rb)) {
-            t.setRotation(PA::rotateTo(rb));
-            PA::hasRotateTo(rb) = false;
-            b.moved = true;
-        }
+        TakeRotation();
         return;
     }
     bool& sleeping = PA::sleeping(rb);
@@ -368,11 +371,7 @@ void PhysicsWorld::Integrate(Body& b, float dt) {
         PA::hasMoveTo(rb) = false;
         b.moved = true;
     }
-    if (PA::hasRotateTo(rb)) {
-        t.setRotation(PA::rotateTo(rb));
-        PA::hasRotateTo(rb) = false;
-        b.moved = true;
-    }
+    TakeRotation();
 
     Vector3 v = rb.velocity;
     if (rb.useGravity) v += gravity * dt;
