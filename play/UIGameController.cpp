@@ -1,0 +1,16 @@
+#include "play/UIGameController.h"
+
+#include "host/registry.h"
+
+namespace vyk {
+
+void UIGameController::OnCreated() {
+    runtime = host::Ref<UIGameController>(this);
+}
+
+}  // namespace vyk
+
+VYK_REGISTER_AS(UIGameController, vyk::UIGameController, "UIGameController") {
+    using T = vyk::UIGameController;
+    type.field("EngineForceView", &T::EngineForceView).instance("runtime", T::runtime);
+}

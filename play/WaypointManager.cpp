@@ -1,0 +1,15 @@
+#include "play/WaypointManager.h"
+
+#include "host/registry.h"
+
+namespace vyk {
+
+void WaypointManager::OnStart() {
+    Waypoints = host::GameObject::FindObjectsOfType<Waypoint>();
+}
+
+}  // namespace vyk
+
+VYK_REGISTER_AS(WaypointManager, vyk::WaypointManager, "WaypointManager") {
+    type.field("Waypoints", &vyk::WaypointManager::Waypoints);
+}
