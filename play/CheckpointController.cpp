@@ -1,0 +1,53 @@
+#include "play/CheckpointController.h"
+
+#include "host/registry.h"
+
+namespace vyk {
+
+void CheckpointController::OnStart() {
+    for (const auto& checkpoint : CheckpointsList)
+        if (checkpoint) checkpoint->gameObject().SetActive(false);
+    CheckpointId = 0;
+    if (!CheckpointsList.empty()) SetCurrentCheckpoint(CheckpointsList.front());
+}
+
+void CheckpointController::SetCurrentCheckpoint(host::Ref<Checkpoint> checkpoint) {
+    LeaveCurrent();
+    CurrentCheckpoint = checkpoint;
+    if (!CurrentCheckpoint) return;
+    host::Ref<CheckpointController> self(this);
+    subscription_ =
+        CurrentCheckpoint->CheckpointActivated.AddListener([self] { self->CheckpointActivated(); });
+    CurrentCheckpoint->gameObject().SetActive(true);
+}
+
+void CheckpointController::CheckpointActivated() {
+    CheckpointId += 1;
+    if (CheckpointId < static_cast<int>(CheckpointsList.size()))
+        SetCurrentCheckpoint(CheckpointsList[CheckpointId]);
+    else
+        LeaveCurrent();  // the course is done; the level's finish is a volume of its own
+}
+
+void CheckpointController::OnReleased() {
+    // The checkpoint's list holds this controller; a gone controller takes itself off.
+    if (CurrentCheckpoint) CurrentCheckpoint->CheckpointActivated.RemoveListener(subscription_);
+    subscription_ = 0;
+}
+
+void CheckpointController::LeaveCurrent() {
+    if (!CurrentCheckpoint) return;
+    CurrentCheckpoint->gameObject().SetActive(false);
+    CurrentCheckpoint->CheckpointActivated.RemoveListener(subscription_);
+    subscription_ = 0;
+}
+
+}  // namespace vyk
+
+VYK_REGISTER_AS(CheckpointController, vyk::CheckpointController, "CheckpointController") {
+    using T = vyk::CheckpointController;
+    type.field("CheckpointsList", &T::CheckpointsList)
+        .field("CurrentCheckpoint", &T::CurrentCheckpoint)
+        .field("CheckpointId", &T::CheckpointId)
+        .handler("CheckpointActivated", &T::CheckpointActivated);
+}

@@ -1,0 +1,327 @@
+#include "play/GameManager.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "data/Preferences.h"
+#include "flow/GunSelection.h"
+#include "host/registry.h"
+#include "host/scene.h"
+#include "host/services.h"
+#include "host/time.h"
+#include "monetization/AdsManager.h"
+#include "play/LevelManager.h"
+#include "play/StuntLevelManager.h"
+
+namespace vyk {
+
+namespace {
+
+// The mode index the menu chose; 0 when the level scene runs without a menu before it.
+int Mode() {
+    return GunSelection::instance.get() ? GunSelection::instance.get()->GunIndex : 0;
+}
+
+void ShowInterstitial() {
+    if (AdsManager::Instance) AdsManager::Instance->ShowInterstitial();
+}
+
+void SetShown(const host::Ref<host::GameObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+// The entry of a 1-based level in a per-level list, or null past its end.
+template <class T>
+T* LevelEntry(std::vector<T>& list, int level) {
+    const int i = level - 1;
+    return i >= 0 && i < static_cast<int>(list.size()) ? &list[i] : nullptr;
+}
+
+}  // namespace
+
+void GameManager::OnCreated() {
+    instance = host::Ref<GameManager>(this);
+}
+
+void GameManager::OnStart() {
+    SetShown(minimap, true);
+    if (pnWait) pnWait->CrossFadeAlpha(1, 0, true);
+    host::Time::setTimeScale(1);
+    if (pnWait) pnWait->CrossFadeAlpha(0, 2, true);
+    SetShown(dailGamePlay, true);
+    currentHealth = 1;
+    totalHealth = 1;
+    ShowMsnBriefing();
+}
+
+void GameManager::OnUpdate() {
+    StoryCountdown();
+}
+
+void GameManager::ShowMsnBriefing() {
+    SetShown(msnPanel, true);
+    if (!gameMsgs) return;
+    gameMsgs->text.clear();
+    const int mode = Mode();
+    if (mode == 1) {
+        if (auto* msg = LevelEntry(Msg, Preferences::Instance().Level())) gameMsgs->text = *msg;
+    } else if (mode == 4) {
+        if (auto* msg = LevelEntry(stuntMsg, Preferences::Instance().Stuntlevels()))
+            gameMsgs->text = *msg;
+    }
+}
+
+void GameManager::HideMsnBriefingNow() {
+    SetShown(msnPanel, false);
+}
+
+void GameManager::KilledPerson() {
+    SetShown(msnPanel, true);
+    if (gameMsgs) gameMsgs->text = "Oh no.. You hit a person";
+}
+
+void GameManager::BtnPause() {
+    host::Time::setTimeScale(0);
+    SetShown(dailPause, true);
+    SetShown(dailGamePlay, false);
+    SetListener(false);
+    ShowInterstitial();
+}
+
+void GameManager::BtnResume() {
+    host::Time::setTimeScale(1);
+    SetShown(dailGamePlay, true);
+    SetShown(dailPause, false);
+    SetListener(true);
+    HideLargeBanner();
+}
+
+void GameManager::SettingBtn() {
+    ShowInterstitial();
+    host::Time::setTimeScale(0.1f);
+    SetShown(pnSetting, true);
+}
+
+void GameManager::Steering() {
+    SetControlScheme(2);
+}
+
+void GameManager::Arrows() {
+    SetControlScheme(0);
+}
+
+void GameManager::Accelrometer() {
+    SetControlScheme(1);
+}
+
+void GameManager::DamagingCar(float damage) {
+    currentHealth -= damage;
+    if (currentHealth <= 0) GameOver();
+}
+
+void GameManager::GameOver() {
+    SetShown(minimap, false);
+    StartSequence(WaitGameOver());
+}
+
+host::Sequence GameManager::WaitGameOver() {
+    co_await host::Wait(0.5f);
+    ShowInterstitial();
+    SetListener(false);
+    host::Time::setTimeScale(0);
+    host::Log::Write("Game Over");
+    SetShown(dailGamePlay, false);
+    SetShown(dailGameOver, true);
+}
+
+void GameManager::LevelComplete() {
+    SetListener(false);
+    isLC = true;
+    const int mode = Mode();
+    if (mode == 4 && Preferences::Instance().Stuntlevels() == 5) SetShown(nextBtn, false);
+    if (mode == 1 || mode == 2 || mode == 3) PlayPlayerAnimation();
+    StartSequence(WaitLevelComplete());
+}
+
+host::Sequence GameManager::WaitLevelComplete() {
+    co_await host::Wait(0.9f);
+    SetShown(dailGamePlay, false);
+    SetShown(dialLevelComplete, true);
+}
+
+void GameManager::NextBtn() {
+    host::Time::setTimeScale(1);
+    SetShown(dialLevelComplete, false);
+    ShowWaitCover();
+    auto& record = Preferences::Instance();
+    const int mode = Mode();
+    // The unlock level rises by one per Next, up to the number of level objects.
+    auto unlockBelow = [&record](size_t levelObjects) {
+        if (record.UnlockLevel() < static_cast<int>(levelObjects))
+            record.setUnlockLevel(record.UnlockLevel() + 1);
+    };
+    if (mode == 1) {
+        record.setLevel(record.Level() + 1);
+        auto levels = host::GameObject::FindObjectOfType<LevelManager>(true);
+        unlockBelow(levels ? levels->Levels.size() : 0);
+    } else if (mode == 4) {
+        record.setStuntlevels(record.Stuntlevels() + 1);
+        auto levels = host::GameObject::FindObjectOfType<StuntLevelManager>(true);
+        unlockBelow(levels ? levels->Levels.size() : 0);
+    }
+    HideLargeBanner();
+    host::Scenes::Load("Loading");
+}
+
+void GameManager::BtnReplay() {
+    HideLargeBanner();
+    host::Scenes::Load("GamePlayLowPolyNew");
+}
+
+void GameManager::BtnMainMenu() {
+    ShowInterstitial();
+    host::Time::setTimeScale(1);
+    ShowWaitCover();
+    HideLargeBanner();
+    host::Scenes::Load("MainMenu");
+}
+
+void GameManager::SirenPlay(host::Ref<host::GameObject>) {
+    PlayOnce(siren);
+}
+
+void GameManager::HornPlay(host::Ref<host::GameObject>) {
+    PlayOnce(horn);
+}
+
+void GameManager::PopPlay() {
+    PlayOnce(btnSound);
+}
+
+void GameManager::CheckPlay() {
+    PlayOnce(checkoint);
+}
+
+void GameManager::WaterkPlay() {
+    PlayOnce(WaterSplash);
+}
+
+void GameManager::DelayedCall(std::function<void()> action, float time) {
+    if (!action) return;
+    if (time > 0)
+        StartSequence(Delayed(std::move(action), time));
+    else
+        action();
+}
+
+host::Sequence GameManager::Delayed(std::function<void()> action, float time) {
+    co_await host::Wait(time);
+    action();
+}
+
+void GameManager::SetListener(bool on) {
+    if (!AudioListner) return;
+    if (auto listener = AudioListner->GetComponent<host::AudioListener>()) listener->setEnabled(on);
+}
+
+void GameManager::SetControlScheme(int setting) {
+    SetMobileController(setting);
+    SetShown(pnSetting, false);
+    host::Time::setTimeScale(1);
+}
+
+void GameManager::HideLargeBanner() {
+    if (AdsManager::Instance) AdsManager::Instance->HideLargeBanner();
+    host::Log::Write("hiden large banner");
+}
+
+void GameManager::ShowWaitCover() {
+    if (!pnWait) return;
+    pnWait->CrossFadeAlpha(1, 0, true);
+    pnWait->gameObject().SetActive(true);
+}
+
+void GameManager::PlayOnce(const host::AudioClip& clip) {
+    if (_audiosrc) _audiosrc->PlayOneShot(clip);
+}
+
+void GameManager::PlayPlayerAnimation() {}
+
+void GameManager::SetMobileController(int) {}
+
+void GameManager::StoryCountdown() {
+    if (Mode() != 1 || isLC) return;
+    float* left = LevelEntry(m_leftTime, Preferences::Instance().Level());
+    if (!left || *left <= 0) return;
+    *left -= host::Time::deltaTime();
+    const float remaining = *left;
+    Minutes = static_cast<int>(std::floor(remaining / 60));
+    Seconds = static_cast<int>(std::floor(std::fmod(remaining, 60.0f)));
+    if (remaining > 0 && m_text) {
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%d:%02d", Minutes, Seconds);
+        m_text->text = shown;
+    }
+    if (Minutes == 0 && Seconds == 0) {
+        // The last second: the level is lost and the countdown stops, as after level complete.
+        GameOver();
+        if (conditiontext) conditiontext->text = "GAMEOVER!  TIME IS OUT";
+        isLC = true;
+    }
+}
+
+}  // namespace vyk
+
+VYK_REGISTER_AS(GameManager, vyk::GameManager, "GameManager") {
+    using T = vyk::GameManager;
+    type.priority(-10)
+        .field("dailPause", &T::dailPause)
+        .field("dailGamePlay", &T::dailGamePlay)
+        .field("dailGameOver", &T::dailGameOver)
+        .field("dialLevelComplete", &T::dialLevelComplete)
+        .field("pnWait", &T::pnWait)
+        .field("pnSetting", &T::pnSetting)
+        .field("nextBtn", &T::nextBtn)
+        .field("timerbg", &T::timerbg)
+        .field("msnPanel", &T::msnPanel)
+        .field("gameMsgs", &T::gameMsgs)
+        .field("conditiontext", &T::conditiontext)
+        .field("currentHealth", &T::currentHealth)
+        .field("totalHealth", &T::totalHealth)
+        .field("Msg", &T::Msg)
+        .field("stuntMsg", &T::stuntMsg)
+        .field("horn", &T::horn)
+        .field("siren", &T::siren)
+        .field("btnSound", &T::btnSound)
+        .field("checkoint", &T::checkoint)
+        .field("WaterSplash", &T::WaterSplash)
+        .field("AudioListner", &T::AudioListner)
+        .field("_audiosrc", &T::_audiosrc)
+        .field("minimap", &T::minimap)
+        .field("isLC", &T::isLC)
+        .field("Minutes", &T::Minutes)
+        .field("Seconds", &T::Seconds)
+        .field("m_text", &T::m_text)
+        .field("m_leftTime", &T::m_leftTime)
+        .handler("ShowMsnBriefing", &T::ShowMsnBriefing)
+        .handler("HideMsnBriefingNow", &T::HideMsnBriefingNow)
+        .handler("KilledPerson", &T::KilledPerson)
+        .handler("BtnPause", &T::BtnPause)
+        .handler("BtnResume", &T::BtnResume)
+        .handler("SettingBtn", &T::SettingBtn)
+        .handler("Steering", &T::Steering)
+        .handler("Arrows", &T::Arrows)
+        .handler("Accelrometer", &T::Accelrometer)
+        .handler("DamagingCar", &T::DamagingCar)
+        .handler("GameOver", &T::GameOver)
+        .handler("LevelComplete", &T::LevelComplete)
+        .handler("NextBtn", &T::NextBtn)
+        .handler("BtnReplay", &T::BtnReplay)
+        .handler("BtnMainMenu", &T::BtnMainMenu)
+        .handler("SirenPlay", &T::SirenPlay)
+        .handler("HornPlay", &T::HornPlay)
+        .handler("PopPlay", &T::PopPlay)
+        .handler("CheckPlay", &T::CheckPlay)
+        .handler("WaterkPlay", &T::WaterkPlay)
+        .instance("instance", T::instance);
+}

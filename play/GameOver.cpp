@@ -1,0 +1,25 @@
+#include "play/GameOver.h"
+
+#include "host/physics.h"
+#include "host/registry.h"
+#include "host/services.h"
+#include "play/GameManager.h"
+
+namespace vyk {
+
+void GameOver::OnTriggerEnter(host::Collider& other) {
+    const std::string tag = other.gameObject().tag();
+    const std::string name = other.gameObject().name();
+    for (const auto& t : tags) {
+        if (t != tag) continue;
+        host::Log::Write("water" + name);
+        if (auto manager = host::GameObject::FindObjectOfType<GameManager>()) manager->GameOver();
+        if (GameManager::instance) GameManager::instance->WaterkPlay();
+    }
+}
+
+}  // namespace vyk
+
+VYK_REGISTER_AS(GameOver, vyk::GameOver, "GameOver") {
+    type.field("tags", &vyk::GameOver::tags);
+}

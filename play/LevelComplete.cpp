@@ -1,0 +1,24 @@
+#include "play/LevelComplete.h"
+
+#include "host/animation.h"
+#include "host/physics.h"
+#include "host/registry.h"
+#include "host/render.h"
+#include "host/services.h"
+#include "play/GameManager.h"
+
+namespace vyk {
+
+void LevelComplete::OnTriggerEnter(host::Collider& other) {
+    if (other.gameObject().tag() != "Player") return;
+    if (auto animator = gameObject().GetComponentInParent<host::Animator>())
+        animator->setEnabled(false);
+    if (auto renderer = gameObject().GetComponentInParent<host::ShapeRenderer>())
+        renderer->setEnabled(false);
+    if (GameManager::instance) GameManager::instance->LevelComplete();
+    host::Log::Write("MeshRenderer");
+}
+
+}  // namespace vyk
+
+VYK_REGISTER_AS(LevelComplete, vyk::LevelComplete, "LevelComplete") {}

@@ -1,0 +1,21 @@
+#include "play/LevelManager.h"
+
+#include "data/Preferences.h"
+#include "host/registry.h"
+#include "play/LevelObjects.h"
+
+namespace vyk {
+
+void LevelManager::OnStart() {
+    ChooseLevelObject(Levels, isTesting, TestLevel, Preferences::Instance().Level(),
+                      [](int level) { Preferences::Instance().setLevel(level); });
+}
+
+}  // namespace vyk
+
+VYK_REGISTER_AS(LevelManager, vyk::LevelManager, "LevelManager") {
+    using T = vyk::LevelManager;
+    type.field("Levels", &T::Levels)
+        .field("isTesting", &T::isTesting)
+        .field("TestLevel", &T::TestLevel);
+}

@@ -1,0 +1,7 @@
+#include "play/MapIcon.h"
+
+namespace vyk {
+
+void RemoveMapIcon(host::GameObject&) {}
+
+}  // namespace vyk

@@ -1,0 +1,21 @@
+#include "play/StuntLevelManager.h"
+
+#include "data/Preferences.h"
+#include "host/registry.h"
+#include "play/LevelObjects.h"
+
+namespace vyk {
+
+void StuntLevelManager::OnStart() {
+    ChooseLevelObject(Levels, isTesting, TestLevel, Preferences::Instance().Stuntlevels(),
+                      [](int level) { Preferences::Instance().setStuntlevels(level); });
+}
+
+}  // namespace vyk
+
+VYK_REGISTER_AS(StuntLevelManager, vyk::StuntLevelManager, "StuntLevelManager") {
+    using T = vyk::StuntLevelManager;
+    type.field("Levels", &T::Levels)
+        .field("isTesting", &T::isTesting)
+        .field("TestLevel", &T::TestLevel);
+}
