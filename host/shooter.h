@@ -379,7 +379,7 @@ class AIShooterController : public Component {
   private:
     float NextRandom();
     GameObject* Target() const;
-    uint32_t state_ = 1;
+    uint32_t state_ = 0;  // 0: not seeded yet
     bool sees_ = false;
     int shots_ = 0;
 };

@@ -109,7 +109,7 @@ class WeaponController : public Component {
   private:
     Vector3 Spread(const Vector3& direction, float degrees);
     double nextShot_ = -1e9;
-    uint32_t state_ = 1;
+    uint32_t state_ = 0;  // 0: not seeded yet
     bool lastHit_ = false;
     RaycastHit hit_;
 };

@@ -255,6 +255,8 @@ const Item* ItemManager::equippedItem() const {
 }
 
 void ItemManager::PlaceInArea(int id) {
+    if (area_.size() != size_t(std::max(0, equipSlots)))
+        area_.resize(size_t(std::max(0, equipSlots)), -1);
     if (std::find(area_.begin(), area_.end(), id) != area_.end()) return;
     auto slot = std::find(area_.begin(), area_.end(), -1);
     if (slot != area_.end()) *slot = id;
@@ -436,8 +438,6 @@ void Ragdoll::OnReleased() {
 void AIShooterController::OnCreated() {
     if (!weaponController)
         weaponController = gameObject().GetComponentInChildren<WeaponController>(true);
-    state_ = seed != 0 ? uint32_t(seed) : uint32_t(Random::Range(1, 0x7fffffff));
-    if (state_ == 0) state_ = 1;
     SetMaxHealth(maxHealth);
 }
 
@@ -450,6 +450,11 @@ void AIShooterController::SetMaxHealth(int value) {
 }
 
 float AIShooterController::NextRandom() {
+    if (state_ == 0) {
+        // Seeded at the first shot, so that a seed set after creation counts.
+        state_ = seed != 0 ? uint32_t(seed) : uint32_t(Random::Range(1, 0x7fffffff));
+        if (state_ == 0) state_ = 1;
+    }
     return NextUnit(state_);
 }
 
@@ -500,6 +505,7 @@ void AIShooterController::OnUpdate() {
     const float dist = flat.magnitude();
     if (dist > fightDistance) MoveTowards(there, dist - fightDistance);
     if (!weaponController.alive()) return;
+    if (auto th = t->GetComponentInChildren<HealthController>(); th && th->isDead()) return;
     // Aim at the chest with a seeded error of up to `inaccuracy` degrees.
     const Vector3 eye = me + Vector3::up() * eyeHeight;
     Vector3 dir = (there + Vector3::up() * (eyeHeight * 0.75f) - eye).normalized();

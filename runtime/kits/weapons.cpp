@@ -45,8 +45,6 @@ bool ApplyDamage(Collider& collider, const DamageRecord& damage) {
 // ---- weapon controller --------------------------------------------------------------------
 
 void WeaponController::OnCreated() {
-    state_ = seed != 0 ? uint32_t(seed) : uint32_t(Random::Range(1, 0x7fffffff));
-    if (state_ == 0) state_ = 1;
     if (!weapons.empty()) currentWeapon = std::clamp(currentWeapon, 0, int(weapons.size()) - 1);
 }
 
@@ -87,6 +85,11 @@ void WeaponController::Reload() {
 Vector3 WeaponController::Spread(const Vector3& direction, float degrees) {
     // Two draws every shot, whatever the spread, so that the sequence of draws does not depend
     // on the weapon.
+    if (state_ == 0) {
+        // Seeded at the first shot, so that a seed set after creation counts.
+        state_ = seed != 0 ? uint32_t(seed) : uint32_t(Random::Range(1, 0x7fffffff));
+        if (state_ == 0) state_ = 1;
+    }
     const float a = NextUnit(state_), b = NextUnit(state_);
     if (degrees <= 0) return direction;
     const float angle = std::sqrt(a) * degrees;
