@@ -8,6 +8,7 @@
 #include "host/registry.h"
 #include "host/scene.h"
 #include "host/services.h"
+#include "host/shooter.h"
 #include "host/time.h"
 #include "monetization/AdsManager.h"
 #include "play/LevelManager.h"
@@ -36,6 +37,15 @@ T* LevelEntry(std::vector<T>& list, int level) {
     const int i = level - 1;
     return i >= 0 && i < static_cast<int>(list.size()) ? &list[i] : nullptr;
 }
+
+// The player's death ends the level: the heads-up display's death handler calls this.
+const auto kPlayerDeath =
+    host::ShooterHud::SetDeathHook([](host::ShooterHud&, const host::Ref<host::GameObject>&) {
+        if (!GameManager::instance) return;
+        GameManager::instance->GameOver();
+        if (GameManager::instance->conditiontext)
+            GameManager::instance->conditiontext->text = "YOU ARE DEAD!";
+    });
 
 }  // namespace
 
@@ -245,7 +255,9 @@ void GameManager::PlayOnce(const host::AudioClip& clip) {
     if (_audiosrc) _audiosrc->PlayOneShot(clip);
 }
 
-void GameManager::PlayPlayerAnimation() {}
+void GameManager::PlayPlayerAnimation() {
+    if (host::GenericAnimation::instance) host::GenericAnimation::instance->PlayAnimation();
+}
 
 void GameManager::SetMobileController(int) {}
 

@@ -1,0 +1,111 @@
+#include "play/ReviveHealthController.h"
+
+#include <string>
+
+#include "host/registry.h"
+#include "host/services.h"
+#include "host/time.h"
+#include "monetization/AdsManager.h"
+
+namespace vyk {
+
+void ReviveHealthController::OnCreated() {
+    host::HealthController::OnCreated();
+    if (!revive_btn) return;
+    host::Ref<ReviveHealthController> self(this);
+    revive_btn->AddListener([self] { self->onclickrevive_btn(); });
+}
+
+void ReviveHealthController::setCurrentHealth(float v) {
+    if (!OffersRevive()) return host::HealthController::setCurrentHealth(v);
+    if (v != _currentHealth) {
+        _currentHealth = v;
+        RaiseChangeHealth(v);
+    }
+    if (!_isDead && _currentHealth <= 0) {
+        if (Timer) Timer->text = "10";
+        revive();
+        host::Log::Write("222222222222222222");
+    } else if (isDead() && _currentHealth > 0) {
+        _isDead = false;
+    }
+}
+
+bool ReviveHealthController::isDead() {
+    if (!OffersRevive()) return host::HealthController::isDead();
+    if (_isDead) return true;
+    if (_currentHealth > 0) return false;
+    if (dead_) {
+        revive();
+        host::Log::Write("3333333333333");
+        dead_ = false;
+        return _isDead;
+    }
+    return false;
+}
+
+void ReviveHealthController::revive() {
+    // One offer at a time: a second countdown beside the running one would let the player die
+    // twice.
+    if (offerRunning_) return;
+    offerRunning_ = true;
+    host::Time::setTimeScale(0);
+    if (revive_panel) revive_panel->SetActive(true);
+    StartSequence(check_timer());
+    host::Log::Write("check_loop");
+}
+
+host::Sequence ReviveHealthController::check_timer() {
+    check_death = true;
+    int count = 10;
+    while (count >= 0) {
+        co_await host::WaitRealtime(1.0f);
+        if (Timer) Timer->text = std::to_string(count);
+        count -= 1;
+    }
+    offerRunning_ = false;
+    if (check_death) {
+        _isDead = true;
+        RaiseOnDead();
+        host::Log::Write("check_death = true");
+    }
+    host::Log::Write("revive panel close");
+    if (revive_panel) revive_panel->SetActive(false);
+    host::Time::setTimeScale(1);
+    dead_ = true;
+}
+
+void ReviveHealthController::onclickrevive_btn() {
+    if (!AdsManager::Instance) return;
+    host::Ref<ReviveHealthController> self(this);
+    AdsManager::Instance->ShowRewarded([self] { self->Reward(); });
+}
+
+void ReviveHealthController::Reward() {
+    // Set directly: no event, and above the maximum until the next damage.
+    _currentHealth = 300;
+    if (revive_panel) revive_panel->SetActive(false);
+    host::Time::setTimeScale(1);
+    check_death = false;
+    dead_ = true;
+}
+
+}  // namespace vyk
+
+VYK_REGISTER_AS(ReviveHealthController, vyk::ReviveHealthController, "ReviveHealthController") {
+    using T = vyk::ReviveHealthController;
+    type.field("maxHealth", &T::maxHealth)
+        .field("_currentHealth", &T::_currentHealth)
+        .field("_isDead", &T::_isDead)
+        .field("onDead", &T::onDead)
+        .field("revive_panel", &T::revive_panel)
+        .field("revive_btn", &T::revive_btn)
+        .field("Timer", &T::Timer)
+        .field("check_death", &T::check_death)
+        .field("dead_", &T::dead_)
+        .handler("Damage", &T::Damage)
+        .handler("AddHealth", &T::AddHealth)
+        .handler("ResetHealth", &T::ResetHealth)
+        .handler("revive", &T::revive)
+        .handler("onclickrevive_btn", &T::onclickrevive_btn);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The player's health controller with the revive offer: at 0 health the game pauses for ten
+// seconds of real time with a revive button; a rewarded video brings the player back with 300
+// health, the end of the countdown lets the player die. A controller without a revive panel (an
+// enemy's) is the kit's own.
+#include "host/object.h"
+#include "host/sequence.h"
+#include "host/shooter.h"
+#include "host/ui.h"
+
+namespace vyk {
+
+class ReviveHealthController : public host::HealthController {
+  public:
+    host::Ref<host::GameObject> revive_panel;
+    host::Ref<host::Button> revive_btn;
+    host::Ref<host::Text> Timer;
+    bool check_death = false;
+    bool dead_ = false;
+
+    void OnCreated() override;
+    void setCurrentHealth(float v) override;
+    bool isDead() override;
+    void revive();
+    void onclickrevive_btn();
+
+  private:
+    host::Sequence check_timer();
+    void Reward();
+    bool OffersRevive() const { return static_cast<bool>(revive_panel); }
+    bool offerRunning_ = false;
+};
+
+}  // namespace vyk
