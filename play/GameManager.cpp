@@ -274,8 +274,9 @@ void GameManager::StoryCountdown() {
         std::snprintf(shown, sizeof shown, "%d:%02d", Minutes, Seconds);
         m_text->text = shown;
     }
-    if (Minutes == 0 && Seconds == 0) {
-        // The last second: the level is lost and the countdown stops, as after level complete.
+    // The last second loses the level; so does a long frame that takes the time past 0 at once.
+    if ((Minutes == 0 && Seconds == 0) || remaining <= 0) {
+        // The countdown stops, as after level complete.
         GameOver();
         if (conditiontext) conditiontext->text = "GAMEOVER!  TIME IS OUT";
         isLC = true;

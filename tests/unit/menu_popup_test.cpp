@@ -10,6 +10,7 @@
 #include "host/prefs.h"
 #include "host/ui.h"
 #include "menu/MainMenuPopUp.h"
+#include "popup_fixture.h"
 #include "world_fixture.h"
 
 using namespace host;
@@ -19,29 +20,12 @@ namespace {
 
 using vyktest::Child;
 
-Ref<MainMenuPopUp> MakePopup(const std::string& name) {
-    auto root = GameObject::Create(name);
-    auto popup = root->AddComponent<MainMenuPopUp>();
-    popup->Dialog = Child(root, "Dialog");
-    popup->headingText = Child(popup->Dialog, "Heading")->AddComponent<Text>();
-    popup->instructionText = Child(popup->Dialog, "Instruction")->AddComponent<Text>();
-    for (auto* b : {&popup->positiveButton, &popup->negativeButton}) {
-        *b = Child(popup->Dialog, b == &popup->positiveButton ? "Yes" : "No")
-                 ->AddComponent<Button>();
-        Child(Ref<GameObject>(&(*b)->gameObject()), "Label")->AddComponent<Text>();
-    }
-    popup->ScoreText = Child(root, "Cash")->AddComponent<Text>();
-    popup->privacyPolicyUrl = "https://example.com/privacy";
-    popup->moreGamesUrl = "https://example.com/apps";
-    popup->storeDetailsUrl = "https://example.com/details?id=";
-    return popup;
-}
-
 class PopupTest : public vyktest::WorldTest {
   protected:
     void Start(int popups = 1) {
         Scene("Start", [this, popups] {
-            for (int i = 0; i < popups; ++i) made.push_back(MakePopup("Popup" + std::to_string(i)));
+            for (int i = 0; i < popups; ++i)
+                made.push_back(vyktest::MakePopup("Popup" + std::to_string(i)));
             made[0]->Dialog->SetActive(true);
         });
         world().store().SetInt("vyk_PointHoard", 1234);

@@ -18,7 +18,7 @@ namespace {
 class Revive : public vyktest::AdsTest {
   protected:
     void SetUp() override {
-        Scene("MainMenu", [] {});
+        setup.loadScene = false;  // the player stays in the start scene
         Start();
         auto player = GameObject::Create("Player");
         player->setTag("Player");
