@@ -44,11 +44,6 @@ float ParticleSystem::Between(const Vector2& range) {
 }
 
 void ParticleSystem::Reserve() {
-    if (!seeded_) {
-        seeded_ = true;
-        rng_ = seed != 0 ? uint32_t(seed) : uint32_t(Random::Range(1, 0x7fffffff));
-        if (rng_ == 0) rng_ = 0x9e3779b9u;
-    }
     const size_t cap = size_t(std::max(0, maxParticles));
     if (particles_.size() != cap) {
         particles_.resize(cap);
@@ -76,6 +71,12 @@ void ParticleSystem::Clear() {
 
 void ParticleSystem::Spawn(const Vector3& origin, const Quaternion& rotation) {
     if (count_ >= particles_.size()) return;
+    if (!seeded_) {
+        // At the first particle, so that a seed set after the system started playing counts.
+        seeded_ = true;
+        rng_ = seed != 0 ? uint32_t(seed) : uint32_t(Random::Range(1, 0x7fffffff));
+        if (rng_ == 0) rng_ = 0x9e3779b9u;
+    }
     Particle& p = particles_[count_++];
     // A direction inside the cone: a tilt from forward up to coneAngle, turned about forward.
     const float tilt = Between({0, coneAngle});
@@ -129,7 +130,8 @@ void ParticleSystem::Simulate(float dt) {
         for (int i = 0; i < burst; ++i) Spawn(origin, rotation);
     }
     emitDebt_ += double(rateOverTime) * dt;
-    while (emitDebt_ >= 1) {
+    // The margin keeps a rate that adds up to a whole number from losing one to rounding.
+    while (emitDebt_ >= 1 - 1e-6) {
         emitDebt_ -= 1;
         Spawn(origin, rotation);
     }
@@ -331,7 +333,12 @@ void EffectRay::OnEnabled() {
 void EffectRay::OnUpdate() {
     wait_ += Time::deltaTime();
     if (interval > 0 && wait_ + 1e-6f < interval) return;
-    wait_ = interval > 0 ? std::fmod(wait_, interval) : 0;
+    if (interval > 0) {
+        wait_ = std::max(0.0f, wait_ - interval);
+        if (wait_ >= interval) wait_ = std::fmod(wait_, interval);
+    } else {
+        wait_ = 0;
+    }
     UpdateRay();
 }
 
