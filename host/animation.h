@@ -197,7 +197,7 @@ class Animator : public Component {
     bool Holds(const AnimatorCondition& c) const;
     bool Takes(const AnimatorTransition& t) const;
     void Take(const AnimatorTransition& t);
-    void FireEvents(const AnimatorClip& clip, float from, float to, bool inclusiveFrom);
+    void FireEvents(float from, float to, bool inclusiveFrom);
     void ApplyPose(const AnimatorClip& clip, float t);
     const AnimatorParameter* Declared(std::string_view name) const;
 

@@ -235,21 +235,45 @@ void Animator::Take(const AnimatorTransition& t) {
         }
 }
 
-void Animator::FireEvents(const AnimatorClip& clip, float from, float to, bool inclusiveFrom) {
-    if (clip.events.empty()) return;
+void Animator::FireEvents(float from, float to, bool inclusiveFrom) {
     const int state = index_;
     const double played = played_;
-    for (const auto& e : clip.events) {
+    runtime::World* w = runtime::World::CurrentOrNull();
+    // By index, fetched again after every call: a handler may change the machine.
+    for (size_t i = 0;; ++i) {
+        if (index_ != state || played_ != played || destroyed()) return;
+        const auto& events = states[size_t(state)].clip.events;
+        if (i >= events.size()) return;
+        const AnimationEvent& e = events[i];
         const bool due =
             inclusiveFrom ? (e.time >= from && e.time <= to) : (e.time > from && e.time <= to);
         if (!due) continue;
         const Value arg = e.argument();
-        const std::string handler = e.handler;
-        // Every component that has the handler, each under its own guard (SendMessage's way);
-        // one that throws is logged and the others still run.
-        gameObject().SendMessage(handler, arg);
-        // A handler that played another state ends this clip's events.
-        if (destroyed() || index_ != state || played_ != played) return;
+        const ArgKind given = arg.kind();
+        // Every component with the handler, each under its own guard, as a message reaches them:
+        // one that throws is logged and the others still run. Nothing is copied, so a steady
+        // walk cycle's events allocate nothing.
+        const auto& comps = gameObject().components();
+        for (size_t k = 0; k < comps.size(); ++k) {
+            const Ref<Component> c = comps[k];
+            const TypeInfo* t = c->typeInfo();
+            if (!t || c->destroyed()) continue;
+            if (index_ != state || i >= states[size_t(state)].clip.events.size()) return;
+            const std::string& name = states[size_t(state)].clip.events[i].handler;
+            const HandlerInfo* h = nullptr;
+            for (const HandlerInfo& cand : t->handlers) {
+                if (cand.name != name) continue;
+                const bool fits = cand.arg == ArgKind::None || cand.arg == given ||
+                                  (cand.arg == ArgKind::Float && given == ArgKind::Int);
+                if (fits && (!h || (h->arg == ArgKind::None && cand.arg != ArgKind::None)))
+                    h = &cand;
+            }
+            if (!h) continue;
+            if (w)
+                w->Guard(c.get(), h->name.c_str(), [&] { h->call(*c, arg); });
+            else
+                h->call(*c, arg);
+        }
     }
 }
 
@@ -279,21 +303,21 @@ void Animator::OnUpdate() {
         if (!state_.empty() && states[size_t(start)].name != state_) return;
         Enter(start);
     }
-    const AnimatorState& s = states[size_t(index_)];
-    const float len = s.clip.length;
+    const float len = states[size_t(index_)].clip.length;
+    const bool loop = states[size_t(index_)].clip.loop;
     if (!(len > 0)) return;
     const double before = played_;
     const bool first = entered_;
     entered_ = false;
-    played_ += double(Time::deltaTime()) * double(speed) * double(s.speed);
+    played_ += double(Time::deltaTime()) * double(speed) * double(states[size_t(index_)].speed);
     if (played_ < 0) played_ = 0;
     normalized_ = float(played_ / len);
     // Events that the clip time passed this frame; a looping clip fires each pass it completes
     // (at most a few per frame, for a clip far shorter than the frame).
     const int state = index_;
-    if (!s.clip.loop) {
-        FireEvents(s.clip, float(std::min(before, double(len))),
-                   float(std::min(played_, double(len))), first);
+    if (!loop) {
+        FireEvents(float(std::min(before, double(len))), float(std::min(played_, double(len))),
+                   first);
     } else {
         const double a = before / len, b = played_ / len;
         const double firstPass = std::floor(a);
@@ -301,10 +325,12 @@ void Animator::OnUpdate() {
         for (double pass = firstPass; pass <= lastPass && index_ == state && !destroyed(); ++pass) {
             const double lo = pass == firstPass ? a - pass : 0;
             const double hi = pass == std::floor(b) ? b - pass : 1;
-            FireEvents(s.clip, float(lo * len), float(hi * len), first || pass != firstPass);
+            FireEvents(float(lo * len), float(hi * len), first || pass != firstPass);
         }
     }
-    if (destroyed() || index_ != state) return;
+    // A handler may have played another state or changed the states.
+    if (destroyed() || index_ != state || size_t(index_) >= states.size()) return;
+    const AnimatorState& s = states[size_t(index_)];
     ApplyPose(s.clip, stateTime());
     for (const auto& t : anyStateTransitions)
         if (t.to != s.name && Takes(t)) {

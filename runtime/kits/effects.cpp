@@ -2,6 +2,7 @@
 #include "host/effects.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "host/render.h"
@@ -107,6 +108,16 @@ void ParticleSystem::Simulate(float dt) {
     const Vector3 fall = Physics::gravity() * (gravityModifier * dt);
     const bool sized = sizeOverLifetime.length() > 0;
     const bool coloured = !colorOverLifetime.empty();
+    // Size and colour over life, sampled once per update (fields may change at any time) into
+    // tables on the stack that every particle reads between two entries.
+    constexpr int kSteps = 64;
+    std::array<float, kSteps + 1> sizes;
+    std::array<Color, kSteps + 1> colors;
+    for (int k = 0; k <= kSteps; ++k) {
+        const float t = float(k) / kSteps;
+        if (sized) sizes[size_t(k)] = sizeOverLifetime.Evaluate(t);
+        if (coloured) colors[size_t(k)] = ColorAt(colorOverLifetime, startColor, t);
+    }
     // Age and move the live ones; a dead one takes the place of the last.
     for (size_t i = 0; i < count_;) {
         Particle& p = particles_[i];
@@ -117,9 +128,21 @@ void ParticleSystem::Simulate(float dt) {
         }
         p.velocity += fall;
         p.position += p.velocity * dt;
-        const float life = p.age / p.lifetime;
-        if (sized) p.size = p.startSize * sizeOverLifetime.Evaluate(life);
-        if (coloured) p.color = ColorAt(colorOverLifetime, startColor, life);
+        if (sized || coloured) {
+            const float x = std::min(p.age / p.lifetime, 1.0f) * kSteps;
+            const int k = std::min(int(x), kSteps - 1);
+            const float f = x - float(k);
+            if (sized) {
+                const float a = sizes[size_t(k)], b = sizes[size_t(k) + 1];
+                p.size = p.startSize * (a + (b - a) * f);
+            }
+            if (coloured) {
+                const Color& a = colors[size_t(k)];
+                const Color& b = colors[size_t(k) + 1];
+                p.color = {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f,
+                           a.a + (b.a - a.a) * f};
+            }
+        }
         ++i;
     }
     if (!playing_) return;
