@@ -190,6 +190,7 @@ class Animator : public Component {
 
     void OnCreated() override;
     void OnUpdate() override;
+    void OnReleased() override { targets_.clear(); }
 
   private:
     const AnimatorState* Current() const;

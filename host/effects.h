@@ -5,7 +5,9 @@
 // what it points at. Each script has a hook the game extends, as a virtual handler and as a
 // listener list. Effects::SetHue recolours a whole effect.
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/animation.h"
@@ -82,6 +84,10 @@ class ParticleSystem : public Component {
     void SetHue(float hue);
 
     int particleCount() const { return int(count_); }
+    // The most particles one system keeps; more in a scene file is an error.
+    static constexpr int32_t kMostParticles = 100000;
+    // Problems of the data as a scene gives it: (field, what is wrong).
+    std::vector<std::pair<std::string, std::string>> Check() const;
     // The live particles, for a window to draw.
     const Particle* particles() const { return particles_.data(); }
 

@@ -45,7 +45,7 @@ float ParticleSystem::Between(const Vector2& range) {
 }
 
 void ParticleSystem::Reserve() {
-    const size_t cap = size_t(std::max(0, maxParticles));
+    const size_t cap = size_t(std::clamp(maxParticles, 0, kMostParticles));
     if (particles_.size() != cap) {
         particles_.resize(cap);
         count_ = std::min(count_, cap);
@@ -179,6 +179,30 @@ void ParticleSystem::OnDisabled() {
 
 void ParticleSystem::OnUpdate() {
     Simulate(Time::deltaTime());
+}
+
+std::vector<std::pair<std::string, std::string>> ParticleSystem::Check() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (maxParticles < 0 || maxParticles > kMostParticles)
+        out.emplace_back("maxParticles", "from 0 to " + std::to_string(kMostParticles));
+    auto range = [&](const char* field, const Vector2& r, bool positive) {
+        if (r.x > r.y)
+            out.emplace_back(field, "the first value is the smaller");
+        else if (positive ? !(r.x > 0) : r.x < 0)
+            out.emplace_back(field, positive ? "more than 0" : "not below 0");
+    };
+    range("lifetime", lifetime, true);
+    range("startSpeed", startSpeed, false);
+    range("startSize", startSize, false);
+    if (rateOverTime < 0) out.emplace_back("rateOverTime", "not below 0");
+    if (burst < 0) out.emplace_back("burst", "not below 0");
+    if (looping && !(duration > 0))
+        out.emplace_back("duration", "a looping system lasts more than 0 s");
+    for (size_t i = 1; i < colorOverLifetime.size(); ++i)
+        if (colorOverLifetime[i].time < colorOverLifetime[i - 1].time)
+            out.emplace_back("colorOverLifetime[" + std::to_string(i) + "].time",
+                             "keys in time order");
+    return out;
 }
 
 void ParticleSystem::SetHue(float hue) {
@@ -390,6 +414,7 @@ VYK_REGISTER_AS(ParticleSystem, host::ParticleSystem, "ParticleSystem") {
         .field("sizeOverLifetime", &P::sizeOverLifetime)
         .field("worldSpace", &P::worldSpace)
         .field("seed", &P::seed)
+        .check(&P::Check)
         .handler("Play", &P::Play)
         .handler("Stop", &P::Stop)
         .handler("Clear", &P::Clear)

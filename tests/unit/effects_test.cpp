@@ -303,3 +303,45 @@ TEST_F(Effects, TheRayScriptKeepsItsBeamOnWhatItPointsAt) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BadParticles {
+    const char* name;
+    std::string fields;
+    std::string error;
+};
+
+class BadParticleSystems : public vyktest::WorldTest,
+                           public ::testing::WithParamInterface<BadParticles> {};
+
+TEST_P(BadParticleSystems, AreErrorsOfTheFile) {
+    const BadParticles& c = GetParam();
+    runtime::SceneLibrary lib("/nonexistent-vyk-scenes");
+    lib.SetText("Start.json",
+                "{\"objects\": [{\"name\": \"Fx\",\n\"components\": [\n"
+                "{\"type\": \"ParticleSystem\", " +
+                    c.fields + "}]}]}");
+    const auto report = lib.Check();
+    ASSERT_EQ(report.errors.size(), 1u) << c.name;
+    EXPECT_NE(report.errors[0].find("/Start.json:3: /Fx: ParticleSystem." + c.error),
+              std::string::npos)
+        << report.errors[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Effects, BadParticleSystems,
+    ::testing::Values(
+        BadParticles{"TooMany", "\"maxParticles\": 2000000000", "maxParticles: from 0 to 100000"},
+        BadParticles{"NoLife", "\"lifetime\": [0, 1]", "lifetime: more than 0"},
+        BadParticles{"RangeTheWrongWay", "\"startSpeed\": [5, 1]",
+                     "startSpeed: the first value is the smaller"},
+        BadParticles{"NegativeRate", "\"rateOverTime\": -1", "rateOverTime: not below 0"},
+        BadParticles{"LoopOfNoTime", "\"duration\": 0", "duration: a looping system lasts"},
+        BadParticles{"ColoursOutOfOrder", "\"colorOverLifetime\": [{\"time\": 1}, {\"time\": 0.5}]",
+                     "colorOverLifetime[1].time: keys in time order"}),
+    [](const ::testing::TestParamInfo<BadParticles>& info) {
+        return std::string(info.param.name);
+    });
+
+}  // namespace
