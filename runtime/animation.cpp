@@ -45,9 +45,9 @@ bool HasHandler(const GameObject& go, const std::string& name, ArgKind given) {
     for (const auto& c : go.components()) {
         const TypeInfo* t = c->typeInfo();
         if (!t) continue;
-        for (const HandlerInfo* h : t->FindHandlers(name))
-            if (h->arg == ArgKind::None || h->arg == given ||
-                (h->arg == ArgKind::Float && given == ArgKind::Int))
+        for (const HandlerInfo& h : t->handlers)
+            if (h.name == name && (h.arg == ArgKind::None || h.arg == given ||
+                                   (h.arg == ArgKind::Float && given == ArgKind::Int)))
                 return true;
     }
     return false;
@@ -344,6 +344,7 @@ void Animator::OnUpdate() {
         }
 }
 
+// Copies of a template run this at every copy: the field paths are only spelt out for a problem.
 std::vector<std::pair<std::string, std::string>> Animator::Check() const {
     std::vector<std::pair<std::string, std::string>> out;
     auto has = [&](const std::string& name) {
@@ -351,26 +352,30 @@ std::vector<std::pair<std::string, std::string>> Animator::Check() const {
             if (st.name == name) return true;
         return false;
     };
+    auto index = [](const char* list, size_t i) {
+        return std::string(list) + "[" + std::to_string(i) + "]";
+    };
     for (size_t i = 0; i < parameters.size(); ++i) {
-        const std::string at = "parameters[" + std::to_string(i) + "].name";
-        if (parameters[i].name.empty()) out.emplace_back(at, "a parameter needs a name");
+        if (parameters[i].name.empty())
+            out.emplace_back(index("parameters", i) + ".name", "a parameter needs a name");
         for (size_t j = 0; j < i; ++j)
             if (parameters[j].name == parameters[i].name && !parameters[i].name.empty())
-                out.emplace_back(at, "a second parameter \"" + parameters[i].name + "\"");
+                out.emplace_back(index("parameters", i) + ".name",
+                                 "a second parameter \"" + parameters[i].name + "\"");
     }
     if (states.empty()) return out;
     if (!defaultState.empty() && !has(defaultState))
         out.emplace_back("defaultState", "no state \"" + defaultState + "\"");
-    auto checkTransition = [&](const AnimatorTransition& t, const std::string& at) {
-        if (!has(t.to)) out.emplace_back(at + ".to", "no state \"" + t.to + "\"");
+    auto checkTransition = [&](const AnimatorTransition& t, auto&& at) {
+        if (!has(t.to)) out.emplace_back(at() + ".to", "no state \"" + t.to + "\"");
         if (t.conditions.empty() && !t.hasExitTime)
-            out.emplace_back(at, "a transition without conditions needs an exit time");
+            out.emplace_back(at(), "a transition without conditions needs an exit time");
         for (size_t k = 0; k < t.conditions.size(); ++k) {
             const AnimatorCondition& c = t.conditions[k];
-            const std::string cat = at + ".conditions[" + std::to_string(k) + "]";
             const AnimatorParameter* p = Declared(c.parameter);
             if (!p) {
-                out.emplace_back(cat + ".parameter", "no parameter \"" + c.parameter + "\"");
+                out.emplace_back(at() + "." + index("conditions", k) + ".parameter",
+                                 "no parameter \"" + c.parameter + "\"");
                 continue;
             }
             const bool flag =
@@ -379,7 +384,7 @@ std::vector<std::pair<std::string, std::string>> Animator::Check() const {
                 c.mode == AnimatorConditionMode::If || c.mode == AnimatorConditionMode::IfNot;
             if (flag != test)
                 out.emplace_back(
-                    cat + ".mode",
+                    at() + "." + index("conditions", k) + ".mode",
                     std::string(
                         EnumNames(static_cast<AnimatorConditionMode*>(nullptr))[size_t(c.mode)]) +
                         " does not test a " +
@@ -389,24 +394,24 @@ std::vector<std::pair<std::string, std::string>> Animator::Check() const {
         }
     };
     for (size_t t = 0; t < anyStateTransitions.size(); ++t)
-        checkTransition(anyStateTransitions[t], "anyStateTransitions[" + std::to_string(t) + "]");
+        checkTransition(anyStateTransitions[t], [&] { return index("anyStateTransitions", t); });
     for (size_t i = 0; i < states.size(); ++i) {
         const AnimatorState& st = states[i];
-        const std::string at = "states[" + std::to_string(i) + "]";
-        if (st.name.empty()) out.emplace_back(at + ".name", "a state needs a name");
+        auto at = [&] { return index("states", i); };
+        if (st.name.empty()) out.emplace_back(at() + ".name", "a state needs a name");
         for (size_t j = 0; j < i; ++j)
             if (states[j].name == st.name && !st.name.empty())
-                out.emplace_back(at + ".name", "a second state \"" + st.name + "\"");
+                out.emplace_back(at() + ".name", "a second state \"" + st.name + "\"");
         if (!(st.clip.length > 0) || !std::isfinite(st.clip.length))
-            out.emplace_back(at + ".clip.length", "a clip lasts more than 0 seconds");
+            out.emplace_back(at() + ".clip.length", "a clip lasts more than 0 seconds");
         for (size_t e = 0; e < st.clip.events.size(); ++e) {
             const AnimationEvent& ev = st.clip.events[e];
-            const std::string eat = at + ".clip.events[" + std::to_string(e) + "]";
+            auto eat = [&] { return at() + ".clip." + index("events", e); };
             if (ev.time < 0 || ev.time > st.clip.length)
-                out.emplace_back(eat + ".time", "outside the clip (0 to " +
-                                                    std::to_string(st.clip.length) + " s)");
+                out.emplace_back(eat() + ".time", "outside the clip (0 to " +
+                                                      std::to_string(st.clip.length) + " s)");
             if (!HasHandler(gameObject(), ev.handler, KindOf(ev.arg)))
-                out.emplace_back(eat + ".handler",
+                out.emplace_back(eat() + ".handler",
                                  "no component on " + gameObject().path() + " has a handler \"" +
                                      ev.handler + "\"" +
                                      (ev.arg == AnimationEventArg::None
@@ -415,17 +420,18 @@ std::vector<std::pair<std::string, std::string>> Animator::Check() const {
         }
         for (size_t k = 0; k < st.clip.tracks.size(); ++k) {
             const AnimationTrack& tr = st.clip.tracks[k];
-            const std::string tat = at + ".clip.tracks[" + std::to_string(k) + "]";
+            auto tat = [&] { return at() + ".clip." + index("tracks", k); };
             if (!TrackTarget(gameObject(), tr.path))
-                out.emplace_back(tat + ".path",
+                out.emplace_back(tat() + ".path",
                                  "no object \"" + tr.path + "\" below " + gameObject().path());
             if (!IsSorted(tr.position))
-                out.emplace_back(tat + ".position", "keys out of time order");
+                out.emplace_back(tat() + ".position", "keys out of time order");
             if (!IsSorted(tr.rotation))
-                out.emplace_back(tat + ".rotation", "keys out of time order");
+                out.emplace_back(tat() + ".rotation", "keys out of time order");
         }
         for (size_t t = 0; t < st.transitions.size(); ++t)
-            checkTransition(st.transitions[t], at + ".transitions[" + std::to_string(t) + "]");
+            checkTransition(st.transitions[t],
+                            [&] { return at() + "." + index("transitions", t); });
     }
     return out;
 }
