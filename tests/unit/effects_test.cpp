@@ -266,6 +266,29 @@ TEST_F(Effects, TheMotionScriptFliesUntilAHitOrItsDistance) {
     EXPECT_EQ(hits.size(), 1u);
 }
 
+TEST_F(Effects, AHitCreatesTheHitEffectsInTheHueAndDestroysThemLater) {
+    runtime::SceneLibrary lib("/nonexistent-vyk-scenes");
+    lib.SetText("GamePlay.json", R"({"objects": [
+        {"name": "Wall", "transform": {"position": [0, 0, 4]},
+         "components": [{"type": "BoxCollider", "size": [4, 4, 1]}]},
+        {"name": "Bolt", "components": [{"type": "EffectMotion", "speed": 25, "hue": 0.6666667,
+         "hitEffects": [{"template": "Spark"}], "hitEffectLife": 0.5}]}]})");
+    lib.SetText("templates/Spark.json",
+                R"({"components": [{"type": "ShapeRenderer", "color": [1, 0, 0]}]})");
+    world().SetSceneSource(lib.Source());
+    world().SetBuildList({"GamePlay"});
+    world().Boot();
+    world().RunFrames(10);
+    auto spark = GameObject::Find("Spark");
+    ASSERT_TRUE(spark);
+    EXPECT_NEAR(spark->transform().position().z, 3.5f, 1e-3) << "at the hit point";
+    EXPECT_NEAR((spark->transform().forward() - Vector3(0, 0, -1)).magnitude(), 0, 1e-4)
+        << "facing out of the surface";
+    EXPECT_TRUE(Near(spark->GetComponent<ShapeRenderer>()->color, Color::blue()));
+    world().RunFrames(25);
+    EXPECT_FALSE(GameObject::Find("Spark"));
+}
+
 TEST_F(Effects, TheMotionScriptHitsOnlyItsLayers) {
     Wall({0, 0, 5}, {4, 4, 1}, 4);
     auto motion = GameObject::Create("Bolt")->AddComponent<EffectMotion>();
