@@ -51,17 +51,20 @@ struct AnimatorCondition {
 
 // Taken when every condition holds and, with hasExitTime, once the state has played exitTime
 // (in lengths of its clip: 1 is the end of the first pass). The triggers its conditions test
-// are consumed when it is taken.
+// are consumed when it is taken. Over `duration` seconds the new state's pose blends in from
+// the pose the transition found (0: at once).
 struct AnimatorTransition {
     std::string to;
     std::vector<AnimatorCondition> conditions;
     bool hasExitTime = false;
     float exitTime = 1;
+    float duration = 0;
     static void Fields(RecordBuilder<AnimatorTransition>& r) {
         r.field("to", &AnimatorTransition::to)
             .field("conditions", &AnimatorTransition::conditions)
             .field("hasExitTime", &AnimatorTransition::hasExitTime)
-            .field("exitTime", &AnimatorTransition::exitTime);
+            .field("exitTime", &AnimatorTransition::exitTime)
+            .field("duration", &AnimatorTransition::duration);
     }
 };
 
@@ -213,6 +216,11 @@ class Animator : public Component {
     bool entered_ = false;  // events at time 0 are still due
     // The tracked transforms of the current state, by track.
     std::vector<Ref<GameObject>> targets_;
+    // A blend into the current state: the pose it started from, by track, and its time.
+    std::vector<Vector3> fromPosition_;
+    std::vector<Quaternion> fromRotation_;
+    float blended_ = 0;
+    float blendTime_ = 0;
 };
 
 // Named clips that play one at a time, each for clipLength seconds of game time.

@@ -164,6 +164,7 @@ void Animator::Play(std::string_view state) {
     state_ = std::string(state);
     played_ = 0;
     normalized_ = 0;
+    blendTime_ = 0;
     targets_.clear();
 }
 
@@ -174,6 +175,8 @@ void Animator::Enter(int index) {
     played_ = 0;
     normalized_ = 0;
     entered_ = true;
+    blended_ = 0;
+    blendTime_ = 0;
     targets_.clear();
     targets_.reserve(s.clip.tracks.size());
     for (const auto& track : s.clip.tracks)
@@ -231,6 +234,16 @@ void Animator::Take(const AnimatorTransition& t) {
     for (size_t i = 0; i < states.size(); ++i)
         if (states[i].name == t.to) {
             Enter(int(i));
+            if (t.duration > 0) {
+                blendTime_ = t.duration;
+                fromPosition_.resize(targets_.size());
+                fromRotation_.resize(targets_.size());
+                for (size_t k = 0; k < targets_.size(); ++k) {
+                    if (!targets_[k]) continue;
+                    fromPosition_[k] = targets_[k]->transform().localPosition();
+                    fromRotation_[k] = targets_[k]->transform().localRotation();
+                }
+            }
             return;
         }
 }
@@ -278,19 +291,28 @@ void Animator::FireEvents(float from, float to, bool inclusiveFrom) {
 }
 
 void Animator::ApplyPose(const AnimatorClip& clip, float t) {
+    const bool blending = blendTime_ > 0 && fromPosition_.size() >= targets_.size();
+    const float w = blending ? std::min(1.0f, blended_ / blendTime_) : 1.0f;
     for (size_t i = 0; i < clip.tracks.size() && i < targets_.size(); ++i) {
         if (!targets_[i].alive()) continue;
         Transform& tr = targets_[i]->transform();
         const AnimationTrack& track = clip.tracks[i];
-        if (!track.position.empty())
-            tr.setLocalPosition(Sample(track.position, t, [](Vector3 a, Vector3 b, float s) {
+        if (!track.position.empty()) {
+            Vector3 p = Sample(track.position, t, [](Vector3 a, Vector3 b, float s) {
                 return Vector3::LerpUnclamped(a, b, s);
-            }));
-        if (!track.rotation.empty())
-            tr.setLocalRotation(Sample(track.rotation, t, [](Vector3 a, Vector3 b, float s) {
+            });
+            if (blending) p = Vector3::Lerp(fromPosition_[i], p, w);
+            tr.setLocalPosition(p);
+        }
+        if (!track.rotation.empty()) {
+            Quaternion r = Sample(track.rotation, t, [](Vector3 a, Vector3 b, float s) {
                 return Quaternion::Slerp(Quaternion::Euler(a), Quaternion::Euler(b), s);
-            }));
+            });
+            if (blending) r = Quaternion::Slerp(fromRotation_[i], r, w);
+            tr.setLocalRotation(r);
+        }
     }
+    if (blending && w >= 1) blendTime_ = 0;
 }
 
 void Animator::OnUpdate() {
@@ -310,6 +332,7 @@ void Animator::OnUpdate() {
     const bool first = entered_;
     entered_ = false;
     played_ += double(Time::deltaTime()) * double(speed) * double(states[size_t(index_)].speed);
+    if (blendTime_ > 0) blended_ += Time::deltaTime() * std::fabs(speed);
     if (played_ < 0) played_ = 0;
     normalized_ = float(played_ / len);
     // Events that the clip time passed this frame; a looping clip fires each pass it completes
@@ -370,6 +393,7 @@ std::vector<std::pair<std::string, std::string>> Animator::Check() const {
         if (!has(t.to)) out.emplace_back(at() + ".to", "no state \"" + t.to + "\"");
         if (t.conditions.empty() && !t.hasExitTime)
             out.emplace_back(at(), "a transition without conditions needs an exit time");
+        if (!(t.duration >= 0)) out.emplace_back(at() + ".duration", "not below 0");
         for (size_t k = 0; k < t.conditions.size(); ++k) {
             const AnimatorCondition& c = t.conditions[k];
             const AnimatorParameter* p = Declared(c.parameter);

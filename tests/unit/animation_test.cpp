@@ -347,6 +347,20 @@ TEST_F(StateMachineTest, ClipsPoseChildTransforms) {
                 0.5);
 }
 
+TEST_F(StateMachineTest, ATransitionWithADurationBlendsThePoseIn) {
+    Transform& body = Part("Body");
+    anim_->SetBool("Aim", true);
+    ASSERT_EQ(FramesUntil("Aim"), 1);
+    auto yaw = [&] { return Quaternion::Angle(Quaternion::identity(), body.localRotation()); };
+    EXPECT_NEAR(yaw(), 0, 1e-3) << "the pose it found";
+    world().RunFrames(6);  // half of 0.2 s
+    EXPECT_NEAR(yaw(), 30, 0.5);
+    world().RunFrames(6);
+    EXPECT_NEAR(yaw(), 60, 0.5);
+    world().RunFrames(30);
+    EXPECT_NEAR(yaw(), 60, 0.5);
+}
+
 TEST_F(StateMachineTest, PlayEntersAStateFromTheStartOfItsClip) {
     anim_->Play("Punch");
     EXPECT_EQ(anim_->currentState(), "Punch");
@@ -442,6 +456,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "states[0].clip.tracks[0].path: no object \"Leg\" below /Hero"},
         BadMachine{"EmptyClip", "\"states\": [{\"name\": \"Idle\", \"clip\": {\"length\": 0}}]",
                    "states[0].clip.length: a clip lasts more than 0 seconds"},
+        BadMachine{"NegativeBlend",
+                   "\"states\": [" + kIdle +
+                       ", \"transitions\": [{\"to\": \"Idle\", "
+                       "\"hasExitTime\": true, \"duration\": -1}]}]",
+                   "states[0].transitions[0].duration: not below 0"},
         BadMachine{"TwoStatesOfOneName", "\"states\": [" + kIdle + "}, " + kIdle + "}]",
                    "states[1].name: a second state \"Idle\""}),
     [](const ::testing::TestParamInfo<BadMachine>& info) { return std::string(info.param.name); });
