@@ -317,6 +317,11 @@ void Animator::ApplyPose(const AnimatorClip& clip, float t) {
 
 void Animator::OnUpdate() {
     if (states.empty()) return;
+    // Game code took states away under the current one: start again from the default.
+    if (index_ >= 0 && size_t(index_) >= states.size()) {
+        index_ = -1;
+        state_.clear();
+    }
     if (index_ < 0) {
         // The first frame, or after Play of a name that is not a state: the default state.
         int start = 0;
