@@ -56,8 +56,7 @@ class HealthController : public DamageReceiver {
     float maxHealth = 100;
     float _currentHealth = 100;
     bool _isDead = false;
-    // Scene bindings run when the character dies, with the character's object as argument where
-    // the handler takes one.
+    // Scene bindings run when the character dies (after the on-dead event's listeners).
     std::vector<ButtonBinding> onDead;
 
     // Raised with the character's object when it dies.
