@@ -50,23 +50,28 @@ class Fight {
         world_ = std::make_unique<runtime::World>(o);
         world_->SetSceneSource([](int, const std::string&) { return true; });
         world_->Boot();
-        const int side = 45;  // 45 x 45 blocks hold the 2,000 buildings
-        for (int i = 0; i < kBuildings; ++i) {
+        // A grid of blocks with a square in the middle, where the player stands: the enemies
+        // come at it from all round, out of the streets, and see it across the square.
+        const int side = 47;
+        const Vector3 centre(23 * kBlock, 0, 23 * kBlock);
+        int made = 0;
+        for (int i = 0; made < kBuildings; ++i) {
+            const Vector3 at(float(i % side) * kBlock, 5, float(i / side) * kBlock);
+            if (Vector3::Distance(Vector3(at.x, 0, at.z), centre) < 20) continue;
             auto b = GameObject::Create("Building");
-            b->transform().setPosition(
-                Vector3(float(i % side) * kBlock, 5, float(i / side) * kBlock));
+            b->transform().setPosition(at);
             b->AddComponent<host::BoxCollider>()->size = Vector3(8, 10, 8);
+            ++made;
         }
-        // The player stands in a street in the middle of the grid, the enemies along the
-        // streets around it: some in its street, in sight, the others behind buildings.
-        const Vector3 centre(22 * kBlock + 6, 0, 22 * kBlock);
         player_ = Character("Player", centre, 1e9f);
         player_->setTag("Player");
         player_->SetActive(true);
         for (int i = 0; i < kEnemies; ++i) {
-            const float along = float(i / 2 + 2) * 3.0f * (i % 2 ? 1.0f : -1.0f);
-            const Vector3 at = i % 3 == 0 ? centre + Vector3(0, 0, along)
-                                          : centre + Vector3(along, 0, float(i % 5) * kBlock);
+            // Two rings: the inner one in sight across the square, the outer one in the streets.
+            const float angle = float(i) * 12.0f;
+            const float radius = i % 2 ? 14.0f : 30.0f;
+            const Vector3 at =
+                centre + host::Quaternion::Euler(0, angle, 0) * Vector3(0, 0, radius);
             auto e = Character("Enemy", at, 100);
             auto gun = e->AddComponent<host::WeaponController>();
             host::WeaponData w;
@@ -79,12 +84,13 @@ class Fight {
             gun->seed = i + 1;
             auto ai = e->AddComponent<host::AIShooterController>();
             ai->seed = i + 1;
-            ai->fightDistance = 6;
-            ai->moveSpeed = 0;  // they hold their ground: the cost stays the same frame to frame
+            ai->fightDistance = 10;
+            ai->sightRange = 40;
             e->SetActive(true);
             ais_.push_back(ai);
         }
-        for (int i = 0; i < 100; ++i) world_->Frame();
+        // They close in and settle at their fighting distance.
+        for (int i = 0; i < 300; ++i) world_->Frame();
     }
     runtime::World& world() { return *world_; }
     void UpdateKits() {
@@ -162,5 +168,25 @@ void BM_PoolTake(benchmark::State& state) {
     state.counters["allocs/take"] = double(allocations) / double(takes);
 }
 BENCHMARK(BM_PoolTake);
+
+// The same object switched on and off with no pool: what the runtime itself allocates for it.
+void BM_SetActiveToggle(benchmark::State& state) {
+    runtime::World world;
+    world.SetSceneSource([](int, const std::string&) { return true; });
+    world.Boot();
+    auto go = GameObject::Create("Spark");
+    go->AddComponent<host::PoolObject>();
+    go->SetActive(false);
+    uint64_t allocations = 0, takes = 0;
+    for (auto _ : state) {
+        vykbench::AllocationRegion region;
+        go->SetActive(true);
+        go->SetActive(false);
+        allocations += region.End();
+        ++takes;
+    }
+    state.counters["allocs/toggle"] = double(allocations) / double(takes);
+}
+BENCHMARK(BM_SetActiveToggle);
 
 }  // namespace
