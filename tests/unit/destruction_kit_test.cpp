@@ -104,6 +104,25 @@ TEST_F(DestructionKit, AGunShotDamagesAPropThatHasNoReceiver) {
     EXPECT_TRUE(prop->broken());
 }
 
+TEST_F(DestructionKit, AShotPlaysTheBulletEffectOfWhatItHits) {
+    auto tree = Wall("Tree", Vector3(0, 1, 10), Vector3(1, 4, 1));
+    auto fx = tree->AddComponent<HitEffects>();
+    fx->effects = {{HitKind::Axe, vyktest::CodeTemplate::Make("Chips")},
+                   {HitKind::Bullet, vyktest::CodeTemplate::Make("Splinters")}};
+    WeaponData w;
+    w.spread = 0;
+    auto gun = GameObject::Create("Gun")->AddComponent<WeaponController>();
+    gun->weapons = {w};
+    Physics::SyncTransforms();
+    gun->Launch(Vector3(0, 1, 0), Vector3::forward());
+    EXPECT_EQ(fx->played(), 1);
+    auto splinters = GameObject::Find("Splinters");
+    ASSERT_TRUE(splinters);
+    EXPECT_NEAR(splinters->transform().position().z, 9.5f, 1e-3f);
+    // Facing out of the surface, back towards the gun.
+    EXPECT_NEAR(Vector3::Angle(splinters->transform().forward(), Vector3::back()), 0, 0.01f);
+}
+
 TEST_F(DestructionKit, HitEffectsPlayTheKindsEffectOrTheDefault) {
     auto go = GameObject::Create("Tree");
     auto fx = go->AddComponent<HitEffects>();
