@@ -9,6 +9,7 @@
 // own work take a hook that the game registers once (the death handler, the ragdoll's
 // activation). The kit never includes the game.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,7 @@ class HealthController : public DamageReceiver {
     float maxHealth = 100;
     float _currentHealth = 100;
     bool _isDead = false;
-    // Scene bindings run when the character dies, with the character's object as argument where
-    // the handler takes one.
+    // Scene bindings run when the character dies (after the on-dead event's listeners).
     std::vector<ButtonBinding> onDead;
 
     // Raised with the character's object when it dies.
@@ -326,7 +326,7 @@ class Ragdoll : public Component {
     // Seconds this activation keeps the character down.
     float stayTime() const { return stay_; }
     int activations() const { return activations_; }
-    void SetBodies(RagdollBodies* bodies) { bodies_ = bodies; }
+    void SetBodies(std::shared_ptr<RagdollBodies> bodies) { bodies_ = std::move(bodies); }
 
     void OnUpdate() override;
     void OnReleased() override;
@@ -339,7 +339,7 @@ class Ragdoll : public Component {
     float down_ = 0;
     int activations_ = 0;
     Ref<GameObject> formerParent_;
-    RagdollBodies* bodies_ = nullptr;
+    std::shared_ptr<RagdollBodies> bodies_;
 };
 
 // Enemies and police: sees the player by line of sight, closes in to a fighting distance and

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/destruction.h"
 #include "host/layers.h"
 #include "host/math.h"
 #include "host/object.h"
@@ -74,6 +75,9 @@ struct WeaponData {
 // Damages what a ray or a blast reached: the nearest damage receiver on the collider's object or
 // its parents, else a destructible prop there. False when nothing took it.
 bool ApplyDamage(Collider& collider, const DamageRecord& damage);
+// Plays the hit effects of the collider's object or its parents for a kind of hit, facing out
+// of the surface; nothing when there are none.
+void PlayHitEffect(Collider& collider, HitKind kind, const Vector3& point, const Vector3& normal);
 
 // A character's or a vehicle's guns.
 class WeaponController : public Component {

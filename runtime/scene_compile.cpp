@@ -734,7 +734,7 @@ class Compiler {
                 continue;
             if (j_.Member(n, fi.name)) continue;  // given, with an error already reported
             c.field += '.' + fi.name;
-            ok = Err(c, n.line, "needs " + Quote(fi.name)) && ok;
+            ok = Err(c, n.line, "missing, and it is required") && ok;
             c.field.resize(base);
         }
         return ok;

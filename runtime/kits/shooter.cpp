@@ -505,7 +505,7 @@ void AIShooterController::OnUpdate() {
     const float dist = flat.magnitude();
     if (dist > fightDistance) MoveTowards(there, dist - fightDistance);
     if (!weaponController.alive()) return;
-    if (auto th = t->GetComponentInChildren<HealthController>(); th && th->isDead()) return;
+    if (auto th = t->GetComponent<HealthController>(); th && th->isDead()) return;
     // Aim at the chest with a seeded error of up to `inaccuracy` degrees.
     const Vector3 eye = me + Vector3::up() * eyeHeight;
     Vector3 dir = (there + Vector3::up() * (eyeHeight * 0.75f) - eye).normalized();

@@ -42,6 +42,11 @@ bool ApplyDamage(Collider& collider, const DamageRecord& damage) {
     return false;
 }
 
+void PlayHitEffect(Collider& collider, HitKind kind, const Vector3& point, const Vector3& normal) {
+    auto effects = collider.gameObject().GetComponentInParent<HitEffects>();
+    if (effects && !effects->empty()) effects->PlayEffect(kind, point, normal);
+}
+
 // ---- weapon controller --------------------------------------------------------------------
 
 void WeaponController::OnCreated() {
@@ -146,6 +151,7 @@ bool WeaponController::Launch(const Vector3& origin, const Vector3& direction) {
         lastHit_ = Physics::Raycast(origin, dir, hit_, w->range, w->hitMask);
         if (lastHit_) {
             damage.hitPosition = hit_.point;
+            PlayHitEffect(*hit_.collider, HitKind::Bullet, hit_.point, hit_.normal);
             ApplyDamage(*hit_.collider, damage);
         }
     }
@@ -191,6 +197,8 @@ void Projectile::OnFixedStep() {
 }
 
 void Projectile::Hit(const RaycastHit& hit) {
+    PlayHitEffect(*hit.collider, blastRadius > 0 ? HitKind::Explosion : HitKind::Bullet, hit.point,
+                  hit.normal);
     DamageRecord d;
     d.damageValue = damage;
     d.hitPosition = hit.point;

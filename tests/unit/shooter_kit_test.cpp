@@ -277,7 +277,7 @@ class Ragdolls : public ShooterKit {
         animator = go->AddComponent<Animator>();
         ragdoll = go->AddComponent<Ragdoll>();
         ragdoll->timeToStayRagdolled = 1;
-        ragdoll->SetBodies(&bodies);
+        ragdoll->SetBodies(bodies);
         previous = Ragdoll::SetActivationHook([this](Ragdoll& r, const DamageRecord& d) {
             rules.push_back(std::to_string(d.damageValue) + (r.isDead() ? " dead" : " alive") +
                             (r.isActive() ? " active" : ""));
@@ -287,7 +287,7 @@ class Ragdolls : public ShooterKit {
     Ref<GameObject> car, go;
     Ref<Animator> animator;
     Ref<Ragdoll> ragdoll;
-    Bodies bodies;
+    std::shared_ptr<Bodies> bodies = std::make_shared<Bodies>();
     Ragdoll::ActivationHook previous;
     std::vector<std::string> rules;
 };
@@ -299,7 +299,7 @@ TEST_F(Ragdolls, ActivationRunsTheGamesRulesOnceWhileActive) {
     EXPECT_TRUE(ragdoll->isActive());
     ragdoll->ActivateRagdoll({20, Vector3(), nullptr, true});  // already active
     EXPECT_EQ(rules, (std::vector<std::string>{"10 alive active"}));
-    EXPECT_EQ(bodies.calls, (std::vector<bool>{true}));
+    EXPECT_EQ(bodies->calls, (std::vector<bool>{true}));
     EXPECT_EQ(go->parent(), nullptr);  // detached from the car
     EXPECT_FALSE(animator->enabled());
     EXPECT_EQ(ragdoll->lastDamage().hitPosition, Vector3(1, 1, 0));
@@ -311,7 +311,7 @@ TEST_F(Ragdolls, ActivationRunsTheGamesRulesOnceWhileActive) {
     EXPECT_EQ(go->parent(), car.get());
     EXPECT_TRUE(animator->enabled());
     EXPECT_EQ(animator->currentState(), "GetUp");
-    EXPECT_EQ(bodies.calls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(bodies->calls, (std::vector<bool>{true, false}));
     // A new activation after getting up runs the rules again.
     ragdoll->ActivateRagdoll({5, Vector3(), nullptr, true});
     EXPECT_EQ(rules.size(), 2u);
