@@ -1,9 +1,9 @@
 #include "play/Checkpoint.h"
 
+#include "host/minimap.h"
 #include "host/physics.h"
 #include "host/registry.h"
 #include "play/GameManager.h"
-#include "play/MapIcon.h"
 
 namespace vyk {
 
@@ -11,7 +11,7 @@ void Checkpoint::OnTriggerEnter(host::Collider& other) {
     if (other.gameObject().tag() != "Player") return;
     CheckpointActivated.Invoke();
     if (GameManager::instance) GameManager::instance->CheckPlay();
-    RemoveMapIcon(gameObject());
+    if (auto item = GetComponent<host::MapItem>()) item->DestroyIcon();
 }
 
 void Checkpoint::OnReleased() {

@@ -10,6 +10,7 @@
 #include "host/services.h"
 #include "host/shooter.h"
 #include "host/time.h"
+#include "host/vehicles.h"
 #include "monetization/AdsManager.h"
 #include "play/LevelManager.h"
 #include "play/StuntLevelManager.h"
@@ -259,7 +260,10 @@ void GameManager::PlayPlayerAnimation() {
     if (host::GenericAnimation::instance) host::GenericAnimation::instance->PlayAnimation();
 }
 
-void GameManager::SetMobileController(int) {}
+void GameManager::SetMobileController(int setting) {
+    // The vehicle kit's setting: it lasts for the rest of the run.
+    host::CarController::mobileController = setting;
+}
 
 void GameManager::StoryCountdown() {
     if (Mode() != 1 || isLC) return;

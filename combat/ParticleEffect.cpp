@@ -1,0 +1,147 @@
+#include "combat/ParticleEffect.h"
+
+#include "flow/GunSelection.h"
+#include "host/input.h"
+#include "host/registry.h"
+
+namespace vyk {
+
+namespace {
+
+void SwitchOn(const host::Ref<host::GameObject>& effect) {
+    if (effect) effect->SetActive(true);
+}
+
+// An effect follows its point (position only) while both are set.
+void Follow(const host::Ref<host::GameObject>& effect, const host::Ref<host::GameObject>& point) {
+    if (effect && point) effect->transform().setPosition(point->transform().position());
+}
+
+struct Attack {
+    const char* button;  // the virtual button
+    const char* parameter;
+};
+constexpr Attack kAttacks[] = {
+    {"H", "Attack"},     {"U", "PunchAttack"}, {"L", "IceAttack"},
+    {"K", "PinkAttack"}, {"O", "RedAttack"},
+};
+
+}  // namespace
+
+void ParticleEffect::OnCreated() {
+    anim = GetComponent<host::Animator>();
+}
+
+void ParticleEffect::OnEnabled() {
+    for (const auto* effect : {&EffectBlue, &BlueRayHandOptimized, &Effect20_Hand, &EffectIce22,
+                               &Add, &PinkEffect16, &EffectRed, &RedRayHandOptimized})
+        if (*effect) (*effect)->SetActive(false);
+}
+
+void ParticleEffect::OnStart() {
+    const int mode = GunSelection::instance.get() ? GunSelection::instance.get()->GunIndex : 0;
+    if (!Bag) return;
+    if (mode == 1) Bag->SetActive(true);
+    if (mode == 3) Bag->SetActive(false);
+}
+
+void ParticleEffect::OnUpdate() {
+    for (const auto& attack : kAttacks) {
+        if (!host::Input::ButtonDown(attack.button)) continue;
+        SetBool(attack.parameter, true);
+        if (attack.button[0] == 'L') isOn = true;
+    }
+}
+
+void ParticleEffect::OnLateUpdate() {
+    Follow(EffectBlue, PlayerAttchPoint);
+    Follow(BlueRayHandOptimized, PlayerRightHandPoint);
+    Follow(Effect20_Hand, PlayerAttchPoint);
+    Follow(Effect20_Hand, PlayerRightHandPoint);
+    if (isOn) {
+        Follow(EffectIce22, IceAttach);
+        isOn = false;
+    }
+    Follow(PinkEffect16, Body);
+    Follow(EffectRed, PlayerAttchPoint);
+    Follow(RedRayHandOptimized, PlayerRightHandPoint);
+}
+
+void ParticleEffect::BlueEffect() {
+    SwitchOn(EffectBlue);
+}
+void ParticleEffect::BlueCharacterEffect() {
+    SwitchOn(BlueRayHandOptimized);
+}
+void ParticleEffect::PunchCharacterEffectTwo() {
+    SwitchOn(Effect20_Hand);
+}
+void ParticleEffect::ActivateIceAttack() {
+    SwitchOn(EffectIce22);
+}
+void ParticleEffect::AdditionalIceEffect() {
+    SwitchOn(Add);
+}
+void ParticleEffect::PinkTypeEffect() {
+    SwitchOn(PinkEffect16);
+}
+void ParticleEffect::RedEffect() {
+    SwitchOn(EffectRed);
+}
+void ParticleEffect::RedCharacterEffect() {
+    SwitchOn(RedRayHandOptimized);
+}
+void ParticleEffect::ActivateAdditionalEffect() {}
+void ParticleEffect::RaycasterOn() {}
+void ParticleEffect::IceAttackFalse() {
+    SetBool("IceAttack", false);
+}
+void ParticleEffect::PinkAttackFalse() {
+    SetBool("PinkAttack", false);
+}
+void ParticleEffect::PinkAttackDelya() {
+    SetBool("PinkAttack", false);
+}
+void ParticleEffect::AttackReseter() {
+    for (const auto& attack : kAttacks) SetBool(attack.parameter, false);
+}
+
+void ParticleEffect::SetBool(const char* name, bool value) {
+    if (anim) anim->SetBool(name, value);
+}
+
+}  // namespace vyk
+
+VYK_REGISTER_AS(ParticleEffect, vyk::ParticleEffect, "ParticleEffect") {
+    using T = vyk::ParticleEffect;
+    type.field("PlayerRightHandPoint", &T::PlayerRightHandPoint)
+        .field("PlayerLeftHandPoint", &T::PlayerLeftHandPoint)
+        .field("PlayerAttchPoint", &T::PlayerAttchPoint)
+        .field("BlueRayHandOptimized", &T::BlueRayHandOptimized)
+        .field("EffectBlue", &T::EffectBlue)
+        .field("Effect20_Hand", &T::Effect20_Hand)
+        .field("EffectIce22", &T::EffectIce22)
+        .field("Add", &T::Add)
+        .field("IceAttach", &T::IceAttach)
+        .field("PinkEffect16", &T::PinkEffect16)
+        .field("Body", &T::Body)
+        .field("RedRayHandOptimized", &T::RedRayHandOptimized)
+        .field("EffectRed", &T::EffectRed)
+        .field("AdditionalEffect", &T::AdditionalEffect)
+        .field("anim", &T::anim)
+        .field("Bag", &T::Bag)
+        .handler("BlueEffect", &T::BlueEffect)
+        .handler("BlueCharacterEffect", &T::BlueCharacterEffect)
+        .handler("PunchCharacterEffectTwo", &T::PunchCharacterEffectTwo)
+        .handler("ActivateIceAttack", &T::ActivateIceAttack)
+        .handler("AdditionalIceEffect", &T::AdditionalIceEffect)
+        .handler("PinkTypeEffect", &T::PinkTypeEffect)
+        .handler("RedEffect", &T::RedEffect)
+        .handler("RedCharacterEffect", &T::RedCharacterEffect)
+        .handler("ActivateAdditionalEffect", &T::ActivateAdditionalEffect)
+        .handler("RaycasterOn", &T::RaycasterOn)
+        .handler("IceAttackFalse", &T::IceAttackFalse)
+        .handler("PinkAttackFalse", &T::PinkAttackFalse)
+        .handler("PinkAttackDelya", &T::PinkAttackDelya)
+        .handler("AttackReseter", &T::AttackReseter);
+}

@@ -1,7 +1,0 @@
-#include "play/MapIcon.h"
-
-namespace vyk {
-
-void RemoveMapIcon(host::GameObject&) {}
-
-}  // namespace vyk
