@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "combat/Characters.h"
 #include "data/GameConfiguration.h"
 #include "data/Preferences.h"
 #include "flow/GunSelection.h"
+#include "host/minimap.h"
+#include "host/physics.h"
 #include "host/registry.h"
 #include "host/services.h"
 #include "host/time.h"
@@ -13,6 +16,8 @@
 #include "monetization/AdsManager.h"
 #include "play/GameManager.h"
 #include "world/CarSelection.h"
+#include "world/DriveTank.h"
+#include "world/DriveVehicle.h"
 
 namespace vyk {
 
@@ -175,6 +180,137 @@ void SiitingCar::SetMode(size_t index, bool on) {
     if (index < Modes.size()) SetShown(Modes[index], on);
 }
 
+// ---- the seats -------------------------------------------------------------------------------
+
+void SiitingCar::CarSitting() {
+    FollowOnMap(currentCar);
+    playerCar = currentCar ? currentCar->GetComponent<host::CarController>() : nullptr;
+    SetShown(shooters, false);
+    SetShown(footcanvas, false);
+    SetShown(drivecam, true);
+    SetShown(tpscam, false);
+    StartSequence(ImageFading());
+    if (currentCar)
+        if (auto body = currentCar->GetComponent<host::Rigidbody>()) body->isKinematic = false;
+    auto& entry = DriveVehicle::Instance;
+    if (entry) {
+        SetShown(entry->button, false);
+        SetShown(entry->Caroutbutton, true);
+    }
+    if (playerCar) playerCar->setEnabled(true);
+    if (entry) SetShown(entry->AimCanvas, false);
+    if (host::CarCamera::Instance) host::CarCamera::Instance->playerCar = playerCar;
+    SetMapIcon(currentCar, false);
+}
+
+void SiitingCar::CarOut() {
+    FollowOnMap(SelectedCharacter());
+    if (currentCar)
+        if (auto controller = currentCar->GetComponent<host::CarController>())
+            controller->setEnabled(false);
+    SetShown(shooters, true);
+    SetShown(footcanvas, true);
+    SetShown(drivecam, false);
+    SetShown(tpscam, true);
+    StartSequence(CarOutImageFading());
+    // The car stays parked where it stopped.
+    if (currentCar)
+        if (auto body = currentCar->GetComponent<host::Rigidbody>()) body->isKinematic = true;
+    PlaceSelectedCharacterAt(currentCar);
+    if (auto& entry = DriveVehicle::Instance) {
+        SetShown(entry->Caroutbutton, false);
+        SetShown(entry->AimCanvas, true);
+    }
+    SetMapIcon(currentCar, true);
+}
+
+void SiitingCar::RCTankSitting() {
+    SetShown(TankCam, true);
+    FollowOnMap(Tank);
+    SetShown(shooters, false);
+    SetShown(footcanvas, false);
+    SetShown(drivecam, false);
+    SetShown(tpscam, false);
+    if (Tank)
+        if (auto body = Tank->GetComponent<host::Rigidbody>()) body->isKinematic = false;
+    auto& entry = DriveTank::_instnce;
+    if (entry) SetShown(entry->Aimcanvas, false);
+    SetShown(TankCanvas, true);
+    if (Tank)
+        if (auto controller = Tank->GetComponent<host::TankController>())
+            controller->setEnabled(true);
+    if (entry) {
+        if (entry->TankIn) entry->TankIn->gameObject().SetActive(false);
+        if (entry->TankOut) entry->TankOut->gameObject().SetActive(true);
+    }
+    SetMapIcon(Tank, false);
+}
+
+void SiitingCar::RCTankOut() {
+    SetShown(TankCam, false);
+    FollowOnMap(SelectedCharacter());
+    if (Tank)
+        if (auto controller = Tank->GetComponent<host::TankController>())
+            controller->setEnabled(false);
+    SetShown(shooters, true);
+    SetShown(footcanvas, true);
+    SetShown(drivecam, false);
+    SetShown(tpscam, true);
+    StartSequence(TankOutImageFading());
+    // Unlike a car, the tank stays under physics.
+    PlaceSelectedCharacterAt(Tank);
+    if (auto& entry = DriveTank::_instnce) {
+        if (entry->TankOut) entry->TankOut->gameObject().SetActive(false);
+        SetShown(entry->Aimcanvas, true);
+    }
+    SetMapIcon(Tank, true);
+}
+
+host::Sequence SiitingCar::ImageFading() {
+    return Fade(drivecanvas, true);
+}
+
+host::Sequence SiitingCar::CarOutImageFading() {
+    return Fade(drivecanvas, false);
+}
+
+host::Sequence SiitingCar::TankOutImageFading() {
+    return Fade(TankCanvas, false);
+}
+
+host::Sequence SiitingCar::Fade(host::Ref<host::GameObject> canvas, bool canvasOn) {
+    // Only the image's alpha changes: the fade image itself is never switched.
+    host::Ref<host::Image> image = pnWait ? pnWait->GetComponent<host::Image>() : nullptr;
+    if (image) image->CrossFadeAlpha(1, 0, true);
+    SetShown(canvas, canvasOn);
+    co_await host::Wait(0.5f);
+    if (image) image->CrossFadeAlpha(0, 2, true);
+}
+
+void SiitingCar::FollowOnMap(const host::Ref<host::GameObject>& target) {
+    if (auto map = host::Minimap::Find()) map->SetTarget(target);
+}
+
+void SiitingCar::SetMapIcon(const host::Ref<host::GameObject>& vehicle, bool shown) {
+    if (!vehicle) return;
+    auto item = vehicle->GetComponent<host::MapItem>();
+    if (!item) return;
+    if (shown)
+        item->CreateIcon();
+    else
+        item->DestroyIcon();
+}
+
+void SiitingCar::PlaceSelectedCharacterAt(const host::Ref<host::GameObject>& vehicle) {
+    auto character = SelectedCharacter();
+    if (!character || !vehicle || vehicle->transform().childCount() == 0) return;
+    character->transform().setPosition(vehicle->transform().GetChild(0).position());
+}
+
+host::Ref<host::GameObject> SiitingCar::SelectedCharacter() {
+    return Characters::_instance ? Characters::_instance->Selected() : nullptr;
+}
+
 // ---- the car for sale ------------------------------------------------------------------------
 
 void SiitingCar::ShowCarBuy(host::Ref<CarSelection> car) {
@@ -271,6 +407,10 @@ VYK_REGISTER_AS(SiitingCar, vyk::SiitingCar, "SiitingCar") {
         .field("currentCar", &T::currentCar)
         .field("m_text", &T::m_text)
         .handler("AddPopup", &T::AddPopup)
+        .handler("CarSitting", &T::CarSitting)
+        .handler("CarOut", &T::CarOut)
+        .handler("RCTankSitting", &T::RCTankSitting)
+        .handler("RCTankOut", &T::RCTankOut)
         .handler("Complete", &T::Complete)
         .handler("CarPaneloNoFF", &T::CarPaneloNoFF)
         .handler("BuyCar", &T::BuyCar)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/object.h"
+#include "host/sequence.h"
 #include "host/statics.h"
 #include "host/ui.h"
 #include "host/vehicles.h"
@@ -58,6 +59,12 @@ class SiitingCar : public host::Component {
 
     void AddPopup();
 
+    // The seats: walking, driving a car, driving the tank.
+    void CarSitting();
+    void CarOut();
+    void RCTankSitting();
+    void RCTankOut();
+
     // The car for sale.
     void ShowCarBuy(host::Ref<CarSelection> car);
     void Complete();
@@ -70,7 +77,18 @@ class SiitingCar : public host::Component {
 
     host::Ref<CarSelection> carselect;  // the car last offered for sale
 
+    // The character the player controls (entry charSelected of the characters' list).
+    static host::Ref<host::GameObject> SelectedCharacter();
+
   private:
+    host::Sequence ImageFading();
+    host::Sequence CarOutImageFading();
+    host::Sequence TankOutImageFading();
+    host::Sequence Fade(host::Ref<host::GameObject> canvas, bool canvasOn);
+    void FollowOnMap(const host::Ref<host::GameObject>& target);
+    void SetMapIcon(const host::Ref<host::GameObject>& vehicle, bool shown);
+    void PlaceSelectedCharacterAt(const host::Ref<host::GameObject>& vehicle);
+
     int GetLeftMinutes() const;
     int GetLeftSeconds() const;
     int MinutesTwo() const;

@@ -1,0 +1,34 @@
+#include "world/DriveTank.h"
+
+#include "host/physics.h"
+#include "host/registry.h"
+
+namespace vyk {
+
+void DriveTank::OnStart() {
+    _instnce = host::Ref<DriveTank>(this);
+    if (TankIn) TankIn->gameObject().SetActive(false);
+}
+
+void DriveTank::OnTriggerEnter(host::Collider& other) {
+    if (other.gameObject().tag() == "Player") ButtonACTIVATION();
+}
+
+void DriveTank::OnTriggerExit(host::Collider& other) {
+    if (other.gameObject().tag() == "Player" && TankIn) TankIn->gameObject().SetActive(false);
+}
+
+void DriveTank::ButtonACTIVATION() {
+    if (TankIn) TankIn->gameObject().SetActive(true);
+}
+
+}  // namespace vyk
+
+VYK_REGISTER_AS(DriveTank, vyk::DriveTank, "DriveTank") {
+    using T = vyk::DriveTank;
+    type.field("TankIn", &T::TankIn)
+        .field("TankOut", &T::TankOut)
+        .field("Aimcanvas", &T::Aimcanvas)
+        .handler("ButtonACTIVATION", &T::ButtonACTIVATION)
+        .instance("_instnce", T::_instnce);
+}

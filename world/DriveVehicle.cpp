@@ -1,0 +1,43 @@
+#include "world/DriveVehicle.h"
+
+#include "host/physics.h"
+#include "host/registry.h"
+#include "host/vehicles.h"
+#include "world/SiitingCar.h"
+
+namespace vyk {
+
+void DriveVehicle::OnStart() {
+    Instance = host::Ref<DriveVehicle>(this);
+    DisableCar();
+    if (button) button->SetActive(false);
+    if (Caroutbutton) Caroutbutton->SetActive(false);
+}
+
+void DriveVehicle::OnTriggerEnter(host::Collider& other) {
+    if (other.gameObject().tag() != "Player") return;
+    if (button) button->SetActive(true);
+    if (SiitingCar::instance) SiitingCar::instance->currentCar = car;
+}
+
+void DriveVehicle::OnTriggerExit(host::Collider& other) {
+    if (other.gameObject().tag() != "Player") return;
+    DisableCar();
+    if (button) button->SetActive(false);
+}
+
+void DriveVehicle::DisableCar() {
+    if (!car) return;
+    if (auto controller = car->GetComponent<host::CarController>()) controller->setEnabled(false);
+}
+
+}  // namespace vyk
+
+VYK_REGISTER_AS(DriveVehicle, vyk::DriveVehicle, "DriveVehicle") {
+    using T = vyk::DriveVehicle;
+    type.field("car", &T::car)
+        .field("button", &T::button)
+        .field("AimCanvas", &T::AimCanvas)
+        .field("Caroutbutton", &T::Caroutbutton)
+        .instance("Instance", T::Instance);
+}

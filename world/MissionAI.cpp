@@ -1,0 +1,139 @@
+#include "world/MissionAI.h"
+
+#include <string>
+
+#include "data/Preferences.h"
+#include "host/registry.h"
+#include "host/services.h"
+#include "world/SiitingCar.h"
+
+namespace vyk {
+
+std::vector<std::string_view> EnumNames(Mission*) {
+    return {"Mission1", "Mission2", "Mission3", "Mission4",  "Mission5",  "Mission6",
+            "Mission7", "Mission8", "Mission9", "Mission10", "Mission11", "Mission12"};
+}
+
+namespace {
+
+void SetShown(const host::Ref<host::GameObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+}  // namespace
+
+void MissionAI::OnCreated() {
+    instance = host::Ref<MissionAI>(this);
+}
+
+void MissionAI::OnStart() {
+    const auto& seats = SiitingCar::instance.get();
+    auto counterShown = [this](bool on) {
+        if (EnemiesCounter) EnemiesCounter->setEnabled(on);
+    };
+    switch (mission) {
+        case Mission::Mission3:
+            // The sequence's first step runs now, before the tank camera is switched on.
+            StartSequence(levelcamoff());
+            if (seats) {
+                SetShown(seats->tpscam, false);
+                SetShown(seats->footcanvas, false);
+                SetShown(seats->drivecam, false);
+                SetShown(seats->drivecanvas, false);
+                SetShown(seats->shooters, false);
+                SetShown(seats->tankcamnew, true);
+                SetShown(seats->TankCanvasNew, true);
+            }
+            break;
+        case Mission::Mission4:
+            PlaceCharacters();
+            SetShown(Characterlist, true);
+            if (seats) SetShown(seats->tpscam, true);
+            counterShown(true);
+            if (seats) SetShown(seats->footcanvas, true);
+            break;
+        case Mission::Mission6:
+            PlaceCharacters();
+            SetShown(Characterlist, true);
+            if (seats) SetShown(seats->tpscam, true);
+            counterShown(false);
+            break;
+        case Mission::Mission12:
+            SetShown(Characterlist, false);
+            if (seats) SetShown(seats->tpscam, false);
+            counterShown(false);
+            if (seats) {
+                SetShown(seats->footcanvas, false);
+                SetShown(seats->drivecam, true);
+                SetShown(seats->drivecanvas, true);
+            }
+            break;
+        case Mission::Mission1:
+        case Mission::Mission2:
+        case Mission::Mission5:
+        case Mission::Mission7:
+        case Mission::Mission8:
+        case Mission::Mission9:
+        case Mission::Mission10:
+        case Mission::Mission11:
+            PlaceCharacters();
+            break;
+        default:
+            break;
+    }
+    host::Log::Write("******* Level NO : " + std::to_string(Preferences::Instance().Level()));
+}
+
+host::Sequence MissionAI::levelcamoff() {
+    if (auto& seats = SiitingCar::instance.get()) SetShown(seats->tankcamnew, false);
+    co_await host::Wait(3.0f);
+    SetShown(animcam, false);
+}
+
+void MissionAI::OnUpdate() {
+    ShowCounter();
+}
+
+void MissionAI::ShowCounter() {
+    if (EnemiesCounter) EnemiesCounter->text = std::to_string(counter);
+}
+
+void MissionAI::MissionDone() {
+    switch (mission) {
+        case Mission::Mission11:
+            if (counter == 1) Blast();
+            break;
+        case Mission::Mission1:
+        case Mission::Mission2:
+            host::Log::Write("Mission 1 Done");
+            break;
+        default:
+            break;
+    }
+}
+
+void MissionAI::Blast() {
+    if (!BLAST || !Car) return;
+    host::GameObject::Instantiate(BLAST, Car->transform().position(), Car->transform().rotation());
+}
+
+void MissionAI::PlaceCharacters() {
+    if (Characterlist && startingpoint)
+        Characterlist->transform().setPosition(startingpoint->transform().position());
+}
+
+}  // namespace vyk
+
+VYK_REGISTER_AS(MissionAI, vyk::MissionAI, "MissionAI") {
+    using T = vyk::MissionAI;
+    type.field("EnemiesCounter", &T::EnemiesCounter)
+        .field("counter", &T::counter)
+        .field("startingpoint", &T::startingpoint)
+        .field("Characterlist", &T::Characterlist)
+        .field("animcam", &T::animcam)
+        .field("BLAST", &T::BLAST)
+        .field("Car", &T::Car)
+        .field("mission", &T::mission)
+        .handler("MissionDone", &T::MissionDone)
+        .instance("instance", T::instance);
+}
