@@ -245,6 +245,8 @@ class Animation : public Component {
     void PlayNamed(std::string name) { Play(name); }
     void OnEnabled() override;
     void OnDisabled() override;
+    // Problems of the clips as a scene gives them: (field, what is wrong).
+    std::vector<std::pair<std::string, std::string>> Check() const;
 
   private:
     std::string current_;

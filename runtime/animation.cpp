@@ -503,6 +503,23 @@ void Animation::OnDisabled() {
     Stop();
 }
 
+std::vector<std::pair<std::string, std::string>> Animation::Check() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!(clipLength > 0) || !std::isfinite(clipLength))
+        out.emplace_back("clipLength", "a clip lasts more than 0 seconds");
+    if (playAutomatically && clips.empty())
+        out.emplace_back("playAutomatically", "there is no clip to play");
+    for (size_t i = 0; i < clips.size(); ++i) {
+        if (clips[i].empty())
+            out.emplace_back("clips[" + std::to_string(i) + "]", "a clip needs a name");
+        for (size_t j = 0; j < i; ++j)
+            if (clips[j] == clips[i] && !clips[i].empty())
+                out.emplace_back("clips[" + std::to_string(i) + "]",
+                                 "a second clip \"" + clips[i] + "\"");
+    }
+    return out;
+}
+
 // ---- curves -------------------------------------------------------------------------------
 
 AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(keys)) {
@@ -575,5 +592,6 @@ VYK_REGISTER_AS(Animation, host::Animation, "Animation") {
     type.field("clips", &host::Animation::clips)
         .field("clipLength", &host::Animation::clipLength)
         .field("playAutomatically", &host::Animation::playAutomatically)
+        .check(&host::Animation::Check)
         .handler("Play", &host::Animation::PlayNamed);
 }

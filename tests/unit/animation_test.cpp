@@ -465,6 +465,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "states[1].name: a second state \"Idle\""}),
     [](const ::testing::TestParamInfo<BadMachine>& info) { return std::string(info.param.name); });
 
+TEST(AnimationCheck, LegacyClipsThatCannotPlayAreErrors) {
+    struct Case {
+        const char* fields;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"\"clips\": [\"Open\"], \"clipLength\": 0", "Animation.clipLength: a clip lasts"},
+        {"\"playAutomatically\": true", "Animation.playAutomatically: there is no clip"},
+        {"\"clips\": [\"Open\", \"Open\"]", "Animation.clips[1]: a second clip \"Open\""},
+    };
+    for (const auto& c : cases) {
+        runtime::SceneLibrary lib("/nonexistent-vyk-scenes");
+        lib.SetText("Start.json", std::string("{\"objects\": [{\"name\": \"Door\",\n") +
+                                      "\"components\": [{\"type\": \"Animation\", " + c.fields +
+                                      "}]}]}");
+        const auto report = lib.Check();
+        ASSERT_EQ(report.errors.size(), 1u) << c.fields;
+        EXPECT_NE(report.errors[0].find(std::string("/Start.json:2: /Door: ") + c.error),
+                  std::string::npos)
+            << report.errors[0];
+    }
+}
+
 TEST(AnimatorCheck, TheFixtureIsSound) {
     runtime::SceneLibrary lib(kFixture);
     const auto report = lib.Check();

@@ -7,11 +7,28 @@
 
 #include "host/animation.h"
 #include "host/input.h"
+#include "host/registry.h"
 #include "host/shooter.h"
+#include "host/ui.h"
 #include "host/weapons.h"
 #include "kits_fixture.h"
 
 using namespace host;
+
+namespace {
+
+int g_mourned = 0;
+
+// A scene's receiver of a character's death.
+struct KitMourner : Component {
+    void Mourn() { ++g_mourned; }
+};
+
+}  // namespace
+
+VYK_REGISTER(KitMourner) {
+    type.handler("Mourn", &KitMourner::Mourn);
+}
 
 namespace {
 
@@ -59,6 +76,22 @@ INSTANTIATE_TEST_SUITE_P(
                       // Once dead, further hits change nothing and do not die again.
                       HealthCase{"HitWhileDead", {100, 10, 10}, {0}, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShooterKit, TheDeathRunsTheScenesBindingsOnce) {
+    g_mourned = 0;
+    auto go = Character("Guard", Vector3());
+    auto mourner = GameObject::Create("Widow")->AddComponent<KitMourner>();
+    auto h = go->GetComponent<HealthController>();
+    ButtonBinding b;
+    b.target = mourner;
+    b.handler = "Mourn";
+    h->onDead = {b};
+    h->Damage(99);
+    EXPECT_EQ(g_mourned, 0);
+    h->Damage(1);
+    h->Damage(1);
+    EXPECT_EQ(g_mourned, 1);
+}
 
 TEST_F(ShooterKit, SetterDiesAtZeroAndLivesAgainAbove) {
     auto h = Character("Guard", Vector3())->GetComponent<HealthController>();
