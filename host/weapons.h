@@ -165,7 +165,7 @@ class DamageManager : public DamageReceiver {
 
     // Loses hit points; at 0 or less the target dies (once).
     void TakeDamage(const DamageRecord& damage) override;
-    // The kill operation.
+    // The kill operation; a dead target does not die again until it is enabled anew.
     void Dead();
     // The kit's death: the effect (from a pool when the pool manager has one for it, else a new
     // copy), the target back to its pool or destroyed, then the message "OnDead".

@@ -39,8 +39,6 @@ const auto kRagdollRules = host::Ragdoll::SetActivationHook(&RagdollActivated);
 }  // namespace
 
 void DamageManagerDead(host::DamageManager& target) {
-    // A target that is gone (destroyed, or back in its pool) cannot die again: its kill was paid.
-    if (target.gameObject().destroyed() || !target.gameObject().activeInHierarchy()) return;
     if (target.deathEffect && !target.SpawnPooledEffect()) {
         target.SpawnEffectCopy();
         Pay(100);

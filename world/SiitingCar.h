@@ -11,10 +11,9 @@
 #include "host/statics.h"
 #include "host/ui.h"
 #include "host/vehicles.h"
+#include "world/CarSelection.h"
 
 namespace vyk {
-
-class CarSelection;
 
 class SiitingCar : public host::Component {
   public:

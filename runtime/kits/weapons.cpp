@@ -258,6 +258,8 @@ void DamageManager::TakeDamage(const DamageRecord& damage) {
 }
 
 void DamageManager::Dead() {
+    // A target dies once: a second kill (a volume, a projectile) of a dead one would pay again.
+    if (dead_) return;
     dead_ = true;
     ++deaths_;
     if (const auto& hook = DeadHookSlot())
