@@ -77,6 +77,7 @@ class Session {
         world_.reset();
     }
     int frames() const { return framesBefore_ + (world_ ? world_->frameCount() : 0); }
+    runtime::PrefStore& store() { return *store_; }
 
   private:
     void NewWorld() {
@@ -282,7 +283,8 @@ ScenarioResult RunScenario(const scenario::Script& script, const ScenarioOptions
         return result;
     }
     scenario::Session session(script, options);
-    bool broken = false;  // the World threw out of a frame: quit handlers are not run
+    bool broken = false;   // the World threw out of a frame: quit handlers are not run
+    std::string reported;  // the save failure that ended the run
     const Tables& t = T();
     for (const auto& line : script.lines) {
         const std::string& name = line.words[0].text;
@@ -327,6 +329,12 @@ ScenarioResult RunScenario(const scenario::Script& script, const ScenarioOptions
             result.exitCode = 2;
             broken = true;
         }
+        // A save that failed ends the run: what the script checks next may not be on disk.
+        if (!result.exitCode && session.store().SaveFailure()) {
+            reported = session.store().SaveFailure()->what();
+            report(("the game cannot save: " + reported).c_str());
+            result.exitCode = 2;
+        }
         if (result.exitCode) break;
     }
     try {
@@ -335,6 +343,11 @@ ScenarioResult RunScenario(const scenario::Script& script, const ScenarioOptions
         err << script.file << ": at the end: " << e.what() << '\n';
         if (!result.exitCode) result.exitCode = 2;
         session.End(false);
+    }
+    if (const auto& failure = session.store().SaveFailure();
+        failure && reported != failure->what()) {
+        err << script.file << ": at the end: the game cannot save: " << failure->what() << '\n';
+        if (!result.exitCode) result.exitCode = 2;
     }
     result.frames = session.frames();
     return result;

@@ -236,6 +236,21 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// Over the game while saving fails: the player keeps playing, and knows that what is won now is
+// not on disk yet.
+void SaveNotice(Draw2D& d2, host::Vector2 screen, const std::string& cause) {
+    const float u = std::max(1.0f, screen.y / 720.0f);
+    const float h = 64 * u;
+    d2.Fill({0, 0, screen.x, h}, {0.55f, 0.08f, 0.05f, 0.92f});
+    TextStyle st;
+    st.px = 20 * u;
+    st.h = HAlign::Center;
+    st.v = VAlign::Middle;
+    d2.Text("The game cannot save: " + (cause.empty() ? std::string("the disk refuses") : cause) +
+                ".\nWhat you win is kept and saved as soon as the game can.",
+            {8 * u, 0, screen.x - 16 * u, h}, st);
+}
+
 // The window closed while a script played.
 struct WindowClosed : std::runtime_error {
     WindowClosed() : std::runtime_error("the window was closed") {}
@@ -372,6 +387,9 @@ class Player {
             view_.Draw(screen_, pointer_);
             platform_.Draw(d2_, screen_, pointer_.inside ? WindowPoint() : host::Vector2{-1, -1});
             if (showStats_) stats_.Draw(d2_, Readout());
+            if (auto* w = runtime::World::CurrentOrNull(); w && w->sharedStore())
+                if (const auto& failure = w->store().SaveFailure())
+                    SaveNotice(d2_, screen_, failure->cause());
             if (!d2_.atlasReset()) break;
         }
         d2_.Flush();
@@ -707,6 +725,10 @@ int Play(const Args& args) {
     }
     world->Quit();
     if (opt.stats) std::cout << "vyk play: " << player->stats().Summary() << std::endl;
+    if (const auto& failure = store->SaveFailure()) {
+        std::cerr << "vyk play: the game could not save: " << failure->what() << "\n";
+        if (exitCode == 0) exitCode = 2;
+    }
     return exitCode;
 }
 

@@ -26,7 +26,9 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <bit>
@@ -166,6 +168,35 @@ Cause SystemCause(int err, const std::string& path) {
     }
 }
 
+// SQLite reports the errno of a failed call only now and then (it reads errno later, after
+// other calls), so the causes that leave a trace are looked for: a folder that cannot be
+// written, a disk without room, a file size limit that the store's files reach.
+std::optional<Cause> ProbeCause(const std::string& path) {
+    const std::string dir = FolderOf(path);
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        if (errno == EROFS) return Cause{Fault::ReadOnly, "the file system is read-only"};
+        if (errno == EACCES || errno == EPERM) {
+            return Cause{Fault::ReadOnly, "the folder is read-only"};
+        }
+    }
+    struct statvfs vs {};
+    if (::statvfs(dir.c_str(), &vs) == 0 && vs.f_bavail * vs.f_frsize < (1u << 20)) {
+        return Cause{Fault::NoSpace, "the disk is full"};
+    }
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            struct stat st {};
+            const std::string file = path + suffix;
+            const rlim_t size = ::stat(file.c_str(), &st) == 0 ? rlim_t(st.st_size) : 0;
+            if (size + (1u << 20) > limit.rlim_cur) {
+                return Cause{Fault::NoSpace, "the file size limit is reached"};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 // What a failed SQLite call on the store at path means (never "not a store").
 Cause SqliteCause(sqlite3* db, int rc, const std::string& path) {
     for (const char* suffix : {"-wal", "-shm"}) {
@@ -179,13 +210,21 @@ Cause SqliteCause(sqlite3* db, int rc, const std::string& path) {
     const int primary = rc & 0xff;
     const int err = db ? sqlite3_system_errno(db) : 0;
     if (IsBusy(rc)) return {Fault::Locked, "another program holds the file locked"};
-    if (primary == SQLITE_FULL && (err == 0 || err == ENOSPC)) {
-        return {Fault::NoSpace, "the disk is full"};
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return SystemCause(err, path);
+        default:
+            break;
     }
+    if (auto probed = ProbeCause(path)) return *probed;
+    if (primary == SQLITE_FULL) return {Fault::NoSpace, "the disk is full"};
     if (err != 0) return SystemCause(err, path);
     switch (primary) {
-        case SQLITE_FULL:
-            return {Fault::NoSpace, "the disk is full"};
         case SQLITE_READONLY:
         case SQLITE_PERM:
         case SQLITE_AUTH:
@@ -199,8 +238,12 @@ Cause SqliteCause(sqlite3* db, int rc, const std::string& path) {
     }
 }
 
-std::string Remedy(Fault kind) {
-    switch (kind) {
+std::string Remedy(const Cause& cause) {
+    if (cause.text.find("is not a file") != std::string::npos) return "move it away and try again";
+    if (cause.text == "the file size limit is reached") {
+        return "raise the limit (ulimit -f) and try again";
+    }
+    switch (cause.kind) {
         case Fault::NoSpace:
             return "free some space and try again";
         case Fault::ReadOnly:
@@ -212,18 +255,23 @@ std::string Remedy(Fault kind) {
     }
 }
 
+// SQLite's own words for a failure, without the errno it may have read too late.
+std::string SqliteWords(sqlite3* db) {
+    return db ? sqlite3_errmsg(db) : "out of memory";
+}
+
 // A failure while opening or creating the store: the file is left as it is.
 [[noreturn]] void CannotUse(const std::string& path, const std::string& what, const Cause& cause,
                             const std::string& detail) {
     throw StoreError(cause.kind, cause.text,
                      "preference store " + Quoted(path) + " " + what + ": " + cause.text +
                          (detail.empty() ? "" : " (" + detail + ")") +
-                         ". The file was left as it is; " + Remedy(cause.kind) + ".");
+                         ". The file was left as it is; " + Remedy(cause) + ".");
 }
 
 [[noreturn]] void CannotUseDb(const std::string& path, const std::string& what, sqlite3* db,
                               int rc) {
-    CannotUse(path, what, SqliteCause(db, rc, path), SqliteError(db));
+    CannotUse(path, what, SqliteCause(db, rc, path), SqliteWords(db));
 }
 
 Stmt Prepare(sqlite3* db, const char* sql, unsigned flags, int* rc) {
@@ -280,8 +328,8 @@ void Validate(const std::string& path, sqlite3* db) {
     Validator v(path, db);
 
     // Every object of the schema. SQLite's own objects (named sqlite_, such as sqlite_stat1
-    // after an ANALYZE) can only be made by SQLite and change nothing; anything else is not ours: a trigger would run on
-    // our writes, and a view or another table means another program's file.
+    // after an ANALYZE) can only be made by SQLite and change nothing; anything else is not ours: a
+    // trigger would run on our writes, and a view or another table means another program's file.
     std::set<std::string> tables;
     std::vector<std::string> foreign;
     v.Query("SELECT type, name FROM sqlite_schema", [&](sqlite3_stmt* s) {
@@ -405,8 +453,8 @@ void CreateStore(const std::string& path, const std::string& dir) {
         RemoveQuietly(tmp);
         throw StoreError(cause.kind, cause.text,
                          "preference store " + Quoted(path) + " cannot be created: " + cause.text +
-                             (detail.empty() ? "" : " (" + detail + ")") + "; " +
-                             Remedy(cause.kind) + ".");
+                             (detail.empty() ? "" : " (" + detail + ")") + "; " + Remedy(cause) +
+                             ".");
     };
     const auto failErrno = [&](int err) { fail(SystemCause(err, tmp), std::strerror(err)); };
     {
@@ -416,12 +464,12 @@ void CreateStore(const std::string& path, const std::string& dir) {
                                      SQLITE_OPEN_EXRESCODE,
                                  nullptr);
         Db db(raw);
-        if (rc != SQLITE_OK) fail(SqliteCause(db.get(), rc, tmp), SqliteError(db.get()));
+        if (rc != SQLITE_OK) fail(SqliteCause(db.get(), rc, tmp), SqliteWords(db.get()));
         std::string sql = "BEGIN;";
         sql += kSchema;
         sql += "COMMIT; PRAGMA journal_mode = WAL;";
         rc = sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) fail(SqliteCause(db.get(), rc, tmp), SqliteError(db.get()));
+        if (rc != SQLITE_OK) fail(SqliteCause(db.get(), rc, tmp), SqliteWords(db.get()));
         // Closing the last connection folds the log into the file and removes it.
         if (sqlite3_close(db.release()) != SQLITE_OK) {
             fail({Fault::InputOutput, "the new database cannot be closed"}, "");
@@ -569,7 +617,8 @@ class FileHold {
             fl.l_type = F_WRLCK;
             fl.l_whence = SEEK_SET;
             if (::fcntl(fd, F_SETLK, &fl) == 0) {
-                struct stat held {}, named {};
+                struct stat held {
+                }, named{};
                 if (::fstat(fd, &held) == 0 && ::stat(lock.c_str(), &named) == 0 &&
                     held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
                     return fd;
@@ -593,8 +642,8 @@ class FileHold {
             std::string holder = "another process";
             if (known && who.l_pid > 0) {
                 const std::string name = ProcessName(who.l_pid);
-                holder = (name.empty() ? "process " : name + ", process ") +
-                         std::to_string(who.l_pid);
+                holder =
+                    (name.empty() ? "process " : name + ", process ") + std::to_string(who.l_pid);
             }
             throw StoreError(Fault::InUse, "the store is in use by " + holder,
                              "preference store " + Quoted(path) + " is in use by " + holder +
@@ -701,7 +750,7 @@ struct PrefStore::Impl {
     std::optional<StoreError> saveFailure;
 
     std::unique_ptr<FileHold> hold;  // first, so that it is let go of after the file is closed
-    Db db;  // null in memory
+    Db db;                           // null in memory
     Stmt begin, commit, rollback, upsert, erase, eraseAll;
     std::unique_ptr<Checkpointer> checkpointer;
 
@@ -789,7 +838,7 @@ struct PrefStore::Impl {
         if (rc == SQLITE_OK) rc = WriteChanges();
         if (rc != SQLITE_OK) {
             const Cause cause = SqliteCause(db.get(), rc, path);
-            const std::string detail = SqliteError(db.get());
+            const std::string detail = SqliteWords(db.get());
             if (!sqlite3_get_autocommit(db.get())) Run(rollback.get());
             saveFailure.emplace(cause.kind, cause.text,
                                 "preference store " + Quoted(path) +
@@ -819,7 +868,8 @@ std::unique_ptr<PrefStore> PrefStore::InMemory() {
 std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
     namespace fs = std::filesystem;
     if (path.empty()) {
-        throw StoreError(Fault::InputOutput, "the path is empty", "preference store: the path is empty");
+        throw StoreError(Fault::InputOutput, "the path is empty",
+                         "preference store: the path is empty");
     }
     std::unique_ptr<PrefStore> store(new PrefStore());
     Impl& impl = *store->impl_;
@@ -830,10 +880,10 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
         std::error_code ec;
         fs::create_directories(dir, ec);
         if (ec) {
-            const Cause cause = ec.category() == std::generic_category() ||
-                                        ec.category() == std::system_category()
-                                    ? SystemCause(ec.value(), dir + "/.")
-                                    : Cause{Fault::InputOutput, ec.message()};
+            const Cause cause =
+                ec.category() == std::generic_category() || ec.category() == std::system_category()
+                    ? SystemCause(ec.value(), dir + "/.")
+                    : Cause{Fault::InputOutput, ec.message()};
             CannotUse(path, "cannot be created", cause,
                       "directory " + Quoted(dir) + ": " + ec.message());
         }

@@ -22,7 +22,7 @@
 namespace runtime {
 
 class StoreError : public std::runtime_error {
-public:
+  public:
     // What went wrong. Only NotAStore says that the file itself is wrong; the others leave a
     // valid store as it is, and the message never advises deleting it.
     enum class Kind {
@@ -40,7 +40,7 @@ public:
     // The cause in a few words for the player ("the disk is full"); empty for NotAStore.
     const std::string& cause() const { return cause_; }
 
-private:
+  private:
     Kind kind_;
     std::string cause_;
 };
@@ -48,7 +48,7 @@ private:
 using StoreValue = std::variant<int32_t, float, std::string>;
 
 class PrefStore {
-public:
+  public:
     // In memory only: nothing is ever written to disk.
     static std::unique_ptr<PrefStore> InMemory();
     // Opens (creating when absent) the store file at path. Throws StoreError.
@@ -82,7 +82,7 @@ public:
     // Every key and value, in key order (for tests and tools).
     const std::map<std::string, StoreValue, std::less<>>& Entries() const;
 
-private:
+  private:
     PrefStore();
     struct Impl;
     std::unique_ptr<Impl> impl_;

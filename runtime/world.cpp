@@ -341,10 +341,15 @@ PrefStore& World::store() {
 
 void World::CommitStore() {
     if (!store_ || !store_->Dirty()) return;
+    // Retried every frame while it fails: logged when it starts, changes cause or ends.
+    const auto& failure = store_->SaveFailure();
+    const std::string before = failure ? failure->cause() : std::string();
     try {
         store_->Commit();
+        if (!before.empty()) WriteLog("preferences saved again");
     } catch (const StoreError& e) {
-        WriteLog(std::string("error: preferences not saved: ") + e.what());
+        if (before.empty() || before != e.cause())
+            WriteLog(std::string("error: preferences not saved: ") + e.what());
     }
 }
 

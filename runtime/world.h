@@ -122,7 +122,8 @@ class World {
     void SetStore(std::shared_ptr<PrefStore> store) { store_ = std::move(store); }
     PrefStore& store();
     std::shared_ptr<PrefStore> sharedStore() const { return store_; }
-    // Commits the store if it changed; a failure is logged, and the changes are kept.
+    // Commits the store if it changed; a failure is logged, and the changes are kept and
+    // retried (the store tells why it cannot save: PrefStore::SaveFailure).
     void CommitStore();
 
     // ---- services
