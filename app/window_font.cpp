@@ -4,7 +4,10 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -119,11 +122,60 @@ Font::Metrics Font::MetricsAt(int px) {
 
 float Font::Kerning(uint32_t left, uint32_t right, int px) {
     if (!FT_HAS_KERNING(face_->face)) return 0;
+    // Code points take 21 bits each.
+    const uint64_t key =
+        (uint64_t(uint32_t(px)) << 42) | (uint64_t(left & 0x1FFFFF) << 21) | (right & 0x1FFFFF);
+    auto it = kerning_.find(key);
+    if (it != kerning_.end()) return it->second;
     SetSize(px);
     FT_Vector k{};
     FT_Get_Kerning(face_->face, FT_Get_Char_Index(face_->face, left),
                    FT_Get_Char_Index(face_->face, right), FT_KERNING_DEFAULT, &k);
-    return float(k.x) / 64.0f;
+    return kerning_[key] = float(k.x) / 64.0f;
+}
+
+const std::vector<TextLine>& Font::LaidOut(std::string_view text, int px, float wrapWidth) {
+    uint64_t h = std::hash<std::string_view>{}(text);
+    h ^=
+        (uint64_t(uint32_t(px)) << 32 | std::bit_cast<uint32_t>(wrapWidth)) * 0x9E3779B97F4A7C15ull;
+    auto& bucket = layouts_[h];
+    for (Layout& l : bucket) {
+        if (l.px == px &&
+            std::bit_cast<uint32_t>(l.wrapWidth) == std::bit_cast<uint32_t>(wrapWidth) &&
+            l.text == text) {
+            l.used = ++layoutClock_;
+            return l.lines;
+        }
+    }
+    // Room first: the least recently used layouts go.
+    while (!layouts_.empty() &&
+           (layoutCount_ >= kMaxLayouts || layoutBytes_ + text.size() > kMaxLayoutBytes) &&
+           layoutCount_ > 0) {
+        auto oldestBucket = layouts_.end();
+        size_t oldestIndex = 0;
+        uint64_t oldest = UINT64_MAX;
+        for (auto b = layouts_.begin(); b != layouts_.end(); ++b)
+            for (size_t i = 0; i < b->second.size(); ++i)
+                if (b->second[i].used < oldest) {
+                    oldest = b->second[i].used;
+                    oldestBucket = b;
+                    oldestIndex = i;
+                }
+        if (oldestBucket == layouts_.end()) break;
+        auto& v = oldestBucket->second;
+        layoutBytes_ -= v[oldestIndex].text.size();
+        --layoutCount_;
+        v.erase(v.begin() + ptrdiff_t(oldestIndex));
+        if (v.empty() && oldestBucket->first != h) layouts_.erase(oldestBucket);
+    }
+    ++layoutsMade_;
+    Layout made{std::string(text), px, wrapWidth, BreakLines(*this, text, px, wrapWidth),
+                ++layoutClock_};
+    ++layoutCount_;
+    layoutBytes_ += text.size();
+    auto& target = layouts_[h];
+    target.push_back(std::move(made));
+    return target.back().lines;
 }
 
 const Font::Glyph& Font::Get(uint32_t cp, int px) {
@@ -179,42 +231,63 @@ float LineWidth(Font& font, std::string_view text, int px) {
 }
 
 std::vector<TextLine> Layout(Font& font, std::string_view text, int px, float wrapWidth) {
+    return font.LaidOut(text, px, wrapWidth);
+}
+
+std::vector<TextLine> BreakLines(Font& font, std::string_view text, int px, float wrapWidth) {
+    constexpr size_t npos = std::string_view::npos;
+    const bool wraps = wrapWidth > 0;
+    const float limit = wrapWidth + 0.5f;
     std::vector<TextLine> lines;
     size_t start = 0;
     while (true) {
         const size_t nl = text.find('\n', start);
-        const size_t stop = nl == std::string_view::npos ? text.size() : nl;
-        // Break the paragraph [start, stop) between words where it overflows.
+        const size_t stop = nl == npos ? text.size() : nl;
+        const std::string_view para = text.substr(0, stop);
+        // Break the paragraph [start, stop) between words where it overflows: each line is one
+        // pass from its first byte, to the first blank whose prefix overflows, so that only the
+        // word after the break is measured again for the next line.
         size_t lineBegin = start;
         while (true) {
-            std::string_view rest = text.substr(lineBegin, stop - lineBegin);
-            const float full = LineWidth(font, rest, px);
-            if (wrapWidth <= 0 || full <= wrapWidth + 0.5f) {
-                lines.push_back({lineBegin, stop, full});
+            float w = 0;  // width of [lineBegin, i)
+            uint32_t prev = 0;
+            size_t cut = npos;  // the last blank whose prefix fits
+            size_t cutEnd = 0;  // and the end of the word before it, with its width
+            float cutWidth = 0;
+            size_t wordEnd = lineBegin;
+            float wordEndWidth = 0;
+            size_t overflow = npos;  // the first blank whose prefix does not fit
+            for (size_t i = lineBegin; i < stop;) {
+                if (text[i] == ' ') {
+                    if (wraps && w > limit) {
+                        overflow = i;
+                        break;
+                    }
+                    if (i > lineBegin && text[i - 1] != ' ') wordEnd = i, wordEndWidth = w;
+                    cut = i, cutEnd = wordEnd, cutWidth = wordEndWidth;
+                }
+                const uint32_t cp = NextCodePoint(para, i);
+                if (prev) w += font.Kerning(prev, cp, px);
+                w += font.Get(cp, px).advance;
+                prev = cp;
+            }
+            if (overflow == npos && (!wraps || w <= limit)) {
+                lines.push_back({lineBegin, stop, w});
                 break;
             }
-            // The longest run of whole words that fits; at least one word.
-            size_t cut = std::string_view::npos;
-            for (size_t sp = rest.find(' '); sp != std::string_view::npos;
-                 sp = rest.find(' ', sp + 1)) {
-                if (LineWidth(font, rest.substr(0, sp), px) > wrapWidth + 0.5f) break;
-                cut = sp;
-            }
-            if (cut == std::string_view::npos) {
-                cut = rest.find(' ');
-                if (cut == std::string_view::npos) {
-                    lines.push_back({lineBegin, stop, full});
+            if (cut == npos) {
+                // Not one word fits: the first keeps a line of its own.
+                if (overflow == npos) {
+                    lines.push_back({lineBegin, stop, w});
                     break;
                 }
+                cut = overflow, cutEnd = overflow, cutWidth = w;
             }
-            // A broken line ends at its last word.
-            size_t end = cut;
-            while (end > 0 && rest[end - 1] == ' ') --end;
-            lines.push_back({lineBegin, lineBegin + end, LineWidth(font, rest.substr(0, end), px)});
-            lineBegin += cut + 1;
+            lines.push_back({lineBegin, cutEnd, cutWidth});
+            lineBegin = cut + 1;
             while (lineBegin < stop && text[lineBegin] == ' ') ++lineBegin;
         }
-        if (nl == std::string_view::npos) break;
+        if (nl == npos) break;
         start = nl + 1;
     }
     return lines;

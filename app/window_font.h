@@ -41,6 +41,7 @@ class Font {
     static int SnapSize(float px);
     const Glyph& Get(uint32_t codePoint, int px);
     Metrics MetricsAt(int px);
+    // The kerning of a pair, looked up once per pair and size.
     float Kerning(uint32_t left, uint32_t right, int px);
 
     // The atlas; the rows from dirtyTop to dirtyBottom changed since the last MarkClean().
@@ -58,7 +59,28 @@ class Font {
     // The atlas texel that is always fully covered, for solid rectangles.
     static constexpr int kSolidX = 1, kSolidY = 1;
 
+    struct TextLine {
+        size_t begin = 0, end = 0;
+        float width = 0;
+    };
+    // The lines of text at that size and wrap width, laid out once and reused until the text,
+    // the size or the width changes.
+    const std::vector<TextLine>& LaidOut(std::string_view text, int px, float wrapWidth);
+    // How many layouts were made rather than reused (for tests and benchmarks).
+    uint64_t layoutsMade() const { return layoutsMade_; }
+
   private:
+    struct Layout {
+        std::string text;
+        int px = 0;
+        float wrapWidth = 0;
+        std::vector<TextLine> lines;
+        uint64_t used = 0;
+    };
+    // Enough for every text of a screen; the least recently used go first.
+    static constexpr size_t kMaxLayouts = 256;
+    static constexpr size_t kMaxLayoutBytes = size_t(8) << 20;
+
     void SetSize(int px);
     void Clear();
     struct Face;
@@ -70,18 +92,21 @@ class Font {
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
     int dirtyTop_ = 0, dirtyBottom_ = kAtlasSize;
     bool reset_ = false;
+    std::unordered_map<uint64_t, float> kerning_;
+    std::unordered_map<uint64_t, std::vector<Layout>> layouts_;  // by hash of text and box
+    size_t layoutCount_ = 0, layoutBytes_ = 0;
+    uint64_t layoutClock_ = 0, layoutsMade_ = 0;
 };
 
 // One line of laid-out text: bytes [begin, end) of the string and its width in pixels.
-struct TextLine {
-    size_t begin = 0, end = 0;
-    float width = 0;
-};
+using TextLine = Font::TextLine;
 
 // The width of one line of text at that pixel size (kerning included).
 float LineWidth(Font& font, std::string_view text, int px);
 // Lines of text broken at '\n' and, when wrapWidth > 0, between words to fit it (a word longer
-// than the width keeps a line of its own).
+// than the width keeps a line of its own). Reuses the font's layout of the same text and box.
 std::vector<TextLine> Layout(Font& font, std::string_view text, int px, float wrapWidth);
+// The same, laid out afresh: one pass over the text, each word measured at most twice.
+std::vector<TextLine> BreakLines(Font& font, std::string_view text, int px, float wrapWidth);
 
 }  // namespace app
