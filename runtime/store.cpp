@@ -915,12 +915,24 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
 
     // Nothing may write to the file until it is known to be ours.
     sqlite3_exec(raw, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+    // Checked and read in one snapshot, whose version tells whether another process committed
+    // before the hold was taken; the image is then read again, so that nothing is missed.
+    const auto dataVersion = [&] {
+        int64_t v = -1;
+        Validator(path, raw).Query("PRAGMA data_version",
+                                   [&](sqlite3_stmt* s) { v = sqlite3_column_int64(s, 0); });
+        return v;
+    };
+    if (const int brc = sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr); brc != SQLITE_OK) {
+        CannotUseDb(path, "cannot be read", raw, brc);
+    }
     Validate(path, raw);
-    LoadEntries(path, raw);
-    // Ours: from now on no other process writes it, and the image is read under the hold, so
-    // that nothing another process committed before is missed.
-    impl.hold = FileHold::Take(path);
     impl.entries = LoadEntries(path, raw);
+    const int64_t seen = dataVersion();
+    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    // Ours: from now on no other process writes it.
+    impl.hold = FileHold::Take(path);
+    if (dataVersion() != seen) impl.entries = LoadEntries(path, raw);
     if (const int prc = sqlite3_exec(raw,
                                      "PRAGMA query_only = 0; PRAGMA journal_mode = WAL;"
                                      " PRAGMA synchronous = NORMAL;",
