@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -156,6 +157,8 @@ Cause SystemCause(int err, const std::string& path) {
                 return {Fault::ReadOnly, "the file is read-only"};
             }
             return {Fault::ReadOnly, "permission is denied"};
+        case ENOTDIR:
+            return {Fault::InputOutput, "a part of its path is a file, not a folder"};
         case EIO:
             return {Fault::InputOutput, "the disk reports an input/output error"};
         case EMFILE:
@@ -251,7 +254,7 @@ std::string Remedy(const Cause& cause) {
         case Fault::Locked:
             return "close the other program and try again";
         default:
-            return "try again";
+            return "check the path and the disk, and try again";
     }
 }
 
@@ -263,10 +266,15 @@ std::string SqliteWords(sqlite3* db) {
 // A failure while opening or creating the store: the file is left as it is.
 [[noreturn]] void CannotUse(const std::string& path, const std::string& what, const Cause& cause,
                             const std::string& detail) {
+    std::string remedy = Remedy(cause);
+    if (what == "cannot be created") {
+        remedy[0] = char(std::toupper(static_cast<unsigned char>(remedy[0])));
+    } else {
+        remedy = "The file was left as it is; " + remedy;
+    }
     throw StoreError(cause.kind, cause.text,
                      "preference store " + Quoted(path) + " " + what + ": " + cause.text +
-                         (detail.empty() ? "" : " (" + detail + ")") +
-                         ". The file was left as it is; " + Remedy(cause) + ".");
+                         (detail.empty() ? "" : " (" + detail + ")") + ". " + remedy + ".");
 }
 
 [[noreturn]] void CannotUseDb(const std::string& path, const std::string& what, sqlite3* db,
