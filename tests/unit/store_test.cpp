@@ -690,17 +690,15 @@ std::string Attempt(const std::function<void()>& fn) {
     return "no error";
 }
 
-// In a child running as root: become an ordinary user, for whom permissions hold.
-bool BecomeOrdinaryUser() {
-    if (::geteuid() != 0) return true;
-    return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
-}
-
-// In a child: a folder of its own under the system's temporary folder.
-std::string ChildFolder() {
-    std::string tmpl = (fs::temp_directory_path() / "vyk-store-env-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) return "";
-    return tmpl;
+// In a child: a folder in dir that an ordinary user owns, for whom permissions hold (a child
+// running as root becomes one); empty when it cannot be had.
+std::string OwnFolder(const std::string& dir) {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+        return "";
+    }
+    const std::string mine = dir + "/mine";
+    return ::mkdir(mine.c_str(), 0755) == 0 ? mine : "";
 }
 
 // In a child: a tmpfs of 64 kB at dir, seen only by this process. Returns why not, or "".
@@ -737,8 +735,9 @@ void MakeStore(const std::string& path) {
 
 struct EnvironmentCase {
     const char* name;
-    // Runs in a child: makes the case and does what must fail; returns Attempt(...) or "skip: ".
-    std::function<std::string()> run;
+    // Runs in a child, in an empty folder that anyone may write: makes the case and does what
+    // must fail; returns Attempt(...) or "skip: why".
+    std::function<std::string(const std::string& dir)> run;
     StoreError::Kind kind;
     const char* cause;
 };
@@ -747,8 +746,7 @@ TEST(PrefStoreEnvironment, FailuresOfTheDiskAreNamedAndAValidStoreIsNeverCalledB
     using K = StoreError::Kind;
     const std::vector<EnvironmentCase> cases = {
         {"a commit on a full disk",
-         [] {
-             const std::string dir = ChildFolder();
+         [](const std::string& dir) {
              if (auto why = TinyDisk(dir); !why.empty()) return "skip: " + why;
              auto s = PrefStore::Open(dir + "/prefs.db");
              s->SetString("pad", std::string(200000, 'p'));
@@ -756,8 +754,7 @@ TEST(PrefStoreEnvironment, FailuresOfTheDiskAreNamedAndAValidStoreIsNeverCalledB
          },
          K::NoSpace, "the disk is full"},
         {"opening a store on a full disk",
-         [] {
-             const std::string dir = ChildFolder();
+         [](const std::string& dir) {
              if (auto why = TinyDisk(dir); !why.empty()) return "skip: " + why;
              MakeStore(dir + "/prefs.db");
              FillDisk(dir);
@@ -765,8 +762,7 @@ TEST(PrefStoreEnvironment, FailuresOfTheDiskAreNamedAndAValidStoreIsNeverCalledB
          },
          K::NoSpace, "the disk is full"},
         {"opening a store under a file size limit",
-         [] {
-             const std::string dir = ChildFolder();
+         [](const std::string& dir) {
              MakeStore(dir + "/prefs.db");
              std::signal(SIGXFSZ, SIG_IGN);
              rlimit lim{0, RLIM_INFINITY};
@@ -777,46 +773,43 @@ TEST(PrefStoreEnvironment, FailuresOfTheDiskAreNamedAndAValidStoreIsNeverCalledB
          },
          K::NoSpace, "the file size limit is reached"},
         {"opening a store in a read-only folder",
-         [] {
-             if (!BecomeOrdinaryUser()) return std::string("skip: cannot leave root");
-             const std::string dir = ChildFolder();
-             MakeStore(dir + "/prefs.db");
-             ::chmod(dir.c_str(), 0555);
-             const std::string r = Attempt([&] { PrefStore::Open(dir + "/prefs.db"); });
-             ::chmod(dir.c_str(), 0755);
-             fs::remove_all(dir);
+         [](const std::string& dir) {
+             const std::string mine = OwnFolder(dir);
+             if (mine.empty()) return std::string("skip: cannot leave root");
+             MakeStore(mine + "/prefs.db");
+             ::chmod(mine.c_str(), 0555);
+             const std::string r = Attempt([&] { PrefStore::Open(mine + "/prefs.db"); });
+             ::chmod(mine.c_str(), 0755);
              return r;
          },
          K::ReadOnly, "the folder is read-only"},
         {"a new store in a read-only folder",
-         [] {
-             if (!BecomeOrdinaryUser()) return std::string("skip: cannot leave root");
-             const std::string dir = ChildFolder();
-             ::chmod(dir.c_str(), 0555);
-             std::string r = Attempt([&] { PrefStore::Open(dir + "/prefs.db"); });
-             const std::string deeper = Attempt([&] { PrefStore::Open(dir + "/sub/prefs.db"); });
+         [](const std::string& dir) {
+             const std::string mine = OwnFolder(dir);
+             if (mine.empty()) return std::string("skip: cannot leave root");
+             ::chmod(mine.c_str(), 0555);
+             std::string r = Attempt([&] { PrefStore::Open(mine + "/prefs.db"); });
+             const std::string deeper = Attempt([&] { PrefStore::Open(mine + "/sub/prefs.db"); });
              if (deeper.find("the folder is read-only") == std::string::npos) {
                  r = "a new folder in it: " + deeper;
              }
-             ::chmod(dir.c_str(), 0755);
-             fs::remove_all(dir);
+             ::chmod(mine.c_str(), 0755);
              return r;
          },
          K::ReadOnly, "the folder is read-only"},
         {"a directory where the log file goes",
-         [] {
-             const std::string dir = ChildFolder();
+         [](const std::string& dir) {
              MakeStore(dir + "/prefs.db");
              fs::create_directory(dir + "/prefs.db-wal");
-             const std::string r = Attempt([&] { PrefStore::Open(dir + "/prefs.db"); });
-             fs::remove_all(dir);
-             return r;
+             return Attempt([&] { PrefStore::Open(dir + "/prefs.db"); });
          },
          K::InputOutput, "where the store keeps its log, is not a file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ChildReport r = InChild(c.run);
+        TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::all);
+        const ChildReport r = InChild([&] { return c.run(dir.Path().string()); });
         if (r.skipped) {
             std::cout << "[ SKIPPED  ] " << c.name << ": " << r.text << '\n';
             continue;
