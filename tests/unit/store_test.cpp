@@ -27,6 +27,9 @@
 #include <sstream>
 #include <vector>
 
+#include "host/prefs.h"
+#include "runtime/world.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -628,6 +631,35 @@ TEST(PrefStoreCommitFailure, ChangesStayInMemoryAndALaterCommitWritesThem) {
         s.reset();
         EXPECT_EQ(PrefStore::Open(path)->Entries(), want);
     }
+}
+
+// The game retries a failed save every frame: the log tells when it starts and when it ends, not
+// once a frame (a long run on a full disk would fill memory with the same line).
+TEST(PrefStoreCommitFailure, AGameLogsASaveThatFailsOnceAndItsEnd) {
+    TempDir dir;
+    runtime::World w;
+    w.SetStore(PrefStore::Open(dir.File("prefs.db")));
+    w.SetSceneSource([](int, const std::string&) { return true; });
+    w.Boot();
+    {
+        const FileSizeLimit limit;
+        for (int frame = 0; frame < 10; ++frame) {
+            host::Prefs::SetString("pad", std::string(20000 + size_t(frame), 'p'));
+            w.RunFrames(1);
+        }
+        ASSERT_TRUE(w.store().SaveFailure().has_value());
+        EXPECT_TRUE(w.store().Dirty());
+    }
+    w.RunFrames(1);
+    EXPECT_FALSE(w.store().SaveFailure().has_value());
+    EXPECT_FALSE(w.store().Dirty());
+    int failed = 0, again = 0;
+    for (const std::string& line : w.LogLines()) {
+        failed += line.find("preferences not saved") != std::string::npos;
+        again += line.find("preferences saved again") != std::string::npos;
+    }
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(again, 1);
 }
 
 // --- Failures of the disk and the system -------------------------------------------------------
