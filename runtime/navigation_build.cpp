@@ -49,8 +49,8 @@ void AddFacing(NavGeometry& g, int a, int b, int c, const Vector3& inside) {
     const Vector3 va = Vert(g.verts, a), vb = Vert(g.verts, b), vc = Vert(g.verts, c);
     const Vector3 n = Vector3::Cross(vb - va, vc - va);
     const Vector3 mid = (va + vb + vc) / 3.0f;
-    // Recast takes the normal as (b - a) x (c - a) with y up for a floor: left-handed winding.
-    if (Vector3::Dot(n, mid - inside) > 0) std::swap(b, c);
+    // Recast takes (b - a) x (c - a) as the normal: pointing up for a floor.
+    if (Vector3::Dot(n, mid - inside) < 0) std::swap(b, c);
     g.tris.insert(g.tris.end(), {a, b, c});
 }
 
