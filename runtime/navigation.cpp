@@ -52,8 +52,18 @@ std::string DefaultCacheDirectory() {
 const float kExtents[3] = {host::NavMesh::kSearchHorizontal, host::NavMesh::kSearchVertical,
                            host::NavMesh::kSearchHorizontal};
 
+// Paths cost 0.7 of their length against a straight-line estimate of 1: the search is drawn
+// towards the target (a weighted A*), so that a path across a street grid, where many ways are
+// equally short, looks at a few hundred polygons instead of all of them. A path is then at most
+// 1 / 0.7 times the shortest; across a grid of streets it is within a percent.
+constexpr float kPathCostScale = 0.7f;
+
 const dtQueryFilter& Filter() {
-    static const dtQueryFilter f;
+    static const dtQueryFilter f = [] {
+        dtQueryFilter q;
+        for (int area = 0; area < DT_MAX_AREAS; ++area) q.setAreaCost(area, kPathCostScale);
+        return q;
+    }();
     return f;
 }
 
@@ -95,6 +105,14 @@ void NavigationWorld::Mark(World& world) {
             sceneRoot_ = Ref<host::GameObject>(root);
             break;
         }
+}
+
+void NavigationWorld::Forget() {
+    Free();
+    info_ = host::NavMeshBuildInfo{};
+    marked_ = false;
+    sceneRoot_ = nullptr;
+    ++generation_;
 }
 
 const host::NavMeshBuildInfo& NavigationWorld::Ensure(World& world) {

@@ -17,7 +17,7 @@ namespace runtime {
 struct NavBuildParams {
     float radius = 0.4f, height = 1.8f, climb = 0.4f, slope = 45.0f;
     float cellSize = 0.3f, cellHeight = 0.2f;
-    int tileSize = 96;
+    int tileSize = 128;
     int32_t layers = -1;
 
     static NavBuildParams From(const host::NavMeshSettings& s);
@@ -69,6 +69,8 @@ class NavigationWorld final : public Subsystem {
     // The mesh of the loaded scenes, built when the scenes changed since the last build.
     const host::NavMeshBuildInfo& Ensure(World& world);
     const host::NavMeshBuildInfo& Build(World& world);
+    // Drops the mesh: the next query or Build makes it again (from the cache when there is one).
+    void Forget();
     // The queries of host::NavMesh, on the mesh of the loaded scenes.
     bool CalculatePath(World& world, const host::Vector3& source, const host::Vector3& target,
                        host::NavMeshPath& path);

@@ -154,11 +154,23 @@ namespace {
 constexpr uint32_t kFormatVersion = 1;
 constexpr char kMagic[8] = {'V', 'Y', 'K', 'N', 'A', 'V', 'M', 'S'};
 
-struct Fnv {
-    uint64_t h = 1469598103934665603ull;
+// A 64-bit hash eight bytes at a time (the cache file is megabytes: it is hashed on every load).
+struct Hash {
+    uint64_t h = 0x243f6a8885a308d3ull;
+    void Word(uint64_t w) {
+        h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+        h ^= h >> 31;
+    }
     void Bytes(const void* p, size_t n) {
         const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+        for (; n >= 8; b += 8, n -= 8) {
+            uint64_t w;
+            std::memcpy(&w, b, 8);
+            Word(w);
+        }
+        uint64_t tail = n;  // the length of the tail tells "ab" from "ab\0"
+        for (size_t i = 0; i < n; ++i) tail = (tail << 8) | b[i];
+        Word(tail);
     }
     template <class T>
     void Add(const T& v) {
@@ -169,7 +181,7 @@ struct Fnv {
 }  // namespace
 
 uint64_t NavKey(const NavGeometry& g, const NavBuildParams& p) {
-    Fnv f;
+    Hash f;
     f.Add(kFormatVersion);
     f.Add(p.radius), f.Add(p.height), f.Add(p.climb), f.Add(p.slope);
     f.Add(p.cellSize), f.Add(p.cellHeight), f.Add(p.tileSize);
@@ -239,9 +251,9 @@ std::vector<unsigned char> BuildTile(rcContext& ctx, const NavGeometry& g, const
         return out;
     if (cfg.walkableRadius > 0 && !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *m.chf))
         return out;
-    if (!rcBuildDistanceField(&ctx, *m.chf)) return out;
-    if (!rcBuildRegions(&ctx, *m.chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
-        return out;
+    // Layer partitioning: quicker than the watershed, fewer polygons in a street grid, and no
+    // long thin slivers as the monotone one makes.
+    if (!rcBuildLayerRegions(&ctx, *m.chf, cfg.borderSize, cfg.minRegionArea)) return out;
     if (!rcBuildContours(&ctx, *m.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *m.cset))
         return out;
     if (m.cset->nconts == 0) return out;
@@ -385,7 +397,7 @@ NavTiles BuildNavTiles(const NavGeometry& g, const NavBuildParams& p, int thread
 // ---- the cache file -------------------------------------------------------------------------
 //
 //   magic, version, key, origin[3], tileWidth, maxTiles, maxPolys, tile count,
-//   per tile: x, z, size, bytes; then the FNV-1a hash of everything before it.
+//   per tile: x, z, size, bytes; then the hash of everything before it.
 
 namespace {
 
@@ -461,7 +473,7 @@ bool SaveNavTiles(const std::string& file, uint64_t key, const NavTiles& t) {
         w.Add(uint32_t(tile.data.size()));
         w.Bytes(tile.data.data(), tile.data.size());
     }
-    Fnv f;
+    Hash f;
     f.Bytes(w.buf.data(), w.buf.size());
     w.Add(f.h);
 
@@ -505,7 +517,7 @@ bool LoadNavTiles(const std::string& file, uint64_t key, NavTiles& t) {
         if (!in.read(reinterpret_cast<char*>(buf.data()), size)) return false;
     }
     // The hash of everything before it closes the file.
-    Fnv f;
+    Hash f;
     f.Bytes(buf.data(), buf.size() - sizeof(uint64_t));
     uint64_t stored = 0;
     std::memcpy(&stored, buf.data() + buf.size() - sizeof stored, sizeof stored);
