@@ -89,29 +89,32 @@ void NavigationWorld::Free() {
 
 bool NavigationWorld::Stale(World& world) const {
     if (!marked_ || sceneIndex_ != world.activeSceneIndex()) return true;
-    if (sceneRoot_) return !sceneRoot_.alive() || sceneRoot_->sceneIndex() != sceneIndex_;
-    // Built for an empty scene: stale once the scene has objects.
-    for (host::GameObject* root : world.Roots())
-        if (root->sceneIndex() == sceneIndex_) return true;
-    return false;
+    if (markers_.empty()) {
+        // Built for an empty scene: stale once the scene has objects.
+        for (host::GameObject* root : world.Roots())
+            if (root->sceneIndex() == sceneIndex_) return true;
+        return false;
+    }
+    for (const auto& m : markers_)
+        if (m.alive() && m->sceneIndex() == sceneIndex_) return false;
+    return true;
 }
 
 void NavigationWorld::Mark(World& world) {
     marked_ = true;
     sceneIndex_ = world.activeSceneIndex();
-    sceneRoot_ = nullptr;
-    for (host::GameObject* root : world.Roots())
-        if (root->sceneIndex() == sceneIndex_) {
-            sceneRoot_ = Ref<host::GameObject>(root);
-            break;
-        }
+    markers_.clear();
+    for (host::GameObject* root : world.Roots()) {
+        if (markers_.size() == kMarkers) break;
+        if (root->sceneIndex() == sceneIndex_) markers_.emplace_back(root);
+    }
 }
 
 void NavigationWorld::Forget() {
     Free();
     info_ = host::NavMeshBuildInfo{};
     marked_ = false;
-    sceneRoot_ = nullptr;
+    markers_.clear();
     ++generation_;
 }
 
@@ -190,7 +193,10 @@ const host::NavMeshBuildInfo& NavigationWorld::Build(World& world) {
     }
     if (!ok) {
         tiles = BuildNavTiles(geometry, params);
-        if (!info.cacheFile.empty() && !SaveNavTiles(info.cacheFile, key, tiles))
+        if (tiles.tooLarge)
+            world.WriteLog("navigation: the scene is too large for a mesh of cell size " +
+                           std::to_string(params.cellSize) + ": no mesh");
+        if (!tiles.tooLarge && !info.cacheFile.empty() && !SaveNavTiles(info.cacheFile, key, tiles))
             world.WriteLog("navigation: could not write the mesh cache " + info.cacheFile);
         ok = Assemble(tiles);
         if (!ok) world.WriteLog("navigation: the mesh could not be assembled");

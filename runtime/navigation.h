@@ -51,6 +51,7 @@ struct NavTiles {
         std::vector<unsigned char> data;
     };
     std::vector<Tile> tiles;  // in tile order: z, then x
+    bool tooLarge = false;    // more tiles than Detour can tell apart: nothing was built
 };
 
 // Builds the tiles with Recast (independent tiles on worker threads, the same result as one).
@@ -94,9 +95,11 @@ class NavigationWorld final : public Subsystem {
     dtNavMeshQuery* query_ = nullptr;
     uint64_t generation_ = 0;
     bool marked_ = false;
-    // The scene the mesh was built for: its index and its first root object.
+    // The scene the mesh was built for: its index and some of its root objects. A scene load
+    // destroys them all; the game destroying a few of them is no new scene.
+    static constexpr size_t kMarkers = 8;
     int sceneIndex_ = -2;
-    Ref<host::GameObject> sceneRoot_;
+    std::vector<Ref<host::GameObject>> markers_;
     // Query buffers, kept so that a query allocates nothing but its result.
     std::vector<unsigned int> polys_;
     std::vector<float> straight_;

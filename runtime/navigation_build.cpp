@@ -21,15 +21,23 @@ namespace runtime {
 using host::Vector3;
 namespace Mathf = host::Mathf;
 
+namespace {
+// A setting within its bounds; one that is not a number is the default.
+float Sane(float v, float lo, float hi, float fallback) {
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+}  // namespace
+
 NavBuildParams NavBuildParams::From(const host::NavMeshSettings& s) {
+    // Out-of-range settings would make Recast build nothing, fail, or take for ever.
+    const NavBuildParams d;
     NavBuildParams p;
-    // Out-of-range settings would make Recast build nothing, or fail: keep them usable.
-    p.radius = std::max(s.agentRadius, 0.0f);
-    p.height = std::max(s.agentHeight, 0.1f);
-    p.climb = std::max(s.agentClimb, 0.0f);
-    p.slope = std::clamp(s.agentSlope, 0.0f, 89.0f);
-    p.cellSize = std::max(s.cellSize, 0.05f);
-    p.cellHeight = std::max(s.cellHeight, 0.02f);
+    p.radius = Sane(s.agentRadius, 0.0f, 10.0f, d.radius);
+    p.height = Sane(s.agentHeight, 0.1f, 20.0f, d.height);
+    p.climb = Sane(s.agentClimb, 0.0f, 10.0f, d.climb);
+    p.slope = Sane(s.agentSlope, 0.0f, 89.0f, d.slope);
+    p.cellSize = Sane(s.cellSize, 0.1f, 10.0f, d.cellSize);
+    p.cellHeight = Sane(s.cellHeight, 0.05f, 10.0f, d.cellHeight);
     p.tileSize = std::clamp(s.tileSize, 16, 512);
     p.layers = s.layers.value;
     return p;
@@ -340,7 +348,10 @@ NavTiles BuildNavTiles(const NavGeometry& g, const NavBuildParams& p, int thread
     const int tilesZ = std::max(1, (gh + cfg.tileSize - 1) / cfg.tileSize);
     // Detour's 32-bit polygon references share 22 bits between the tile and the polygon.
     const int tileBits = std::min(Log2Ceil(tilesX * tilesZ), 14);
-    if (tilesX * tilesZ > (1 << tileBits)) return result;  // far too big for this resolution
+    if (tilesX * tilesZ > (1 << tileBits)) {
+        result.tooLarge = true;  // far too big for this resolution
+        return result;
+    }
     rcVcopy(result.origin, bmin);
     result.tileWidth = tileWidth;
     result.maxTiles = 1 << tileBits;

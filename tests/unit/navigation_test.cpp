@@ -286,6 +286,42 @@ TEST_F(Navigation, BuildOnDemandSeesNewGeometry) {
     EXPECT_GE(path.corners.size(), 3u);
 }
 
+// The game destroying objects of its scene is no new scene: the mesh stays.
+TEST_F(Navigation, DestroyingObjectsKeepsTheMesh) {
+    auto first = GameObject::Create("Pickup");
+    BuildingScene();
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({-15, 0, 0}, {15, 0, 0}, path));
+    const uint64_t generation = runtime::Navigation()->generation();
+    GameObject::DestroyImmediate(first);
+    ASSERT_TRUE(NavMesh::CalculatePath({-15, 0, 0}, {15, 0, 0}, path));
+    EXPECT_EQ(runtime::Navigation()->generation(), generation);
+}
+
+// Settings out of their bounds are brought back into them; a scene too large for the
+// resolution gets no mesh, and says so.
+TEST_F(Navigation, BadSettingsStillBuildOrSayWhyNot) {
+    Ground();
+    auto s = GameObject::Create("Settings")->AddComponent<NavMeshSettings>();
+    s->agentRadius = -1;
+    s->cellSize = std::nanf("");
+    s->agentSlope = 400;
+    s->tileSize = 0;
+    NavMeshPath path;
+    EXPECT_TRUE(NavMesh::CalculatePath({-15, 0, 0}, {15, 0, 0}, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+
+    Box({0, -0.5f, 0}, {4000, 1, 4000});
+    s->cellSize = 0.1f;
+    s->tileSize = 16;
+    const NavMeshBuildInfo info = NavMesh::Build();
+    EXPECT_EQ(info.polygons, 0);
+    EXPECT_FALSE(NavMesh::CalculatePath({-15, 0, 0}, {15, 0, 0}, path));
+    bool logged = false;
+    for (const auto& l : world_->LogLines()) logged |= l.find("too large") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
 // ---- the agent ------------------------------------------------------------------------------
 
 struct Walk {
