@@ -51,8 +51,8 @@ Vector3 Vert(const std::vector<float>& v, int i) {
     return {v[size_t(i) * 3], v[size_t(i) * 3 + 1], v[size_t(i) * 3 + 2]};
 }
 
-// Adds a triangle facing away from `inside` (the shapes are convex), so that Recast sees the
-// top faces as floors whatever the transform's handedness.
+// Adds a triangle facing away from `inside`, so that Recast sees the top faces as floors
+// whatever the transform's handedness.
 void AddFacing(NavGeometry& g, int a, int b, int c, const Vector3& inside) {
     const Vector3 va = Vert(g.verts, a), vb = Vert(g.verts, b), vc = Vert(g.verts, c);
     const Vector3 n = Vector3::Cross(vb - va, vc - va);
@@ -77,13 +77,21 @@ void NavGeometry::AddBox(const host::Matrix4& m, const Vector3& center, const Ve
                             center.z + ((i & 4) ? h.z : -h.z));
         AddVert(*this, m.MultiplyPoint(local));
     }
-    const Vector3 inside = m.MultiplyPoint(center);
-    // Each face by its corners (bits: x 1, y 2, z 4).
-    static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
-                                         {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
-    for (const auto& f : kFaces) {
-        AddFacing(*this, base + f[0], base + f[1], base + f[2], inside);
-        AddFacing(*this, base + f[0], base + f[2], base + f[3], inside);
+    const Vector3 mid = m.MultiplyPoint(center);
+    // Each face by its corners (bits: x 1, y 2, z 4) and the local axis it faces. The faces
+    // point the way of that axis in the world, so that a box of no thickness (a floor plate)
+    // still has a floor on top.
+    struct Face {
+        int corner[4];
+        Vector3 out;
+    };
+    static constexpr Face kFaces[6] = {{{0, 2, 6, 4}, {-1, 0, 0}}, {{1, 3, 7, 5}, {1, 0, 0}},
+                                       {{0, 1, 5, 4}, {0, -1, 0}}, {{2, 3, 7, 6}, {0, 1, 0}},
+                                       {{0, 1, 3, 2}, {0, 0, -1}}, {{4, 5, 7, 6}, {0, 0, 1}}};
+    for (const Face& f : kFaces) {
+        const Vector3 inside = mid - (m.MultiplyPoint(center + f.out) - mid);
+        AddFacing(*this, base + f.corner[0], base + f.corner[1], base + f.corner[2], inside);
+        AddFacing(*this, base + f.corner[0], base + f.corner[2], base + f.corner[3], inside);
     }
 }
 

@@ -161,6 +161,16 @@ TEST_F(Navigation, TriggersMovingBodiesAndDisabledCollidersAreNotWalls) {
     EXPECT_EQ(path.corners.size(), 2u);
 }
 
+// A ground plate of no thickness, mirrored by a negative scale, is still walked on its top.
+TEST_F(Navigation, AFlatMirroredPlateIsAFloor) {
+    auto plate = Box({0, 0, 0}, {60, 0, 60}, "Plate");
+    plate->transform().setLocalScale({-1, -1, 1});
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({-15, 0, 0}, {15, 0, 0}, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+    EXPECT_NEAR(path.corners.back().y, 0, 0.3f);
+}
+
 TEST_F(Navigation, NoPathIntoAClosedBox) {
     Ground();
     // A room of 8 x 8 inside, walls 1 thick and 4 high, and a roof.
