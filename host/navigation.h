@@ -75,14 +75,15 @@ namespace NavMesh {
 constexpr float kSearchHorizontal = 2.0f;
 constexpr float kSearchVertical = 4.0f;
 
-// Builds (or loads from the cache) the mesh of the loaded scenes now.
+// Builds (or loads from the cache) the mesh of the loaded scenes now; the mesh there is kept
+// when their static geometry and the settings have not changed.
 NavMeshBuildInfo Build();
 // The last build; builds first when the scene has none yet.
 NavMeshBuildInfo Info();
 // A path from source to target. True when one was found (complete or partial); the path's
 // status tells which. The path is cleared first. The search favours the way towards the target:
-// a path may be a little longer than the shortest (never more than 1.43 times, across a street
-// grid within a percent) for a search that is many times quicker.
+// a path may be a little longer than the shortest (never more than 1.43 times; across a street
+// grid by a percent or two) for a search that is many times quicker.
 bool CalculatePath(const Vector3& source, const Vector3& target, NavMeshPath& path);
 // The nearest point of the mesh within maxDistance of the source.
 bool SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance);

@@ -55,7 +55,7 @@ const float kExtents[3] = {host::NavMesh::kSearchHorizontal, host::NavMesh::kSea
 // Paths cost 0.7 of their length against a straight-line estimate of 1: the search is drawn
 // towards the target (a weighted A*), so that a path across a street grid, where many ways are
 // equally short, looks at a few hundred polygons instead of all of them. A path is then at most
-// 1 / 0.7 times the shortest; across a grid of streets it is within a percent.
+// 1 / 0.7 times the shortest; across a grid of streets it is longer by a percent or two.
 constexpr float kPathCostScale = 0.7f;
 
 const dtQueryFilter& Filter() {
