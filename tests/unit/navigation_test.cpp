@@ -413,6 +413,32 @@ TEST_F(Navigation, AgentWithoutAPathStaysAndAStoppedOneWaits) {
     EXPECT_GT(walker->transform().forward().z, 0.9f);
 }
 
+// Pushed well off its path (a car, an explosion), the agent finds the way again from where it
+// is, still round the building.
+TEST_F(Navigation, APushedAgentFindsItsWayAgain) {
+    BuildingScene();
+    auto walker = GameObject::Create("Walker");
+    walker->transform().setPosition({-15, 0, 0});
+    auto agent = walker->AddComponent<NavMeshAgent>();
+    agent->speed = 5;
+    ASSERT_TRUE(agent->SetDestination({15, 0, 0}));
+    world_->RunFrames(50);
+    // To the far side of the building from the corner it was making for: walking straight on
+    // to that corner would cross the building.
+    const Vector3 before = walker->transform().position();
+    ASSERT_GT(std::fabs(before.z), 0.5f);
+    walker->transform().setPosition({0, 0, before.z > 0 ? -8.0f : 8.0f});
+    bool entered = false;
+    for (int i = 0; i < 50 * 20 && !agent->arrived(); ++i) {
+        world_->Frame();
+        const Vector3 p = walker->transform().position();
+        entered |= std::fabs(p.x) < 4.8f && std::fabs(p.z) < 4.8f;
+    }
+    EXPECT_TRUE(agent->arrived());
+    EXPECT_FALSE(entered);
+    EXPECT_NEAR(walker->transform().position().x, 15, 0.15f);
+}
+
 // ---- the cache ------------------------------------------------------------------------------
 
 std::vector<Vector3> Corners(const Vector3& a, const Vector3& b) {
