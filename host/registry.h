@@ -22,6 +22,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -49,7 +50,6 @@ struct Value {
     // The kind of handler argument this value is (the order of the variant's alternatives).
     ArgKind kind() const { return static_cast<ArgKind>(v.index()); }
 };
-
 
 enum class FieldKind : uint8_t {
     Int,
@@ -129,6 +129,9 @@ struct TypeInfo {
     std::vector<HandlerInfo> handlers;
     // Static instance names ("instance", "Instance", "_instance", "_instnce") and their readers.
     std::vector<std::pair<std::string, std::function<Component*()>>> statics;
+    // What is wrong with a component's data once a scene file has set its fields, as (field
+    // path, problem) pairs; the loader reports each as an error of the file. May be empty.
+    std::function<std::vector<std::pair<std::string, std::string>>(const Component&)> check;
 
     const FieldInfo* FindField(std::string_view n) const;
     // Handlers with that name (overloads differ by argument).
@@ -341,6 +344,13 @@ class TypeBuilder {
         t_.handlers.push_back({std::move(name), ArgKindOf<A>(), [m](Component& c, const Value& v) {
                                    (static_cast<T&>(c).*m)(detail::ArgFrom<A>(v));
                                }});
+        return *this;
+    }
+    // The type's own check of its data after a scene set its fields (see TypeInfo::check).
+    template <class C>
+    TypeBuilder& check(std::vector<std::pair<std::string, std::string>> (C::*m)() const) {
+        static_assert(std::is_base_of_v<C, T>);
+        t_.check = [m](const Component& c) { return (static_cast<const T&>(c).*m)(); };
         return *this;
     }
     // The class's static instance, for scripts (`Type.instance.field`).

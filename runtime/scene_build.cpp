@@ -109,6 +109,18 @@ class Builder {
                     Apply(*f.field->type, f.value, f.field->address(static_cast<void*>(c)));
             }
         }
+        // Types that can tell whether their data holds together (a state machine's transitions,
+        // its events' handlers) check it once every field of the file is set.
+        for (size_t i = 0; i < n; ++i) {
+            const auto& list = doc_.objects[i].components;
+            for (size_t k = 0; k < list.size(); ++k) {
+                Component* c = comps_[compStart_[i] + k].get();
+                if (!c || !list[k].type->check) continue;
+                for (const auto& [field, problem] : list[k].type->check(*c))
+                    Fail(list[k].line, int32_t(i),
+                         list[k].type->name + "." + field + ": " + problem);
+            }
+        }
         std::vector<Ref<GameObject>> roots;
         for (size_t i = 0; i < n; ++i)
             if (doc_.objects[i].parent < 0) roots.push_back(objs_[i]);

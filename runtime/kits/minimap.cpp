@@ -1,0 +1,72 @@
+// The minimap kit: the follow target and the icons of the map items.
+#include "host/minimap.h"
+
+#include <cmath>
+
+namespace host {
+
+namespace {
+float HeadingOf(const Transform& t) {
+    const Vector3 f = t.forward();
+    if (std::fabs(f.x) < 1e-6f && std::fabs(f.z) < 1e-6f) return 0;
+    return std::atan2(f.x, f.z) * Mathf::Rad2Deg;
+}
+}  // namespace
+
+Ref<Minimap> Minimap::Find() {
+    return GameObject::FindObjectOfType<Minimap>();
+}
+
+Vector3 Minimap::center() const {
+    return target.alive() ? target->transform().position() : transform().position();
+}
+
+float Minimap::heading() const {
+    return rotatesWithTarget && target.alive() ? HeadingOf(target->transform()) : 0;
+}
+
+std::vector<MapIcon> Minimap::Icons() const {
+    std::vector<MapIcon> out;
+    for (const Ref<MapItem>& item : GameObject::FindObjectsOfType<MapItem>()) {
+        if (!item->shown()) continue;
+        MapIcon icon;
+        icon.item = item;
+        icon.kind = item->kind;
+        icon.color = item->color;
+        icon.size = item->size;
+        icon.position = item->transform().position();
+        icon.heading = item->rotates ? HeadingOf(item->transform()) : 0;
+        icon.isTarget = target.alive() && &item->gameObject() == target.get();
+        out.push_back(std::move(icon));
+    }
+    return out;
+}
+
+Vector2 Minimap::ToMap(const Vector3& world) const {
+    const Vector3 c = center();
+    const float dx = world.x - c.x, dz = world.z - c.z;
+    const float a = -heading() * Mathf::Deg2Rad;
+    const float x = dx * std::cos(a) + dz * std::sin(a);
+    const float y = -dx * std::sin(a) + dz * std::cos(a);
+    const float r = range > 0 ? range : 1;
+    return {x / r, y / r};
+}
+
+}  // namespace host
+
+VYK_REGISTER_AS(MapItem, host::MapItem, "MapItem") {
+    using I = host::MapItem;
+    type.field("kind", &I::kind)
+        .field("color", &I::color)
+        .field("size", &I::size)
+        .field("rotates", &I::rotates)
+        .handler("DestroyIcon", &I::DestroyIcon)
+        .handler("CreateIcon", &I::CreateIcon);
+}
+VYK_REGISTER_AS(Minimap, host::Minimap, "Minimap") {
+    using M = host::Minimap;
+    type.field("target", &M::target)
+        .field("range", &M::range)
+        .field("rotatesWithTarget", &M::rotatesWithTarget)
+        .handler("SetTarget", &M::SetTarget);
+}
