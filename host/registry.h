@@ -103,6 +103,8 @@ struct FieldInfo {
     // The field inside its owner: for a component field the owner is the Component* (as void*),
     // for a record field the record's own address.
     std::function<void*(void* owner)> address;
+    // A record's field that a scene file must give (the scene check names it when missing).
+    bool required = false;
 };
 
 struct RecordInfo {
@@ -236,6 +238,13 @@ class RecordBuilder {
         r_.fields.push_back({std::move(name), &FieldTypeOf<F>(), [member](void* owner) -> void* {
                                  return &(static_cast<R*>(owner)->*member);
                              }});
+        return *this;
+    }
+    // A field that every scene value of the record must give.
+    template <class C, class F>
+    RecordBuilder& required(std::string name, F C::*member) {
+        field(std::move(name), member);
+        r_.fields.back().required = true;
         return *this;
     }
 

@@ -728,6 +728,15 @@ class Compiler {
             }
         }
         c.field.resize(base);
+        for (const auto& fi : t.record->fields) {
+            if (!fi.required ||
+                std::find(out.fields.begin(), out.fields.end(), &fi) != out.fields.end())
+                continue;
+            if (j_.Member(n, fi.name)) continue;  // given, with an error already reported
+            c.field += '.' + fi.name;
+            ok = Err(c, n.line, "missing, and it is required") && ok;
+            c.field.resize(base);
+        }
         return ok;
     }
 
