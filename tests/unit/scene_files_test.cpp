@@ -331,6 +331,141 @@ TEST_F(SceneFiles, TemplateCopiesAreIndependentWithTheirOwnReferences) {
     EXPECT_FALSE(lib.FindTemplate("../Start"));
 }
 
+// ---- placed templates -----------------------------------------------------------------------
+
+// A house: its top object refers to its roof, the roof's button to the house's door.
+const char* const kHouse = R"({
+  "name": "House",
+  "tag": "Building",
+  "components": [{"type": "SfAll", "i": 1, "f": 2, "obj": {"ref": "./Door"},
+                  "target": {"ref": "./Roof"}}],
+  "children": [
+    {"name": "Roof", "transform": {"position": [0, 3, 0]},
+     "components": [{"type": "SfTarget"}, {"type": "SfOther", "n": 1}, {"type": "SfOther", "n": 2},
+                    {"type": "Button", "onClick": [{"target": {"ref": "../Door"}, "handler": "Pick",
+                                                    "arg": {"ref": "/House"}}]}]},
+    {"name": "Door", "components": [{"type": "SfTarget"}]}
+  ]
+})";
+
+// A street of two houses and a variant of the house.
+const char* const kStreet = R"({"children": [
+  {"template": "House", "name": "Left", "transform": {"position": [-5, 0, 0]}},
+  {"template": "Tall", "name": "Right", "transform": {"position": [5, 0, 0]}}
+]})";
+const char* const kTall = R"({"template": "House", "transform": {"scale": [1, 3, 1]},
+  "overrides": {".": {"components": [{"type": "SfAll", "i": 3}]}}})";
+
+TEST_F(SceneFiles, PlacedTemplatesAreCopiesWithTheirOverridesAndReferences) {
+    SceneLibrary lib(kNowhere);
+    lib.SetText("templates/House.json", kHouse);
+    lib.SetText("templates/Street.json", kStreet);
+    lib.SetText("templates/Tall.json", kTall);
+    lib.SetText("Start.json", R"({"objects": [
+      {"name": "Town", "children": [
+        {"template": "House", "transform": {"position": [10, 0, 0]}},
+        {"template": "House", "name": "Bank", "id": "bank", "tag": "Bank", "active": true,
+         "overrides": {
+           ".": {"components": [{"type": "SfAll", "f": 9, "target": {"ref": "#bank/Door"}}]},
+           "Roof": {"active": false, "transform": {"position": [0, 8, 0]},
+                    "components": [{"type": "SfOther"}, {"type": "SfOther", "n": 7}]}
+         },
+         "components": [{"type": "SfOther", "n": 5}],
+         "children": [{"name": "Sign", "components": [{"type": "SfAll", "obj": {"ref": "../Roof"}}]}]},
+        {"template": "Street", "name": "High Street", "transform": {"position": [0, 0, 20]}}
+      ]},
+      {"name": "Probe", "components": [{"type": "SfAll", "obj": {"ref": "/Town/Bank/Roof"},
+                                        "target": {"ref": "/Town/High Street/Right/Door"}}]}
+    ]})");
+    BootFrom(lib);
+    ASSERT_FALSE(lib.Check().errors.size()) << lib.Check().errors.front();
+
+    // A copy as the template has it, placed where the scene says.
+    auto house = GameObject::FindByPath("/Town/House");
+    ASSERT_TRUE(house);
+    EXPECT_EQ(house->tag(), "Building");
+    EXPECT_TRUE(Near(house->transform().Find("Roof")->position(), Vector3(10, 3, 0)));
+    auto all = house->GetComponent<SfAll>();
+    EXPECT_EQ(all->i, 1);
+    EXPECT_EQ(all->obj.get(), GameObject::FindByPath("/Town/House/Door").get());
+    EXPECT_EQ(all->target.get(), At<SfTarget>("/Town/House/Roof").get());
+    EXPECT_EQ(all->createdI, 1);
+
+    // The overridden copy: its own fields, flags and added parts; the other copy is unchanged.
+    auto bank = GameObject::FindByPath("/Town/Bank");
+    ASSERT_TRUE(bank);
+    EXPECT_EQ(bank->tag(), "Bank");
+    auto bankAll = bank->GetComponent<SfAll>();
+    EXPECT_EQ(bankAll->i, 1);
+    EXPECT_EQ(bankAll->f, 9);
+    EXPECT_EQ(bankAll->obj.get(), GameObject::FindByPath("/Town/Bank/Door").get());
+    EXPECT_EQ(bankAll->target.get(), At<SfTarget>("/Town/Bank/Door").get());
+    Transform* roof = bank->transform().Find("Roof");
+    ASSERT_TRUE(roof);
+    EXPECT_FALSE(roof->gameObject().activeSelf());
+    EXPECT_TRUE(Near(roof->localPosition(), Vector3(0, 8, 0)));
+    auto others = roof->gameObject().GetComponents<SfOther>();
+    ASSERT_EQ(others.size(), 2u);
+    EXPECT_EQ(others[0]->n, 1);  // an override without fields changes nothing
+    EXPECT_EQ(others[1]->n, 7);  // the second of a type overrides the second
+    EXPECT_EQ(At<SfOther>("/Town/House/Roof")->n, 1);
+    EXPECT_EQ(bank->GetComponent<SfOther>()->n, 5);
+    EXPECT_EQ(At<SfAll>("/Town/Bank/Sign")->obj.get(), &roof->gameObject());
+
+    // Button clicks inside a copy reach that copy.
+    roof->gameObject().GetComponent<Button>()->Invoke();
+    EXPECT_EQ(At<SfTarget>("/Town/Bank/Door")->calls, std::vector<std::string>{"Pick Bank"});
+    EXPECT_TRUE(At<SfTarget>("/Town/House/Door")->calls.empty());
+
+    // Templates placing templates, a variant of a template, and the scene's references into them.
+    auto right = GameObject::FindByPath("/Town/High Street/Right");
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->GetComponent<SfAll>()->i, 3);
+    EXPECT_TRUE(Near(right->transform().localScale(), Vector3(1, 3, 1)));
+    EXPECT_TRUE(Near(right->transform().position(), Vector3(5, 0, 20)));
+    EXPECT_EQ(At<SfAll>("/Town/High Street/Left")->i, 1);
+    auto probe = At<SfAll>("/Probe");
+    EXPECT_EQ(probe->obj.get(), &roof->gameObject());
+    EXPECT_EQ(probe->target.get(), At<SfTarget>("/Town/High Street/Right/Door").get());
+
+    // Game code copies a template that places templates.
+    auto street = GameObject::Instantiate(lib.FindTemplate("Street"));
+    ASSERT_TRUE(street);
+    EXPECT_EQ(street->name(), "Street");
+    auto tall = street->transform().Find("Right");
+    ASSERT_TRUE(tall);
+    EXPECT_EQ(tall->gameObject().GetComponent<SfAll>()->target.get(),
+              tall->Find("Roof")->gameObject().GetComponent<SfTarget>().get());
+}
+
+TEST_F(SceneFiles, TemplatesPlacingEachOtherAreFoundAndRefused) {
+    SceneLibrary lib(kNowhere);
+    lib.SetText("templates/Ping.json", R"({"children": [{"template": "Pong"}]})");
+    lib.SetText("templates/Pong.json", "{\"children\": [\n{\"template\": \"Ping\"}]}");
+    lib.SetText("templates/Self.json", "{\"children\": [\n\n{\"template\": \"Self\"}]}");
+    lib.SetText("Start.json", R"({"objects": [{"template": "Ping"}]})");
+    world().SetSceneSource(lib.Source());
+    std::string message;
+    try {
+        world().Boot();
+    } catch (const SceneError& e) {
+        message = e.what();
+    }
+    EXPECT_NE(message.find("/templates/Pong.json:2: /Pong/Ping: templates place each other: "
+                           "Ping -> Pong -> Ping"),
+              std::string::npos)
+        << message;
+    EXPECT_TRUE(world().Roots().empty());
+    auto report = lib.Check();
+    ASSERT_EQ(report.errors.size(), 2u);
+    EXPECT_NE(report.errors[0].find("Pong.json:2: "), std::string::npos) << report.errors[0];
+    EXPECT_NE(report.errors[1].find("/templates/Self.json:3: /Self/Self: templates place each "
+                                    "other: Self -> Self"),
+              std::string::npos)
+        << report.errors[1];
+    EXPECT_THROW(lib.FindTemplate("Self"), SceneError);
+}
+
 // ---- errors ---------------------------------------------------------------------------------
 
 // A scene whose object "/Root/A" has the given components (on line 4 onwards).
@@ -359,6 +494,7 @@ TEST_P(SceneErrors, LoadFailsNamingFileLineObjectComponentAndField) {
     SceneLibrary lib(kNowhere);
     lib.SetText("Start.json", c.text);
     lib.SetText("templates/Broken.json", "{\"components\": [{\"type\": \"SfAll\", \"i\": true}]}");
+    lib.SetText("templates/House.json", kHouse);
     world().SetSceneSource(lib.Source());
     std::string message;
     try {
@@ -500,6 +636,51 @@ INSTANTIATE_TEST_SUITE_P(
                 SceneWith("", ",\n{\"name\": \"B\", \"id\": \"a\"}"),
                 6,
                 {"/Root/B: ", "id \"a\" is also given to /Root/A"}},
+        BadCase{"UnknownTemplatePlaced",
+                SceneWith("", ",\n{\"template\": \"Hose\", \"name\": \"H\"}"),
+                6,
+                {"/Root/H: ", "no template \"Hose\"", "did you mean \"House\""}},
+        BadCase{"BrokenTemplatePlaced",
+                SceneWith("", ",\n{\"template\": \"Broken\"}"),
+                -1,
+                {"/Broken: SfAll.i: ", "expected an integer, found a bool"}},
+        BadCase{"OverrideOfMissingChild",
+                SceneWith("",
+                          ",\n{\"template\": \"House\", \"overrides\": {\n"
+                          "\"Roof/Chimney\": {\"active\": false}}}"),
+                7,
+                {"/Root/House: overrides: ", "/Root/House/Roof has no child \"Chimney\""}},
+        BadCase{"OverrideOutsideTheCopy",
+                SceneWith("",
+                          ",\n{\"template\": \"House\", \"overrides\": {\n"
+                          "\"..\": {\"active\": false}}}"),
+                7,
+                {"/Root/House: overrides: ", "\"..\" is not an object of the copy"}},
+        BadCase{"OverrideOfMissingField",
+                SceneWith("",
+                          ",\n{\"template\": \"House\", \"overrides\": {\"Roof\": {\n"
+                          "\"components\": [{\"type\": \"SfOther\",\n\"m\": 1}]}}}"),
+                8,
+                {"/Root/House/Roof: SfOther.m: ", "no field \"m\"", "did you mean \"n\""}},
+        BadCase{"OverrideOfMissingComponent",
+                SceneWith("",
+                          ",\n{\"template\": \"House\", \"overrides\": {\"Door\": {\n"
+                          "\"components\": [{\"type\": \"SfOther\"}]}}}"),
+                7,
+                {"/Root/House/Door: SfOther: ", "the copy has no SfOther here to override"}},
+        BadCase{"OverrideOfABadValue",
+                SceneWith("",
+                          ",\n{\"template\": \"House\", \"overrides\": {\".\": {\n"
+                          "\"components\": [{\"type\": \"SfAll\", \"obj\": {\"ref\": "
+                          "\"./Cellar\"}}]}}}"),
+                7,
+                {"/Root/House: SfAll.obj: ", "/Root/House has no child \"Cellar\""}},
+        BadCase{"OverrideRenamingAChild",
+                SceneWith("",
+                          ",\n{\"template\": \"House\", \"overrides\": {\"Door\": {\n"
+                          "\"name\": \"Gate\"}}}"),
+                7,
+                {"/Root/House/Door: ", "unknown key \"name\" in an override"}},
         BadCase{"NotAScene", "[1, 2]", 1, {"a scene file is an object"}},
         BadCase{"TooDeep", std::string(500, '['), 1, {"nested deeper than"}},
         BadCase{"ComponentNotAnObject", SceneWith("\"SfAll\""), 4, {"/Root/A: ", "a component"}}),
