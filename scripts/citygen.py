@@ -214,7 +214,8 @@ def build(rng):
         for b in range(NZ + 1):
             crossroads.add(Obj("Crossroad %d-%d" % (a, b), position=(street(a), 0.01, street(b)),
                                scale=(STREET, 0.02, STREET),
-                               components=[shape("Box", "#3b3c40")]))
+                               components=[shape("Box", "#3b3c40"),
+                                           box_collider(center=(0, -2.5, 0), size=(1, 6, 1))]))
     # Zebra crossings on the four sides of every inner crossroad.
     crossings = road.add(Obj("Crossings"))
     off = STREET / 2 + 2.2
@@ -316,7 +317,7 @@ def build(rng):
                   components=[shape("Plane", "#2f7fb8")]))
     water.add(Obj("Volume", layer="Water", position=(0, -4, 0),
                   components=[box_collider(center=(0, 0, 0), size=(sea_w, 8, sea_d), trigger=True)]))
-    water.add(Obj("Sea Bed", position=(0, -8.5, 0), scale=(sea_w, 1, sea_d),
+    water.add(Obj("Sea Bed", position=(0, -7.5, 0), scale=(sea_w, 1, sea_d),
                   components=[shape("Box", "#27425a"), box_collider()]))
 
     # Ramps in the streets, for jumps.

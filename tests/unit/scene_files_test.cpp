@@ -13,7 +13,9 @@
 #include "host/audio.h"
 #include "host/layers.h"
 #include "host/object.h"
+#include "host/physics.h"
 #include "host/registry.h"
+#include "host/render.h"
 #include "host/scene.h"
 #include "host/ui.h"
 #include "world_fixture.h"
@@ -715,6 +717,104 @@ TEST_F(SceneFiles, CheckAllListsEveryErrorOfEveryFile) {
     // Nothing it built is left, and no created handler ran.
     EXPECT_TRUE(world().Roots().empty());
     EXPECT_EQ(g_created, 0);
+}
+
+// ---- the game's city ------------------------------------------------------------------------
+
+class City : public SceneFiles {
+  protected:
+    void SetUp() override {
+        SceneFiles::SetUp();
+        lib_ = std::make_unique<SceneLibrary>(runtime::DefaultSceneDir());
+        world().SetSceneSource([source = lib_->Source()](int index, const std::string& name) {
+            return source(index, index == 0 ? "GamePlayLowPolyNew" : name);
+        });
+        world().Boot();
+        Physics::SyncTransforms();
+    }
+    std::unique_ptr<SceneLibrary> lib_;
+};
+
+TEST_F(City, HasTheObjectsLaterContentIsPlacedIn) {
+    for (const char* path : {"/Main Camera",
+                             "/Sun",
+                             "/Ground",
+                             "/Road",
+                             "/Buildings",
+                             "/Park",
+                             "/Docks",
+                             "/Ramps",
+                             "/Landmarks/Docks Warehouse/Entrance",
+                             "/Landmarks/Ice Cream Shop/Entrance",
+                             "/Landmarks/Gun Shop/Entrance",
+                             "/Landmarks/Car Showroom/Entrance",
+                             "/Landmarks/Car Showroom/Display 3",
+                             "/Spots/Tank",
+                             "/Spots/Helicopter",
+                             "/Spots/Helipads/Helipad 3",
+                             "/Spots/Cars/Car 1",
+                             "/Spots/Enemy Spawns/Enemy Spawn 1",
+                             "/Spots/Police Spawns/Police Spawn 1",
+                             "/Stunt Ground"})
+        EXPECT_TRUE(GameObject::FindByPath(path)) << path;
+    // The level objects, in order and switched off until a level manager picks one.
+    for (auto [root, count, name] :
+         {std::tuple("/Levels", 12, "Level "), std::tuple("/Stunt Levels", 5, "Stunt ")}) {
+        auto g = GameObject::FindByPath(root);
+        ASSERT_TRUE(g) << root;
+        ASSERT_EQ(g->transform().childCount(), count) << root;
+        for (int i = 0; i < count; ++i) {
+            const GameObject& level = g->transform().GetChild(i).gameObject();
+            EXPECT_EQ(level.name(), name + std::to_string(i + 1));
+            EXPECT_FALSE(level.activeSelf()) << level.name();
+        }
+    }
+    auto volume = GameObject::FindByPath("/Water/Volume");
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(volume->layer(), Layers::NameToLayer("Water"));
+    ASSERT_TRUE(volume->GetComponent<BoxCollider>());
+    EXPECT_TRUE(volume->GetComponent<BoxCollider>()->isTrigger);
+    EXPECT_TRUE(Camera::main());
+}
+
+TEST_F(City, StreetsBuildingsAndTheSeaBedAreSolidWhereTheyAreDrawn) {
+    // Each block's buildings: a ray from the sky stops on the roof that is drawn.
+    int buildings = 0;
+    for (const auto& block : GameObject::FindByPath("/Buildings")->children()) {
+        for (const auto& part : block->children()) {
+            if (part->name().rfind("Building ", 0) != 0) continue;
+            ++buildings;
+            const Vector3 foot = part->transform().position();
+            const float top = foot.y + part->transform().localScale().y;
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast(foot + Vector3(0, 500, 0), Vector3(0, -1, 0), hit))
+                << block->name() << "/" << part->name();
+            EXPECT_EQ(hit.collider->gameObject().name(), part->name()) << block->name();
+            EXPECT_NEAR(hit.point.y, top, 0.01f) << block->name() << "/" << part->name();
+            // And from the street beside it, at a car's height, it stops a car.
+            EXPECT_TRUE(Physics::Raycast(foot + Vector3(0, 1.5f, -60), Vector3(0, 0, 1), hit, 60))
+                << block->name() << "/" << part->name();
+        }
+    }
+    EXPECT_GT(buildings, 200);
+    struct Probe {
+        Vector3 at;
+        const char* hits;
+        float y;
+        bool triggers;
+    };
+    for (const Probe& p :
+         {Probe{{0, 50, 35}, "Avenue 4-4", 0.02f, false},
+          Probe{{0, 50, 0}, "Crossroad 4-4", 0.02f, false},
+          Probe{{-500, 50, 0}, "Ground", 0, false}, Probe{{500, 50, 0}, "Volume", -1, true},
+          Probe{{500, 50, 0}, "Sea Bed", -8, false}}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(p.at, Vector3(0, -1, 0), hit, 100,
+                                     Physics::DefaultRaycastLayers, p.triggers))
+            << p.hits;
+        EXPECT_EQ(hit.collider->gameObject().name(), p.hits);
+        EXPECT_NEAR(hit.point.y, p.y, 0.01f) << p.hits;
+    }
 }
 
 TEST(SceneFilesCheck, ChecksInAScratchWorldWhenNoneRuns) {
