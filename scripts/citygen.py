@@ -292,6 +292,19 @@ def build(rng):
         trees.add(Obj("Tree %d" % n, "Tree", position=(tx, 0.2, tz),
                       scale=round(rng.uniform(0.8, 1.5), 2)))
 
+    # Trees on the open land west and north of the city.
+    outskirts = Obj("Outskirts")
+    top.append(outskirts)
+    n = 0
+    while n < 60:
+        tx, tz = rng.uniform(west + 10, QUAY_X - 10), rng.uniform(south + 10, north - 10)
+        # Not in the city, on its ring or on the stunt ground south of it.
+        if tx > -HALF - 20 and tz > -HALF - 280 and (tz < HALF + 20 or tx > HALF):
+            continue
+        n += 1
+        outskirts.add(Obj("Tree %d" % n, "Tree", position=(tx, 0, tz),
+                          scale=round(rng.uniform(1.2, 2.2), 2)))
+
     # The docks: a quay between the last street and the sea, the warehouse on it.
     docks = Obj("Docks")
     top.append(docks)
