@@ -209,9 +209,14 @@ def build(rng):
                 continue
             road.add(Obj("Street %d-%d" % (k, i), "Road", position=(centre(i), 0, street(k)),
                          rotation=(0, 90, 0), scale=(STREET, 1, BLOCK)))
+    def in_park(a, b):  # a crossroad with the park on all four sides
+        return all(blk in PARK for blk in [(a - 1, b - 1), (a, b - 1), (a - 1, b), (a, b)])
+
     crossroads = road.add(Obj("Crossroads"))
     for a in range(NX + 1):
         for b in range(NZ + 1):
+            if in_park(a, b):
+                continue
             crossroads.add(Obj("Crossroad %d-%d" % (a, b), position=(street(a), 0.01, street(b)),
                                scale=(STREET, 0.02, STREET),
                                components=[shape("Box", "#3b3c40"),
@@ -222,12 +227,17 @@ def build(rng):
     for a in range(1, NX):
         for b in range(1, NZ):
             x, z = street(a), street(b)
-            crossings.add(Obj("Crossing %d-%d S" % (a, b), "Crossing", position=(x, 0, z - off)))
-            crossings.add(Obj("Crossing %d-%d N" % (a, b), "Crossing", position=(x, 0, z + off)))
-            crossings.add(Obj("Crossing %d-%d W" % (a, b), "Crossing", position=(x - off, 0, z),
-                              rotation=(0, 90, 0)))
-            crossings.add(Obj("Crossing %d-%d E" % (a, b), "Crossing", position=(x + off, 0, z),
-                              rotation=(0, 90, 0)))
+            # Only where a street leaves the crossroad.
+            if (a, b - 1) not in skip_x:
+                crossings.add(Obj("Crossing %d-%d S" % (a, b), "Crossing", position=(x, 0, z - off)))
+            if (a, b) not in skip_x:
+                crossings.add(Obj("Crossing %d-%d N" % (a, b), "Crossing", position=(x, 0, z + off)))
+            if (a - 1, b) not in skip_z:
+                crossings.add(Obj("Crossing %d-%d W" % (a, b), "Crossing", position=(x - off, 0, z),
+                                  rotation=(0, 90, 0)))
+            if (a, b) not in skip_z:
+                crossings.add(Obj("Crossing %d-%d E" % (a, b), "Crossing", position=(x + off, 0, z),
+                                  rotation=(0, 90, 0)))
 
     # Blocks: a pavement, buildings or a landmark, lamps at the corners.
     buildings = Obj("Buildings")
