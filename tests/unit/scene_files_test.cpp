@@ -370,7 +370,8 @@ TEST_F(SceneFiles, PlacedTemplatesAreCopiesWithTheirOverridesAndReferences) {
          "overrides": {
            ".": {"components": [{"type": "SfAll", "f": 9, "target": {"ref": "#bank/Door"}}]},
            "Roof": {"active": false, "transform": {"position": [0, 8, 0]},
-                    "components": [{"type": "SfOther"}, {"type": "SfOther", "n": 7}]}
+                    "components": [{"type": "SfOther"}, {"type": "SfOther", "n": 7},
+                                   {"type": "SfTarget", "enabled": false}]}
          },
          "components": [{"type": "SfOther", "n": 5}],
          "children": [{"name": "Sign", "components": [{"type": "SfAll", "obj": {"ref": "../Roof"}}]}]},
@@ -411,6 +412,8 @@ TEST_F(SceneFiles, PlacedTemplatesAreCopiesWithTheirOverridesAndReferences) {
     EXPECT_EQ(others[0]->n, 1);  // an override without fields changes nothing
     EXPECT_EQ(others[1]->n, 7);  // the second of a type overrides the second
     EXPECT_EQ(At<SfOther>("/Town/House/Roof")->n, 1);
+    EXPECT_FALSE(roof->gameObject().GetComponent<SfTarget>()->enabled());
+    EXPECT_TRUE(At<SfTarget>("/Town/House/Roof")->enabled());
     EXPECT_EQ(bank->GetComponent<SfOther>()->n, 5);
     EXPECT_EQ(At<SfAll>("/Town/Bank/Sign")->obj.get(), &roof->gameObject());
 
