@@ -413,7 +413,6 @@ class Compiler {
         const uint32_t siteBase = uint32_t(doc_.sites.size());
         std::vector<uint16_t> files(t.others.size() + 1);
         for (size_t f = 0; f < files.size(); ++f) files[f] = FileIndex(t.FileOf(uint16_t(f)));
-        doc_.objects.reserve(doc_.objects.size() + t.objects.size());
         for (size_t k = 0; k < t.objects.size(); ++k) {
             const CObject& from = t.objects[k];
             doc_.objects.push_back(from);
