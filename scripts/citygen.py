@@ -11,6 +11,7 @@ level objects). The layout is drawn from a fixed seed, so every run writes the s
     scripts/citygen.py --check    exit 1 when the committed scene differs from what it writes
 """
 import argparse
+import math
 import os
 import random
 import sys
@@ -349,8 +350,10 @@ def build(rng):
     for n, (x, z, yaw) in enumerate([(street(0), centre(2), 0), (street(8), centre(5), 180),
                                      (centre(3), street(0), 90), (centre(6), street(8), -90),
                                      (street(4), centre(0), 0), (centre(0), street(4), 90)]):
-        ramps.add(Obj("Ramp %d" % (n + 1), "Ramp", position=(x, 0, z), rotation=(-12, yaw, 0),
-                      scale=(8, 1, 14)))
+        # The foot half a length back from the spot, so the ramp's middle is on it.
+        fx, fz = math.sin(math.radians(yaw)) * 7, math.cos(math.radians(yaw)) * 7
+        ramps.add(Obj("Ramp %d" % (n + 1), "Ramp", position=(x - fx, -0.4, z - fz),
+                      rotation=(-15, yaw, 0), scale=(8, 1, 14)))
 
     # The stunt ground south of the city: five courses to fill, side by side.
     stunts = Obj("Stunt Ground", position=(0, 0, -HALF - 150))

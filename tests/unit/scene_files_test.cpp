@@ -809,6 +809,8 @@ TEST_F(City, StreetsBuildingsAndTheSeaBedAreSolidWhereTheyAreDrawn) {
     for (const Probe& p :
          {Probe{{0, 50, 35}, "Avenue 4-4", 0.02f, false},
           Probe{{0, 50, 0}, "Crossroad 4-4", 0.02f, false},
+          // Halfway up a ramp 14 long at 15 degrees, its foot 0.4 deep.
+          Probe{{-280, 50, -105}, "Ramp 1", 1.993f, false},
           Probe{{-500, 50, 0}, "Ground", 0, false}, Probe{{500, 50, 0}, "Volume", -1, true},
           Probe{{500, 50, 0}, "Sea Bed", -8, false}}) {
         RaycastHit hit;
