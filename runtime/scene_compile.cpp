@@ -334,7 +334,9 @@ class Compiler {
         if (children)
             for (const JNode* ch = j_.begin(*children); ch != j_.end(*children); ++ch)
                 Object(*ch, self, {});
-        if (overrides)
+        // Overrides of a template that could not be placed would only repeat its error.
+        if (overrides && !(instance && copyEnd_[size_t(self)] == self + 1 &&
+                           doc_.objects[size_t(self)].incomplete))
             for (const JNode* m = j_.begin(*overrides); m != j_.end(*overrides); ++m)
                 Override(self, *m);
     }
@@ -469,6 +471,10 @@ class Compiler {
         } else {
             const std::string rel = path[0] == '.' ? std::string(path) : "./" + std::string(path);
             target = Resolve(rel, self, why);
+            // Named as written.
+            const std::string quoted = Quote(rel);
+            if (const size_t at = why.find(quoted); at != std::string::npos && rel != path)
+                why.replace(at, quoted.size(), Quote(path));
             if (target >= 0 && !(target >= self && target < copyEnd_[size_t(self)])) {
                 target = -1;
                 why = Quote(path) + " is not an object of the copy";
@@ -1255,6 +1261,7 @@ void Compile(const std::string& file, std::string_view text, bool isTemplate, co
         problems.push_back({file, e.line, e.message});
         return;
     }
+    const size_t before = problems.size();
     Compiler c(file, j, env, doc, problems);
     if (isTemplate) {
         std::string_view stem = file;
@@ -1264,6 +1271,9 @@ void Compile(const std::string& file, std::string_view text, bool isTemplate, co
     } else {
         c.Scene();
     }
+    // The objects are checked before their components: the file's problems in line order.
+    std::stable_sort(problems.begin() + std::ptrdiff_t(before), problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
 }
 
 }  // namespace runtime::scene

@@ -471,6 +471,24 @@ TEST_F(SceneFiles, TemplatesPlacingEachOtherAreFoundAndRefused) {
     EXPECT_THROW(lib.FindTemplate("Self"), SceneError);
 }
 
+TEST_F(SceneFiles, ATemplateThatCannotBePlacedIsOneErrorAndTheFileReportsInLineOrder) {
+    SceneLibrary lib(kNowhere);
+    lib.SetText("templates/House.json", kHouse);
+    lib.SetText("Start.json",
+                "{\"objects\": [\n"
+                "{\"name\": \"A\", \"components\": [{\"type\": \"Ghost\"}]},\n"
+                "{\"template\": \"Hose\", \"overrides\": {\"Roof\": {\"active\": false}}},\n"
+                "{\"name\": \"B\", \"layer\": \"Lava\"}]}");
+    auto report = lib.Check();
+    ASSERT_EQ(report.errors.size(), 3u);
+    EXPECT_NE(report.errors[0].find("Start.json:2: /A: unknown component type"), std::string::npos)
+        << report.errors[0];
+    EXPECT_NE(report.errors[1].find("Start.json:3: /Hose: no template \"Hose\""), std::string::npos)
+        << report.errors[1];
+    EXPECT_NE(report.errors[2].find("Start.json:4: /B: no layer named"), std::string::npos)
+        << report.errors[2];
+}
+
 // ---- errors ---------------------------------------------------------------------------------
 
 // A scene whose object "/Root/A" has the given components (on line 4 onwards).
