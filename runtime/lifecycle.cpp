@@ -169,9 +169,12 @@ void Lifecycle::Deactivated(GameObject* root) {
 
 void Lifecycle::Destroy(GameObject* go) {
     if (!go || go->destroyed()) return;
-    Ref<GameObject> keep(go);
+    // Marked destroyed first: from here on nothing joins or leaves the tree (SetParent refuses
+    // destroyed objects), so the objects walked now are the ones torn down at the end.
+    std::vector<Ref<GameObject>> tree;
     std::vector<Component*> disable, all;
     ForEachInTree(*go, [&](GameObject& g) {
+        tree.emplace_back(&g);
         A::MarkDestroyed(g, true);
         for (auto& c : A::components(g)) {
             if (A::enabledCalled(*c)) disable.push_back(c.get());
@@ -189,23 +192,18 @@ void Lifecycle::Destroy(GameObject* go) {
         w_.Guard(c, "OnDestroyed", [c] { c->OnDestroyed(); });
     }
     W::Unroot(w_, go);
-    Teardown(go);
-}
-
-void Lifecycle::Teardown(GameObject* go) {
-    A::MarkDestroyed(*go, true);
-    A::activeInHierarchy(*go) = false;
-    for (auto& c : A::components(*go)) Release(c.get());
-    auto comps = std::move(A::components(*go));
-    A::components(*go).clear();
-    auto children = std::move(A::children(*go));
-    A::children(*go).clear();
-    for (auto& child : children) {
-        Teardown(child.get());
-        A::parent(*child) = nullptr;
+    // Components keep their object; the objects no longer keep them, nor their children.
+    for (auto& g : tree) {
+        A::activeInHierarchy(*g) = false;
+        // Components a handler added meanwhile are released as well.
+        for (size_t i = 0; i < A::components(*g).size(); ++i)
+            Release(A::components(*g)[i].get());
+        A::components(*g).clear();
     }
-    // Components keep their object; the object no longer keeps them.
-    comps.clear();
+    for (auto& g : tree) {
+        A::children(*g).clear();
+        if (g.get() != go) A::parent(*g) = nullptr;
+    }
 }
 
 void Lifecycle::Destroy(Component* c) {

@@ -116,7 +116,6 @@ class Lifecycle {
     void LeaveLists(host::Component* c);
     template <class F>
     void RunList(PhaseList& list, const char* what, F call);
-    void Teardown(host::GameObject* go);
 
     World& w_;
     PhaseList fixed_, update_, late_;
