@@ -196,8 +196,7 @@ void Lifecycle::Destroy(GameObject* go) {
     for (auto& g : tree) {
         A::activeInHierarchy(*g) = false;
         // Components a handler added meanwhile are released as well.
-        for (size_t i = 0; i < A::components(*g).size(); ++i)
-            Release(A::components(*g)[i].get());
+        for (size_t i = 0; i < A::components(*g).size(); ++i) Release(A::components(*g)[i].get());
         A::components(*g).clear();
     }
     for (auto& g : tree) {
