@@ -249,7 +249,7 @@ void Lifecycle::RunList(PhaseList& list, const char* what, F call) {
     list.iterating = true;
     const size_t n = list.items.size();
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = list.items[i].c) w_.Guard(c, what, [&] { call(c); });
+        if (Component* c = list.items[i].c) w_.Guard(c, what, [c, call] { call(c); });
     list.iterating = false;
     list.Compact();
 }
