@@ -246,10 +246,11 @@ void Lifecycle::RunStarts() {
 
 template <class F>
 void Lifecycle::RunList(PhaseList& list, const char* what, F call) {
+    World& w = w_;
     list.iterating = true;
     const size_t n = list.items.size();
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = list.items[i].c) w_.Guard(c, what, [c, call] { call(c); });
+        if (Component* c = list.items[i].c) w.Guard(c, what, [c, call] { call(c); });
     list.iterating = false;
     list.Compact();
 }
