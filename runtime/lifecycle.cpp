@@ -13,11 +13,6 @@ using host::Ref;
 using A = host::detail::Access;
 using W = detail::WorldAccess;
 
-void SortForActivation(std::vector<Component*>& cs) {
-    std::stable_sort(cs.begin(), cs.end(),
-                     [](Component* a, Component* b) { return A::priority(*a) < A::priority(*b); });
-}
-
 namespace {
 bool CreatedBefore(Component* a, Component* b) {
     if (A::priority(*a) != A::priority(*b)) return A::priority(*a) < A::priority(*b);
@@ -28,8 +23,15 @@ bool Active(const Component* c) {
 }
 }  // namespace
 
+// stable_sort takes a buffer even for one element; most objects have one component.
+void SortForActivation(std::vector<Component*>& cs) {
+    if (cs.size() > 1)
+        std::stable_sort(cs.begin(), cs.end(), [](Component* a, Component* b) {
+            return A::priority(*a) < A::priority(*b);
+        });
+}
+
 void SortByCreation(std::vector<Component*>& cs) {
-    // stable_sort takes a buffer even for one element; most objects have one component.
     if (cs.size() > 1) std::stable_sort(cs.begin(), cs.end(), CreatedBefore);
 }
 
