@@ -23,11 +23,11 @@ class World;
 // Visits root and its descendants, parents before children and children in order. The visitor
 // returns whether to go into the object's children; it must not change the tree. Nothing is
 // allocated (objects switch on and off every frame).
-template <class F>
-void ForEachInTree(host::GameObject& root, F&& visit) {
+template <class Object, class F>
+void ForEachInTree(Object& root, F&& visit) {
     if (!visit(root)) return;
     const auto& children = root.children();
-    for (size_t i = 0; i < children.size(); ++i) ForEachInTree(*children[i], visit);
+    for (size_t i = 0; i < children.size(); ++i) ForEachInTree(*children[i].get(), visit);
 }
 
 class Lifecycle {

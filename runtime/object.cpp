@@ -74,12 +74,14 @@ GameObject* FindPath(std::string_view path, bool activeOnly) {
     return nullptr;
 }
 
-GameObject* FindFirst(const GameObject* g, std::string_view name) {
-    if (!g->activeInHierarchy()) return nullptr;
-    if (g->name() == name) return const_cast<GameObject*>(g);
-    for (auto& c : g->children())
-        if (GameObject* f = FindFirst(c.get(), name)) return f;
-    return nullptr;
+GameObject* FindFirst(GameObject* g, std::string_view name) {
+    GameObject* found = nullptr;
+    runtime::ForEachInTree(*g, [&](GameObject& d) {
+        if (found || !d.activeInHierarchy()) return false;
+        if (d.name() == name) found = &d;
+        return !found;
+    });
+    return found;
 }
 
 void CollectTagged(GameObject* g, std::string_view tag, std::vector<Ref<GameObject>>& out) {
@@ -281,17 +283,19 @@ Component* GameObject::FindComponent(bool (*match)(const Component*)) const {
 
 void GameObject::CollectInChildren(bool (*match)(const Component*), bool includeInactive,
                                    std::vector<Component*>& out, bool firstOnly) const {
-    if (!includeInactive && !activeInHierarchy_) return;
-    for (auto& c : components_) {
-        if (match(c.get())) {
+    bool done = false;
+    runtime::ForEachInTree(*this, [&](const GameObject& g) {
+        if (done || (!includeInactive && !g.activeInHierarchy_)) return false;
+        for (auto& c : g.components_) {
+            if (!match(c.get())) continue;
             out.push_back(c.get());
-            if (firstOnly) return;
+            if (firstOnly) {
+                done = true;
+                return false;
+            }
         }
-    }
-    for (auto& child : children_) {
-        child->CollectInChildren(match, includeInactive, out, firstOnly);
-        if (firstOnly && !out.empty()) return;
-    }
+        return true;
+    });
 }
 
 Component* GameObject::FindInParent(bool (*match)(const Component*)) const {
