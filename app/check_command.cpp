@@ -1,8 +1,10 @@
-// vyk check [--scenes DIR]: loads every scene and template of the folder and lists every error.
+// vyk check [--scenes DIR]: loads every scene and template of the folder, checks its build list,
+// and lists every error.
 #include <filesystem>
 #include <iostream>
 
 #include "app/commands.h"
+#include "runtime/build_list.h"
 #include "runtime/scene_files.h"
 
 namespace app {
@@ -12,7 +14,8 @@ void CheckUsage(std::ostream& out) {
     out << "usage: vyk check [--scenes DIR]\n"
            "\n"
            "Loads every scene (DIR/*.json) and template (DIR/templates/*.json) and prints every\n"
-           "error as FILE:LINE: message. Exits 1 when there is an error, 0 otherwise.\n"
+           "error as FILE:LINE: message; every scene of DIR/build-list.txt must have its file.\n"
+           "Exits 1 when there is an error, 0 otherwise.\n"
            "DIR defaults to $VYK_SCENES, else the game's own scenes folder.\n";
 }
 }  // namespace
@@ -40,6 +43,7 @@ int Check(const Args& args) {
     }
     runtime::SceneLibrary library(dir);
     auto report = library.Check();
+    for (auto& e : runtime::CheckBuildList(dir)) report.errors.push_back(std::move(e));
     for (const auto& e : report.errors) std::cout << e << '\n';
     const size_t k = report.errors.size();
     // Always this form, for scripts that read it.

@@ -212,16 +212,11 @@ class FileTemplate final : public host::TemplateSource {
         auto& e = lib_->Loadable(true, name_);
         if (!e.closure.empty()) throw SceneError(Join(e.closure));
         std::vector<Problem> problems;
-        World& w = World::Current();
-        w.HoldLifecycle();
         std::vector<host::Ref<host::GameObject>> roots;
-        try {
+        {
+            Lifecycle::Hold hold;
             roots = lib_->Build(*e.doc, problems);
-        } catch (...) {
-            w.ReleaseLifecycle();
-            throw;
         }
-        w.ReleaseLifecycle();
         if (!problems.empty()) throw SceneError(Join(problems));
         return roots.empty() ? nullptr : roots.front();
     }
@@ -265,15 +260,10 @@ SceneSource SceneLibrary::Source() {
         std::vector<Problem> problems;
         // The World holds lifecycle calls back during a scene switch; holding here as well
         // keeps a direct call just as safe.
-        World& w = World::Current();
-        w.HoldLifecycle();
-        try {
+        {
+            Lifecycle::Hold hold;
             impl->Build(*e.doc, problems);
-        } catch (...) {
-            w.ReleaseLifecycle();
-            throw;
         }
-        w.ReleaseLifecycle();
         if (!problems.empty()) throw SceneError(Join(problems));
         return true;
     };
@@ -317,8 +307,9 @@ SceneLibrary::CheckReport SceneLibrary::Check() {
 
     std::unique_ptr<World> scratch;
     if (!World::CurrentOrNull()) scratch = std::make_unique<World>();
-    World& w = World::Current();
-    w.HoldLifecycle();
+    // Everything built is destroyed before the hold ends: nothing is left for the lifecycle to
+    // start.
+    Lifecycle::Hold hold;
     auto check = [&](bool isTemplate, const std::string& name) {
         auto& e = impl_->Get(isTemplate, name);
         std::vector<Problem> problems = e.problems;
@@ -332,8 +323,6 @@ SceneLibrary::CheckReport SceneLibrary::Check() {
     };
     for (const auto& s : sceneNames) check(false, s);
     for (const auto& t : templateNames) check(true, t);
-    // Everything built is destroyed: nothing is left for the lifecycle to start.
-    w.ReleaseLifecycle();
     return report;
 }
 
