@@ -1,6 +1,6 @@
 // Scenario scripts: the parser, targets, float comparison, the player over scenes built in code,
 // the store across restarts and runs, exit codes, and the command table's extension point.
-#include "app/scenario.h"
+#include "app/scenario/scenario.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/commands.h"
-#include "app/scenario_parse.h"
+#include "app/launch/commands.h"
+#include "app/scenario/parse.h"
 #include "host/prefs.h"
 #include "host/registry.h"
 #include "host/scene.h"

@@ -1,4 +1,4 @@
-#include "app/window_draw3d.h"
+#include "app/window/draw3d.h"
 
 #include <algorithm>
 #include <cmath>

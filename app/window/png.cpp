@@ -1,4 +1,4 @@
-#include "app/window_png.h"
+#include "app/window/png.h"
 
 #include <png.h>
 

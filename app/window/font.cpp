@@ -1,4 +1,4 @@
-#include "app/window_font.h"
+#include "app/window/font.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/window_draw2d.h"
-#include "app/window_draw3d.h"
+#include "app/window/draw2d.h"
+#include "app/window/draw3d.h"
 #include "host/math.h"
 #include "host/ref.h"
 #include "host/ui.h"

@@ -1,4 +1,4 @@
-#include "app/window_draw2d.h"
+#include "app/window/draw2d.h"
 
 #include <algorithm>
 #include <cmath>

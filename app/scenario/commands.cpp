@@ -5,8 +5,8 @@
 #include <cstring>
 #include <variant>
 
-#include "app/scenario.h"
-#include "app/scenario_targets.h"
+#include "app/scenario/scenario.h"
+#include "app/scenario/targets.h"
 #include "host/ui.h"
 
 namespace app {

@@ -1,4 +1,4 @@
-#include "app/scenario_targets.h"
+#include "app/scenario/targets.h"
 
 #include <algorithm>
 #include <cctype>

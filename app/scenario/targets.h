@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/scenario.h"
-#include "app/scenario_parse.h"
+#include "app/scenario/parse.h"
+#include "app/scenario/scenario.h"
 #include "host/registry.h"
 #include "runtime/world.h"
 

@@ -6,7 +6,7 @@
 //   tap NAME            the virtual button NAME goes down for one frame
 #include <string>
 
-#include "app/scenario.h"
+#include "app/scenario/scenario.h"
 #include "host/physics.h"
 #include "runtime/input.h"
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "app/window_gl.h"
+#include "app/window/gl.h"
 #include "host/math.h"
 
 namespace app {

@@ -9,7 +9,7 @@
 //   expect purchases PRODUCT N
 #include <string>
 
-#include "app/scenario.h"
+#include "app/scenario/scenario.h"
 #include "runtime/sandboxes.h"
 
 namespace app {

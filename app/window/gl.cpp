@@ -1,4 +1,4 @@
-#include "app/window_gl.h"
+#include "app/window/gl.h"
 
 #include <SDL2/SDL.h>
 

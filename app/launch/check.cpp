@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/commands.h"
+#include "app/launch/commands.h"
 #include "runtime/scene_files.h"
 
 namespace app {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/window_font.h"
-#include "app/window_gl.h"
+#include "app/window/font.h"
+#include "app/window/gl.h"
 #include "host/math.h"
 
 namespace app {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_draw2d.h"
+#include "app/window/draw2d.h"
 #include "host/ads.h"
 #include "host/math.h"
 #include "runtime/sandboxes.h"

@@ -2,10 +2,10 @@
 // Scenario scripts: the player behind `vyk run --script` and the table of its commands.
 //
 // Every command of the language is an entry in one table, filled by namespace-scope
-// registrations. The engine's own commands (app/scenario_commands.cpp) are registered exactly
+// registrations. The engine's own commands (app/scenario/commands.cpp) are registered exactly
 // as a later subsystem registers its own from its own .cpp file:
 //
-//   #include "app/scenario.h"
+//   #include "app/scenario/scenario.h"
 //
 //   // `ads NETWORK FORMAT fill|nofill`
 //   static app::ScenarioCommand ads("ads", [](app::ScenarioContext& s) {
@@ -45,7 +45,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/scenario_parse.h"
+#include "app/scenario/parse.h"
 #include "host/object.h"
 #include "host/registry.h"
 #include "runtime/store.h"

@@ -6,8 +6,8 @@
 #include <iostream>
 #include <map>
 
-#include "app/scenario.h"
-#include "app/scenario_targets.h"
+#include "app/scenario/scenario.h"
+#include "app/scenario/targets.h"
 #include "runtime/scene_files.h"
 
 namespace app {

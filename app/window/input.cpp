@@ -1,4 +1,4 @@
-#include "app/window_input.h"
+#include "app/window/input.h"
 
 #include <SDL2/SDL_keyboard.h>
 

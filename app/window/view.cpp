@@ -1,4 +1,4 @@
-#include "app/window_view.h"
+#include "app/window/view.h"
 
 #include <algorithm>
 #include <cctype>

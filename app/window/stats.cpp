@@ -1,4 +1,4 @@
-#include "app/window_stats.h"
+#include "app/window/stats.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/commands.h"
-#include "app/scenario.h"
+#include "app/launch/commands.h"
+#include "app/scenario/scenario.h"
 #include "runtime/scene_files.h"
 #include "runtime/store.h"
 

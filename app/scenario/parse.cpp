@@ -1,4 +1,4 @@
-#include "app/scenario_parse.h"
+#include "app/scenario/parse.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/window_draw2d.h"
-#include "app/window_view.h"
+#include "app/window/draw2d.h"
+#include "app/window/view.h"
 
 namespace app {
 

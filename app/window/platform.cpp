@@ -1,4 +1,4 @@
-#include "app/window_platform.h"
+#include "app/window/platform.h"
 
 #include <algorithm>
 #include <cmath>
