@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/launch/commands.h"
+#include "app/launch/options.h"
 #include "runtime/scene_files.h"
 
 namespace app {
@@ -19,18 +20,19 @@ void CheckUsage(std::ostream& out) {
 
 int Check(const Args& args) {
     std::string dir;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--help" || args[i] == "-h") {
-            CheckUsage(std::cout);
-            return 0;
-        }
-        if (args[i] == "--scenes" && i + 1 < args.size() && dir.empty()) {
-            dir = args[++i];
-            continue;
-        }
-        std::cerr << "vyk check: unexpected argument '" << args[i] << "'\n";
-        CheckUsage(std::cerr);
+    bool help = false;
+    const std::vector<Option> options = {
+        {"--scenes", "a folder", [&dir](const std::string& v) -> std::optional<std::string> {
+             dir = v;
+             return std::nullopt;
+         }}};
+    if (auto why = ParseOptions(args, options, help)) {
+        UsageError(std::cerr, "check", *why);
         return 2;
+    }
+    if (help) {
+        CheckUsage(std::cout);
+        return 0;
     }
     if (dir.empty()) dir = runtime::DefaultSceneDir();
     std::error_code ec;

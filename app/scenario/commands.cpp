@@ -63,14 +63,9 @@ ScenarioCommand set("set", [](ScenarioContext& s) {
         case 0:
             store.SetInt(key, s.Int(2));
             break;
-        case 1: {
-            const double x = s.Number(2);
-            // The store keeps 32-bit floats: a larger number would be stored as infinity.
-            if (std::fabs(x) > double(FLT_MAX))
-                s.Error("argument 3: " + s.arg(2).text + " is out of range for a float");
-            store.SetFloat(key, float(x));
+        case 1:
+            store.SetFloat(key, float(s.Number(2)));
             break;
-        }
         default:
             store.SetString(key, s.Text(2));
             break;

@@ -92,7 +92,7 @@ std::optional<ParseError> ParseScript(std::string_view text, std::string file, S
                 if (command == "expect" && l.words.size() > 1 && !l.words[1].quoted)
                     command += " " + l.words[1].text;
             }
-            return ParseError{number, command.empty() ? *err : command + ": " + *err};
+            return ParseError{number, Printable(command.empty() ? *err : command + ": " + *err)};
         }
         if (!l.words.empty()) out.lines.push_back(std::move(l));
         if (nl == std::string_view::npos) break;
@@ -224,6 +224,27 @@ std::string Cat(std::initializer_list<std::string_view> parts) {
     s.reserve(n);
     for (auto p : parts) s.append(p);
     return s;
+}
+
+std::string Printable(std::string_view text) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7F) {
+            out += ch;
+        } else if (c == 0) {
+            out += "\\0";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
 }
 
 std::string FormatFloat(double v) {

@@ -80,6 +80,9 @@ bool FloatsEqual(double a, double b);
 std::string Quote(std::string_view text);
 // The parts joined (appending, which also keeps GCC's -Wrestrict quiet at -O3).
 std::string Cat(std::initializer_list<std::string_view> parts);
+// The text with its control bytes escaped, for messages: a NUL as \0, a line break as \n,
+// others as \xNN. A script's words may hold any byte; a message must not carry them raw.
+std::string Printable(std::string_view text);
 // A number as messages show it: the shortest form that reads back to the same float.
 std::string FormatFloat(double v);
 

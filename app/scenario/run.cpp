@@ -131,7 +131,7 @@ const Word& ScenarioContext::arg(size_t i) const {
 
 namespace {
 std::string Shown(const Word& w) {
-    return w.quoted ? scenario::Quote(w.text) : w.text;
+    return scenario::Printable(w.quoted ? scenario::Quote(w.text) : w.text);
 }
 std::string Plural(size_t n, const char* one) {
     return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
@@ -170,6 +170,9 @@ double ScenarioContext::Number(size_t i) const {
     double v = 0;
     if (w.quoted || !scenario::ParseNumber(w.text, v))
         Error("argument " + std::to_string(i + 1) + ": " + Shown(w) + " is not a number");
+    // Every number of the game is a 32-bit float: a larger one would become infinity.
+    if (std::fabs(v) > double(FLT_MAX))
+        Error("argument " + std::to_string(i + 1) + ": " + w.text + " is out of range for a float");
     return v;
 }
 
@@ -213,12 +216,7 @@ host::Value ScenarioContext::Value(size_t i) {
     int32_t n = 0;
     if (scenario::ParseInt(w.text, n)) return host::Value(n);
     double d = 0;
-    if (scenario::ParseNumber(w.text, d)) {
-        if (std::fabs(d) > double(FLT_MAX))
-            Error("argument " + std::to_string(i + 1) + ": " + w.text +
-                  " is out of range for a float");
-        return host::Value(float(d));
-    }
+    if (scenario::ParseNumber(w.text, d)) return host::Value(float(Number(i)));
     if (scenario::LooksLikeTarget(w.text)) return host::Value(Target(i).object);
     Error("argument " + std::to_string(i + 1) + ": " + w.text +
           " is not a number, true/false, a quoted text or a target");
@@ -289,7 +287,8 @@ ScenarioResult RunScenario(const scenario::Script& script, const ScenarioOptions
         std::string command = name;
         if (name == "expect") command += " " + line.words[1].text;
         auto report = [&](const char* what) {
-            err << script.file << ':' << line.number << ": " << command << ": " << what << '\n';
+            err << script.file << ':' << line.number << ": " << scenario::Printable(command) << ": "
+                << what << '\n';
         };
         try {
             if (name == "expect") {

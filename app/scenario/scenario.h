@@ -58,14 +58,17 @@ class Session;
 }
 
 // Thrown by ScenarioContext::Fail: an expectation did not hold (exit 1).
+// Both carry their message with its control bytes escaped (scenario::Printable).
 class ScenarioFailure : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit ScenarioFailure(std::string_view message)
+        : std::runtime_error(scenario::Printable(message)) {}
 };
 // Thrown by ScenarioContext::Error and the argument readers: the script cannot run (exit 2).
 class ScenarioScriptError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit ScenarioScriptError(std::string_view message)
+        : std::runtime_error(scenario::Printable(message)) {}
 };
 
 // What a target names: an object, and the component when a component field named it (a
@@ -114,6 +117,7 @@ class ScenarioContext {
     int32_t Int(size_t i) const;
     // A whole number >= 0.
     int32_t Count(size_t i) const;
+    // A number within the range of a 32-bit float, as every number of the game is.
     double Number(size_t i) const;
     bool Bool(size_t i) const;
     // A quoted text.

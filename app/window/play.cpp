@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/launch/commands.h"
+#include "app/launch/options.h"
 #include "app/scenario/parse.h"
 #include "app/scenario/scenario.h"
 #include "app/window/draw2d.h"
@@ -37,18 +38,12 @@ namespace app {
 
 namespace {
 
+// The shared launch options and the window's own.
 struct PlayOptions {
-    std::string prefs;
-    std::string scenes;
-    int fps = 60;
-    uint32_t seed = 1;
-    bool dev = false;
-    std::string platform = "linux";
-    bool log = false;
+    LaunchOptions launch;
     bool stats = false;
     int width = 1280, height = 720;
     int frames = 0;  // 0: until the window closes
-    std::string script;
     std::string screenshot;
     bool watch = false;  // a script at the game's frame rate instead of as fast as it draws
 };
@@ -91,76 +86,61 @@ void PlayUsage(std::ostream& out) {
            "Without a display, play headless instead: vyk run --script FILE.\n";
 }
 
-bool ParseSize(const std::string& s, int& w, int& h) {
+// WIDTHxHEIGHT in pixels, each from 64 to 16384, and nothing else.
+std::optional<std::string> ReadSize(const std::string& s, int& w, int& h) {
+    const std::string why = "--size takes WIDTHxHEIGHT from 64x64 to 16384x16384, not '" + s + "'";
     const size_t x = s.find('x');
-    if (x == std::string::npos) return false;
-    try {
-        w = std::stoi(s.substr(0, x));
-        h = std::stoi(s.substr(x + 1));
-    } catch (...) {
-        return false;
-    }
-    return w >= 64 && h >= 64 && w <= 16384 && h <= 16384;
+    if (x == std::string::npos) return why;
+    int64_t a = 0, b = 0;
+    if (ReadWhole("", s.substr(0, x), 64, 16384, a) || ReadWhole("", s.substr(x + 1), 64, 16384, b))
+        return why;
+    w = int(a);
+    h = int(b);
+    return std::nullopt;
 }
 
 // Returns an exit code when the arguments say to stop (help, or a bad one).
 std::optional<int> ParseArgs(const Args& args, PlayOptions& o) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        const std::string v = hasValue ? args[i + 1] : std::string();
-        auto number = [&](long lo, long hi, long& out) {
-            char* end = nullptr;
-            out = std::strtol(v.c_str(), &end, 10);
-            return !v.empty() && *end == 0 && out >= lo && out <= hi;
+    std::vector<Option> options = LaunchOptionList(o.launch);
+    auto flag = [](bool& field) {
+        return [&field](const std::string&) -> std::optional<std::string> {
+            field = true;
+            return std::nullopt;
         };
-        long n = 0;
-        bool ok = true, takes = true;
-        if (a == "--help" || a == "-h") {
-            PlayUsage(std::cout);
-            return 0;
-        } else if (a == "--prefs") {
-            o.prefs = v;
-        } else if (a == "--scenes") {
-            o.scenes = v;
-        } else if (a == "--script") {
-            o.script = v;
-        } else if (a == "--screenshot") {
-            o.screenshot = v;
-        } else if (a == "--platform") {
-            o.platform = v;
-        } else if (a == "--fps") {
-            ok = number(1, 1000, n);
-            o.fps = int(n);
-        } else if (a == "--seed") {
-            ok = number(0, 4294967295L, n);
-            o.seed = uint32_t(n);
-        } else if (a == "--frames") {
-            ok = number(1, 100000000, n);
-            o.frames = int(n);
-        } else if (a == "--size") {
-            ok = ParseSize(v, o.width, o.height);
-        } else if (a == "--dev" || a == "--log" || a == "--stats" || a == "--watch") {
-            takes = false;
-            (a == "--dev"     ? o.dev
-             : a == "--log"   ? o.log
-             : a == "--stats" ? o.stats
-                              : o.watch) = true;
-        } else {
-            std::cerr << "vyk play: unknown option '" << a << "'\n";
-            PlayUsage(std::cerr);
-            return 2;
-        }
-        if (takes && (!hasValue || v.empty() || !ok)) {
-            std::cerr << "vyk play: " << a
-                      << (hasValue ? " has a bad value '" + v + "'" : " needs a value") << "\n";
-            return 2;
-        }
-        if (takes) ++i;
-    }
-    if (!o.screenshot.empty() && o.script.empty() && o.frames == 0) {
-        std::cerr << "vyk play: --screenshot goes with --script or --frames\n";
+    };
+    options.push_back({"--stats", "", flag(o.stats)});
+    options.push_back({"--watch", "", flag(o.watch)});
+    options.push_back({"--size", "a size",
+                       [&o](const std::string& v) { return ReadSize(v, o.width, o.height); }});
+    options.push_back({"--frames", "a number", [&o](const std::string& v) {
+                           int64_t n = 0;
+                           auto why = ReadWhole("--frames", v, 1, 100000000, n);
+                           o.frames = int(n);
+                           return why;
+                       }});
+    options.push_back({"--screenshot", "a file", [&o](const std::string& v) {
+                           o.screenshot = v;
+                           return std::optional<std::string>();
+                       }});
+    if (auto why = ParseOptions(args, options, o.launch.help)) {
+        UsageError(std::cerr, "play", *why);
         return 2;
+    }
+    if (o.launch.help) {
+        PlayUsage(std::cout);
+        return 0;
+    }
+    if (!o.screenshot.empty() && o.launch.script.empty() && o.frames == 0) {
+        UsageError(std::cerr, "play", "--screenshot goes with --script or --frames");
+        return 2;
+    }
+    // A font asked for by name must be there: falling back in silence hides a typo.
+    if (const char* font = std::getenv("VYK_FONT"); font && *font) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(font, ec)) {
+            std::cerr << "vyk play: VYK_FONT names no font file: " << font << "\n";
+            return 2;
+        }
     }
     return std::nullopt;
 }
@@ -246,18 +226,19 @@ class Player {
   public:
     Player(Window& window, const std::string& fontFile, const PlayOptions& opt)
         : window_(window),
-          platform_(opt.script.empty()),
+          platform_(opt.launch.script.empty()),
           opt_(opt),
           font_(fontFile),
           d2_(font_),
           view_(d2_, d3_),
           showStats_(opt.stats),
           period_(std::chrono::duration_cast<Clock::duration>(
-              std::chrono::duration<double>(1.0 / opt.fps))) {
+              std::chrono::duration<double>(1.0 / opt.launch.world.fps))) {
         // Vsync holds the rate only when the display runs at it; otherwise the loop sleeps.
         SDL_DisplayMode mode{};
         const bool vsync = SDL_GetCurrentDisplayMode(0, &mode) == 0 &&
-                           mode.refresh_rate == opt.fps && SDL_GL_SetSwapInterval(1) == 0;
+                           mode.refresh_rate == opt.launch.world.fps &&
+                           SDL_GL_SetSwapInterval(1) == 0;
         if (!vsync) SDL_GL_SetSwapInterval(0);
         deadline_ = Clock::now() + period_;
         // The keys reach the game as the kits' named controls.
@@ -532,48 +513,12 @@ class ScriptFrames {
     bool started_ = false;
 };
 
-// A relative path given with a script is taken from the script's folder, as vyk run does.
-std::string FromScript(const std::string& script, const std::string& path) {
-    std::filesystem::path p(path);
-    if (p.is_absolute()) return path;
-    return (std::filesystem::path(script).parent_path() / p).lexically_normal().string();
-}
-
-int PlayScript(const PlayOptions& opt, Window& window, const std::string& fontFile) {
-    std::ifstream in(opt.script, std::ios::binary);
-    if (!in) {
-        std::cerr << "vyk play: cannot read the script " << opt.script << "\n";
-        return 2;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    scenario::Script script;
-    if (auto err = scenario::ParseScript(text.str(), opt.script, script)) {
-        std::cerr << opt.script << ':' << err->line << ": " << err->message << "\n";
-        return 2;
-    }
+int PlayScript(const PlayOptions& opt, Launch& launch, Window& window,
+               const std::string& fontFile) {
     ScenarioOptions options;
-    options.world.fps = opt.fps;
-    options.world.seed = opt.seed;
-    options.world.development = opt.dev;
-    options.world.platform = opt.platform;
-    options.world.echoLog = opt.log;
-    if (!opt.prefs.empty()) {
-        try {
-            options.store = runtime::PrefStore::Open(FromScript(opt.script, opt.prefs));
-        } catch (const std::exception& e) {
-            std::cerr << "vyk play: " << e.what() << "\n";
-            return 2;
-        }
-    }
-    const std::string sceneDir =
-        opt.scenes.empty() ? runtime::DefaultSceneDir() : FromScript(opt.script, opt.scenes);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(sceneDir, ec)) {
-        std::cerr << "vyk play: no scene folder at " << sceneDir << "\n";
-        return 2;
-    }
-    runtime::SceneLibrary library(sceneDir);
+    options.world = opt.launch.world;
+    options.store = launch.store;
+    runtime::SceneLibrary& library = *launch.scenes;
     options.prepare = [&library](runtime::World& w) { w.SetSceneSource(library.Source()); };
 
     std::unique_ptr<Player> player;
@@ -588,12 +533,10 @@ int PlayScript(const PlayOptions& opt, Window& window, const std::string& fontFi
     ScriptFrames frames(*player);
     options.afterFrame = [&frames](runtime::World& w) { frames.Frame(w); };
     options.atEnd = [&frames](runtime::World& w) { frames.End(w); };
-    const ScenarioResult r = RunScenario(script, options);
+    const ScenarioResult r = RunScenario(launch.script, options);
     int code = r.exitCode;
     if (code == 0)
-        std::cout << opt.script << ": passed: " << r.expectations << " expectation"
-                  << (r.expectations == 1 ? "" : "s") << " held over " << r.frames << " frame"
-                  << (r.frames == 1 ? "" : "s") << std::endl;
+        std::cout << PassedLine(opt.launch.script, r.expectations, r.frames) << std::endl;
     if (!opt.screenshot.empty()) {
         std::string error;
         if (!player->SaveLast(opt.screenshot, error)) {
@@ -618,17 +561,10 @@ int Play(const Args& args) {
         std::cerr << "vyk play: " << e.what() << "\n";
         return 2;
     }
-    // The store before the window: a broken file is reported and left as it is.
-    std::shared_ptr<runtime::PrefStore> store;
-    if (opt.script.empty()) {
-        try {
-            store = runtime::PrefStore::Open(opt.prefs.empty() ? runtime::DefaultStorePath()
-                                                               : opt.prefs);
-        } catch (const std::exception& e) {
-            std::cerr << "vyk play: " << e.what() << "\n";
-            return 2;
-        }
-    }
+    // The script, the store and the scenes before the window: what is wrong is reported, and
+    // a broken store file is left as it is.
+    Launch launch;
+    if (!Prepare(opt.launch, "play", runtime::DefaultStorePath(), std::cerr, launch)) return 2;
 
     Window window;
     bool noDisplay = false;
@@ -641,27 +577,20 @@ int Play(const Args& args) {
             std::cerr << "vyk play: " << *why << "\n";
         return 2;
     }
-    if (!opt.script.empty()) return PlayScript(opt, window, fontFile);
+    if (launch.hasScript) return PlayScript(opt, launch, window, fontFile);
 
-    // Declared so that the player, which holds references into the game, goes first.
-    std::unique_ptr<runtime::SceneLibrary> scenes;
+    // Declared so that the player, which holds references into the game, goes first (the
+    // launch's scene library outlives both).
     std::unique_ptr<runtime::World> world;
     std::unique_ptr<Player> player;
     try {
         player = std::make_unique<Player>(window, fontFile, opt);
-        scenes = std::make_unique<runtime::SceneLibrary>(
-            opt.scenes.empty() ? runtime::DefaultSceneDir() : opt.scenes);
-        runtime::WorldOptions wo;
-        wo.fps = opt.fps;
-        wo.seed = opt.seed;
-        wo.development = opt.dev;
-        wo.platform = opt.platform;
-        wo.echoLog = opt.log;
+        runtime::WorldOptions wo = opt.launch.world;
         wo.openUrls = true;
         wo.systemClock = true;
         world = std::make_unique<runtime::World>(wo);
-        world->SetStore(store);
-        world->SetSceneSource(scenes->Source());
+        world->SetStore(launch.store);
+        world->SetSceneSource(launch.scenes->Source());
         player->platform().Attach(*world);
         world->Boot();
     } catch (const std::exception& e) {
