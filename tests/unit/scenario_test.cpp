@@ -569,6 +569,11 @@ TEST(ScenarioRun, CommandsExpectationsAndExitCodes) {
          "expected no log line with \"created\", found \"created Root\""},
         {"expect log-count \"created\" 3", 1, "expected 3 log lines with \"created\", found 2"},
         {"expect log created", 2, "a text is written in quotes"},
+        // the pointer
+        {"drag 10,10 20,20 0.5\nexpect ScTicker.updates 31", 0},
+        {"drag 10,10 20,20 -1", 2, "drag: a drag lasts 0 seconds or more"},
+        {"drag 10,y 20,20 1", 2, "drag: argument 1: 10,y is not a point X,Y in pixels"},
+        {"drag /Root 20,20 1", 2, "drag: argument 1: |is no UI object (it has no UiRect)"},
         // names are checked before anything runs
         {"wait 1\nexpect ScLevel.stars 3\nfly away", 2, "t.vyk:3: unknown command fly"},
         {"expect wings 2", 2, "t.vyk:1: expect: unknown expectation wings"},
