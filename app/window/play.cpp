@@ -297,6 +297,9 @@ class Player {
                     Move(ev.motion.x, ev.motion.y);
                     if (pointer_.dragging && pointer_.dragging->gameObject().activeInHierarchy())
                         View::DragSlider(*pointer_.dragging, pointer_.position, screen_);
+                    if (pointer_.draggingBar &&
+                        pointer_.draggingBar->gameObject().activeInHierarchy())
+                        View::DragScrollbar(*pointer_.draggingBar, pointer_.position, screen_);
                     break;
                 case SDL_MOUSEBUTTONDOWN: {
                     if (!game || ev.button.button != SDL_BUTTON_LEFT) break;
@@ -311,6 +314,10 @@ class Player {
                         pointer_.dragging = View::SliderAt(pointer_.position, screen_);
                         if (pointer_.dragging)
                             View::DragSlider(*pointer_.dragging, pointer_.position, screen_);
+                        else
+                            pointer_.draggingBar = View::ScrollbarAt(pointer_.position, screen_);
+                        if (pointer_.draggingBar)
+                            View::DragScrollbar(*pointer_.draggingBar, pointer_.position, screen_);
                     }
                     break;
                 }
@@ -325,6 +332,7 @@ class Player {
                     pointer_.down = false;
                     pointer_.pressed = {};
                     pointer_.dragging = {};
+                    pointer_.draggingBar = {};
                     break;
                 }
                 default:

@@ -288,23 +288,41 @@ void View::DrawItem(const Item& item, Vector2 screen, const Pointer& pointer) {
     }
 }
 
-host::Ref<host::Slider> View::SliderAt(Vector2 point, Vector2 screen) {
+namespace {
+// The topmost interactable T under the point: the last in hierarchy order wins, as for buttons
+// (sorting orders aside).
+template <class T>
+host::Ref<T> DraggableAt(Vector2 point, Vector2 screen) {
     runtime::World* w = runtime::World::CurrentOrNull();
     if (!w) return {};
-    host::Ref<host::Slider> found;
-    // The last in hierarchy order wins, as for buttons (sorting orders aside).
+    host::Ref<T> found;
     struct Walk {
         Vector2 point, screen;
-        host::Ref<host::Slider>& found;
+        host::Ref<T>& found;
         void Visit(GameObject& g) {
             if (!g.activeInHierarchy() || g.destroyed()) return;
-            if (auto* s = Find<host::Slider>(g); s && s->interactable && !BlockedAbove(&g))
-                if (ElementRect(g, screen).Contains(point)) found = host::Ref<host::Slider>(s);
+            if (auto* s = Find<T>(g); s && s->interactable && !BlockedAbove(&g))
+                if (ElementRect(g, screen).Contains(point)) found = host::Ref<T>(s);
             for (const auto& c : g.children()) Visit(*c);
         }
     } walk{point, screen, found};
     for (GameObject* root : w->Roots()) walk.Visit(*root);
     return found;
+}
+}  // namespace
+
+host::Ref<host::Slider> View::SliderAt(Vector2 point, Vector2 screen) {
+    return DraggableAt<host::Slider>(point, screen);
+}
+
+host::Ref<host::Scrollbar> View::ScrollbarAt(Vector2 point, Vector2 screen) {
+    return DraggableAt<host::Scrollbar>(point, screen);
+}
+
+void View::DragScrollbar(host::Scrollbar& bar, Vector2 point, Vector2 screen) {
+    const Rect r = ElementRect(bar.gameObject(), screen);
+    if (r.width <= 0) return;
+    bar.setValue(host::Mathf::Clamp01((point.x - r.xMin()) / r.width));
 }
 
 void View::DragSlider(host::Slider& slider, Vector2 point, Vector2 screen) {

@@ -22,6 +22,7 @@ struct Pointer {
     host::Ref<host::Button> pressed;
     // The slider being dragged.
     host::Ref<host::Slider> dragging;
+    host::Ref<host::Scrollbar> draggingBar;
 };
 
 struct ViewCounts {
@@ -41,6 +42,9 @@ class View {
     static host::Ref<host::Slider> SliderAt(host::Vector2 point, host::Vector2 screen);
     // Sets a slider's value from a pointer's x across its rectangle.
     static void DragSlider(host::Slider& slider, host::Vector2 point, host::Vector2 screen);
+    // The same for scrollbars.
+    static host::Ref<host::Scrollbar> ScrollbarAt(host::Vector2 point, host::Vector2 screen);
+    static void DragScrollbar(host::Scrollbar& bar, host::Vector2 point, host::Vector2 screen);
 
   private:
     struct Item {
