@@ -4,12 +4,13 @@
 // scenes, delayed calls, messages and scripts may call by name.
 //
 //   VYK_REGISTER(Door) {
-//       type.priority(10)
-//           .field("speed", &Door::speed)
-//           .field("frame", &Door::frame)
-//           .handler("Open", &Door::Open)
-//           .handler("OpenTo", &Door::OpenTo);  // void OpenTo(int)
+//       type.priority(10);
+//       VYK_FIELDS(type, speed, frame);
+//       VYK_HANDLERS(type, Open, OpenTo);  // void OpenTo(int)
 //   }
+//
+// Each name is the member's own (the forms are at the end of this file); the builder's
+// field("name", &Door::member) and handler(...) remain for a name that differs from its member.
 //
 // Record types used as array elements describe their own fields with a static member
 //   static void Fields(host::RecordBuilder<Item>& r) { r.field("name", &Item::name); }
