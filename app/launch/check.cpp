@@ -21,12 +21,7 @@ void CheckUsage(std::ostream& out) {
 int Check(const Args& args) {
     std::string dir;
     bool help = false;
-    const std::vector<Option> options = {
-        {"--scenes", "a folder", [&dir](const std::string& v) -> std::optional<std::string> {
-             dir = v;
-             return std::nullopt;
-         }}};
-    if (auto why = ParseOptions(args, options, help)) {
+    if (auto why = ParseOptions(args, {TextOption("--scenes", "a folder", dir)}, help)) {
         UsageError(std::cerr, "check", *why);
         return 2;
     }

@@ -60,39 +60,30 @@ std::optional<std::string> ReadWhole(std::string_view name, const std::string& t
     return std::nullopt;
 }
 
+Option FlagOption(std::string name, bool& field) {
+    return {std::move(name), "", [&field](const std::string&) -> std::optional<std::string> {
+                field = true;
+                return std::nullopt;
+            }};
+}
+
+Option TextOption(std::string name, std::string needs, std::string& field) {
+    return {std::move(name), std::move(needs),
+            [&field](const std::string& v) -> std::optional<std::string> {
+                field = v;
+                return std::nullopt;
+            }};
+}
+
 std::vector<Option> LaunchOptionList(LaunchOptions& out) {
-    out.world.platform = HostPlatform();
-    auto into = [](std::string& field) {
-        return [&field](const std::string& v) -> std::optional<std::string> {
-            field = v;
-            return std::nullopt;
-        };
-    };
-    auto flag = [](bool& field) {
-        return [&field](const std::string&) -> std::optional<std::string> {
-            field = true;
-            return std::nullopt;
-        };
-    };
     runtime::WorldOptions& w = out.world;
+    w.platform = HostPlatform();
     return {
-        {"--script", "a file", into(out.script)},
-        {"--prefs", "a path", into(out.prefs)},
-        {"--scenes", "a folder", into(out.scenes)},
-        {"--fps", "a number",
-         [&w](const std::string& v) -> std::optional<std::string> {
-             int64_t n = 0;
-             if (auto why = ReadWhole("--fps", v, 1, 1000, n)) return why;
-             w.fps = int(n);
-             return std::nullopt;
-         }},
-        {"--seed", "a number",
-         [&w](const std::string& v) -> std::optional<std::string> {
-             int64_t n = 0;
-             if (auto why = ReadWhole("--seed", v, 0, 4294967295LL, n)) return why;
-             w.seed = uint32_t(n);
-             return std::nullopt;
-         }},
+        TextOption("--script", "a file", out.script),
+        TextOption("--prefs", "a path", out.prefs),
+        TextOption("--scenes", "a folder", out.scenes),
+        WholeOption("--fps", 1, 1000, w.fps),
+        WholeOption("--seed", 0, 4294967295LL, w.seed),
         {"--platform", "a name",
          [&w](const std::string& v) -> std::optional<std::string> {
              if (v != "ios" && v != "android" && v != HostPlatform())
@@ -101,8 +92,8 @@ std::vector<Option> LaunchOptionList(LaunchOptions& out) {
              w.platform = v;
              return std::nullopt;
          }},
-        {"--dev", "", flag(w.development)},
-        {"--log", "", flag(w.echoLog)},
+        FlagOption("--dev", w.development),
+        FlagOption("--log", w.echoLog),
     };
 }
 

@@ -32,6 +32,14 @@ struct Option {
     std::function<std::optional<std::string>(const std::string& value)> read;
 };
 
+// A flag that sets `field`.
+Option FlagOption(std::string name, bool& field);
+// An option whose value is kept as given.
+Option TextOption(std::string name, std::string needs, std::string& field);
+// A whole number from lo to hi, stored into `field`.
+template <class N>
+Option WholeOption(std::string name, int64_t lo, int64_t hi, N& field);
+
 // Reads the arguments against the options. Returns the message when one is wrong; sets `help`
 // for --help or -h.
 std::optional<std::string> ParseOptions(const Args& args, const std::vector<Option>& options,
@@ -55,6 +63,16 @@ const char* HostPlatform();
 // A whole number from lo to hi: an optional '-' and decimal digits, nothing else.
 std::optional<std::string> ReadWhole(std::string_view name, const std::string& text, int64_t lo,
                                      int64_t hi, int64_t& out);
+
+template <class N>
+Option WholeOption(std::string name, int64_t lo, int64_t hi, N& field) {
+    return {name, "a number", [name, lo, hi, &field](const std::string& v) {
+                int64_t n = 0;
+                auto why = ReadWhole(name, v, lo, hi, n);
+                if (!why) field = N(n);
+                return why;
+            }};
+}
 
 // Prints the parser's message as a command's usage error: "vyk COMMAND: message (...)".
 void UsageError(std::ostream& err, std::string_view command, std::string_view message);

@@ -102,26 +102,12 @@ std::optional<std::string> ReadSize(const std::string& s, int& w, int& h) {
 // Returns an exit code when the arguments say to stop (help, or a bad one).
 std::optional<int> ParseArgs(const Args& args, PlayOptions& o) {
     std::vector<Option> options = LaunchOptionList(o.launch);
-    auto flag = [](bool& field) {
-        return [&field](const std::string&) -> std::optional<std::string> {
-            field = true;
-            return std::nullopt;
-        };
-    };
-    options.push_back({"--stats", "", flag(o.stats)});
-    options.push_back({"--watch", "", flag(o.watch)});
+    options.push_back(FlagOption("--stats", o.stats));
+    options.push_back(FlagOption("--watch", o.watch));
     options.push_back({"--size", "a size",
                        [&o](const std::string& v) { return ReadSize(v, o.width, o.height); }});
-    options.push_back({"--frames", "a number", [&o](const std::string& v) {
-                           int64_t n = 0;
-                           auto why = ReadWhole("--frames", v, 1, 100000000, n);
-                           o.frames = int(n);
-                           return why;
-                       }});
-    options.push_back({"--screenshot", "a file", [&o](const std::string& v) {
-                           o.screenshot = v;
-                           return std::optional<std::string>();
-                       }});
+    options.push_back(WholeOption("--frames", 1, 100000000, o.frames));
+    options.push_back(TextOption("--screenshot", "a file", o.screenshot));
     if (auto why = ParseOptions(args, options, o.launch.help)) {
         UsageError(std::cerr, "play", *why);
         return 2;
