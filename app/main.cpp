@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/commands.h"
+#include "app/launch/commands.h"
 
 namespace {
 void Usage(std::ostream& out) {

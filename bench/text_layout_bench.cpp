@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_font.h"
+#include "app/window/font.h"
 
 namespace {
 

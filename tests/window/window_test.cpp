@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/window_draw3d.h"
-#include "app/window_font.h"
-#include "app/window_input.h"
-#include "app/window_platform.h"
-#include "app/window_png.h"
+#include "app/window/draw3d.h"
+#include "app/window/font.h"
+#include "app/window/input.h"
+#include "app/window/platform.h"
+#include "app/window/png.h"
 
 namespace {
 
