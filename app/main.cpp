@@ -1,8 +1,9 @@
 // vyk: the game, headless or in a window.
+#include <csignal>
 #include <iostream>
 #include <string>
 
-#include "app/commands.h"
+#include "app/launch/commands.h"
 
 namespace {
 void Usage(std::ostream& out) {
@@ -18,6 +19,9 @@ void Usage(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Under a file size limit a write fails with an error the store reports, instead of the
+    // signal ending the game before it could say that it cannot save.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
         Usage(std::cerr);
         return 2;

@@ -3,6 +3,10 @@
 //
 //   SceneFirstLoad/N  reading the text, checking it and building the objects (a scene's first load)
 //   SceneReload/N     building the objects again from the checked form (every later load)
+//   PlacedTemplatesFirstLoad/N  a scene of N placed templates (5 objects each, every tenth with
+//                     overrides), read, checked and built with its templates, in a fresh library
+//   CityFirstLoad     the game's city (scenes/GamePlayLowPolyNew.json and its templates) read,
+//                     checked and built in a fresh library, as at the first start of the game
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -126,6 +130,100 @@ void Load(benchmark::State& state, bool cached) {
     state.counters["bytes"] = double(text.size());
 }
 
+// A house of 5 objects: a body with a collider-like link to its roof, and three parts.
+const char* const kBenchHouse = R"({
+  "name": "House",
+  "components": [{"type": "BenchBody", "speed": 1, "tint": "#c0a080", "label": "house"},
+                 {"type": "BenchLink", "anchor": {"ref": "./Roof"}, "buddy": {"ref": "."}}],
+  "children": [
+    {"name": "Roof", "transform": {"position": [0, 1, 0], "scale": [1.1, 0.1, 1.1]},
+     "components": [{"type": "BenchBody", "tint": "#803020"}]},
+    {"name": "Door", "transform": {"position": [0, 0.2, -0.5]},
+     "components": [{"type": "BenchFlag", "on": true}]},
+    {"name": "Window 1", "transform": {"position": [-0.3, 0.6, -0.5]},
+     "components": [{"type": "BenchBody", "tint": "#203040"}]},
+    {"name": "Window 2", "transform": {"position": [0.3, 0.6, -0.5]},
+     "components": [{"type": "BenchBody", "tint": "#203040"}]}
+  ]
+})";
+
+// N houses in streets of 20, every tenth with overrides of a field and a child.
+std::string PlacedText(int houses) {
+    std::string s = "{\"objects\": [\n";
+    for (int street = 0; street * 20 < houses; ++street) {
+        if (street) s += ",\n";
+        s += "{\"name\": \"Street " + std::to_string(street) + "\", \"children\": [\n";
+        for (int h = 0; h < 20 && street * 20 + h < houses; ++h) {
+            const int n = street * 20 + h;
+            if (h) s += ",\n";
+            s += "{\"template\": \"House\", \"name\": \"House " + std::to_string(h) +
+                 "\", \"transform\": {\"position\": [" + std::to_string(h * 12) + ", 0, " +
+                 std::to_string(street * 30) + "], \"scale\": [8, " + std::to_string(6 + n % 7) +
+                 ", 8]}";
+            if (n % 10 == 0)
+                s += ", \"overrides\": {\".\": {\"components\": [{\"type\": \"BenchBody\", "
+                     "\"tint\": \"#4060a0\"}]}, \"Door\": {\"active\": false}}";
+            s += "}";
+        }
+        s += "]}";
+    }
+    return s + "\n]}\n";
+}
+
+void PlacedTemplatesFirstLoad(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const std::string text = PlacedText(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lib = std::make_unique<runtime::SceneLibrary>("/nonexistent-bench-scenes");
+        lib->SetText("Start.json", text);
+        lib->SetText("templates/House.json", kBenchHouse);
+        auto world = std::make_unique<runtime::World>();
+        world->SetSceneSource(lib->Source());
+        state.ResumeTiming();
+        world->Boot();
+        state.PauseTiming();
+        if (world->Roots().empty()) state.SkipWithError("nothing loaded");
+        world.reset();
+        lib.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+    state.counters["instances"] = n;
+    state.counters["objects"] = 5.0 * n + (n + 19) / 20;
+}
+
+size_t Count(const Transform& t) {
+    size_t n = 1;
+    for (int i = 0; i < t.childCount(); ++i) n += Count(t.GetChild(i));
+    return n;
+}
+
+// The city as the game loads it: its file and templates read from the scene folder.
+void CityFirstLoad(benchmark::State& state) {
+    const std::string dir = runtime::DefaultSceneDir();
+    size_t objects = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lib = std::make_unique<runtime::SceneLibrary>(dir);
+        auto world = std::make_unique<runtime::World>();
+        world->SetSceneSource([source = lib->Source()](int index, const std::string& name) {
+            // The city in place of the start scene.
+            return source(index, index == 0 ? "GamePlayLowPolyNew" : name);
+        });
+        state.ResumeTiming();
+        world->Boot();
+        state.PauseTiming();
+        objects = 0;
+        for (GameObject* root : world->Roots()) objects += Count(root->transform());
+        if (!objects) state.SkipWithError("nothing loaded");
+        world.reset();
+        lib.reset();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = double(objects);
+}
+
 void SceneFirstLoad(benchmark::State& state) {
     Load(state, false);
 }
@@ -147,3 +245,9 @@ BENCHMARK(SceneReload)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+BENCHMARK(PlacedTemplatesFirstLoad)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(CityFirstLoad)->Unit(benchmark::kMillisecond);

@@ -69,5 +69,5 @@ void GameConfiguration::OnCreated() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(GameConfiguration, vyk::GameConfiguration, "GameConfiguration") {
-    type.instance("instance", vyk::GameConfiguration::instance);
+    VYK_INSTANCE(type, instance);
 }

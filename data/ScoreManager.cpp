@@ -19,4 +19,6 @@ void ScoreManager::OnStart() {
 
 }  // namespace vyk
 
-VYK_REGISTER_AS(ScoreManager, vyk::ScoreManager, "ScoreManager") {}
+VYK_REGISTER_AS(ScoreManager, vyk::ScoreManager, "ScoreManager") {
+    VYK_INSTANCE(type, scoretext);
+}

@@ -21,11 +21,11 @@ void ShowStep(const std::vector<host::Ref<host::GameObject>>& steps, int i) {
 
 void ControlsTutorial::OnStart() {
     _instance = host::Ref<ControlsTutorial>(this);
-    if (poppup) poppup->SetActive(true);
+    host::SetActive(poppup, true);
 }
 
 void ControlsTutorial::Ok() {
-    if (poppup) poppup->SetActive(false);
+    host::SetActive(poppup, false);
     ShowStep(Tutorials, 0);
 }
 
@@ -43,11 +43,7 @@ void ControlsTutorial::FirstTutorial(bool /*status*/) {
 }  // namespace vyk
 
 VYK_REGISTER_AS(ControlsTutorial, vyk::ControlsTutorial, "ControlsTutorial") {
-    using T = vyk::ControlsTutorial;
-    type.field("Tutorials", &T::Tutorials)
-        .field("index", &T::index)
-        .field("poppup", &T::poppup)
-        .handler("Ok", &T::Ok)
-        .handler("FirstTutorial", &T::FirstTutorial)
-        .instance("_instance", T::_instance);
+    VYK_FIELDS(type, Tutorials, index, poppup);
+    VYK_HANDLERS(type, Ok, FirstTutorial);
+    VYK_INSTANCE(type, _instance);
 }

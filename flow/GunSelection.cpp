@@ -11,15 +11,6 @@
 
 namespace vyk {
 
-namespace {
-void Click() {
-    if (CanvasMenu::instance) CanvasMenu::instance->BtnSound();
-}
-void Interstitial() {
-    if (AdsManager::Instance) AdsManager::Instance->ShowInterstitial();
-}
-}  // namespace
-
 void GunSelection::OnCreated() {
     instance = host::Ref<GunSelection>(this);
 }
@@ -32,30 +23,30 @@ void GunSelection::SelectMode(int gunIndex) {
     GunIndex = gunIndex;
     switch (GunIndex) {
         case 1:
-            Click();
+            CanvasMenu::PlayClick();
             gameObject().SetActive(false);
             if (CanvasMenu::instance && CanvasMenu::instance->storymode)
                 CanvasMenu::instance->storymode->SetActive(true);
             break;
         case 2:
-            Click();
-            Interstitial();
+            CanvasMenu::PlayClick();
+            AdsManager::ShowInterstitialIfAny();
             host::Scenes::Load("Loading");
             host::Log::Write(std::to_string(GunIndex));
             break;
         case 3:
-            Click();
-            Interstitial();
+            CanvasMenu::PlayClick();
+            AdsManager::ShowInterstitialIfAny();
             host::Scenes::Load("Loading");
             FollowEnabledState(2);
             break;
         case 4:
-            Click();
-            if (StuntLevels) StuntLevels->SetActive(false);
-            if (carcanvas) carcanvas->SetActive(true);
+            CanvasMenu::PlayClick();
+            host::SetActive(StuntLevels, false);
+            host::SetActive(carcanvas, true);
             FollowEnabledState(3);
             // The stunt car shop shows the stunt level list once a car is chosen.
-            if (carselection) carselection->SetActive(true);
+            host::SetActive(carselection, true);
             break;
         default:
             break;
@@ -81,14 +72,7 @@ void GunSelection::OnPlay() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(GunSelection, vyk::GunSelection, "GunSelection") {
-    using T = vyk::GunSelection;
-    type.field("GunIndex", &T::GunIndex)
-        .field("StuntLevels", &T::StuntLevels)
-        .field("carselection", &T::carselection)
-        .field("carcanvas", &T::carcanvas)
-        .field("ModesButtons", &T::ModesButtons)
-        .handler("SelectMode", &T::SelectMode)
-        .handler("Back", &T::Back)
-        .handler("OnPlay", &T::OnPlay)
-        .instance("instance", T::instance);
+    VYK_FIELDS(type, GunIndex, StuntLevels, carselection, carcanvas, ModesButtons);
+    VYK_HANDLERS(type, SelectMode, Back, OnPlay);
+    VYK_INSTANCE(type, instance);
 }

@@ -8,12 +8,6 @@
 
 namespace vyk {
 
-namespace {
-void Click() {
-    if (CanvasMenu::instance) CanvasMenu::instance->BtnSound();
-}
-}  // namespace
-
 void LevelList::OnStart() {
     // A development build opens every level.
     if (host::App::IsDevelopmentBuild()) Preferences::Instance().setUnlockLevel(int(Levels.size()));
@@ -29,17 +23,17 @@ void LevelList::OnStart() {
 
 void LevelList::PressLevel(int levelNo) {
     StoreLevel(levelNo);
-    Click();
+    CanvasMenu::PlayClick();
     if (levelNo >= 1 && levelNo <= 11 && levelNo <= int(LevelsObjective.size())) {
         if (Missions) Missions->text = LevelsObjective[levelNo - 1];
-        if (objectivepanel) objectivepanel->SetActive(true);
+        host::SetActive(objectivepanel, true);
     }
     // Every press sounds twice, whether an objective was shown or not.
-    Click();
+    CanvasMenu::PlayClick();
 }
 
 void LevelList::Level() {
-    if (AdsManager::Instance) AdsManager::Instance->ShowInterstitial();
+    AdsManager::ShowInterstitialIfAny();
     StartSequence(ToLoading());
 }
 

@@ -33,12 +33,8 @@ class LevelList : public host::Component {
 // The fields and handlers that both lists give the scenes.
 template <class T>
 void DescribeLevelList(host::TypeBuilder<T>& type) {
-    type.field("objectivepanel", &T::objectivepanel)
-        .field("Levels", &T::Levels)
-        .field("LevelsObjective", &T::LevelsObjective)
-        .field("Missions", &T::Missions)
-        .handler("PressLevel", &T::PressLevel)
-        .handler("Level", &T::Level);
+    VYK_FIELDS(type, objectivepanel, Levels, LevelsObjective, Missions);
+    VYK_HANDLERS(type, PressLevel, Level);
 }
 
 }  // namespace vyk

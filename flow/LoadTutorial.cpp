@@ -20,5 +20,5 @@ void LoadTutorial::First() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(LoadTutorial, vyk::LoadTutorial, "LoadTutorial") {
-    type.handler("First", &vyk::LoadTutorial::First);
+    VYK_HANDLERS(type, First);
 }

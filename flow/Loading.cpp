@@ -20,8 +20,6 @@ void Loading::BeforeActivation() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(Loading, vyk::Loading, "Loading") {
-    using T = vyk::Loading;
-    type.field("sceneToLoad", &T::sceneToLoad)
-        .field("fillImag", &T::fillImag)
-        .handler("_Loading", &T::_Loading);
+    VYK_FIELDS(type, sceneToLoad, fillImag);
+    VYK_HANDLERS(type, _Loading);
 }

@@ -15,9 +15,6 @@ void SplashLoading::LoadTutorial() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(SplashLoading, vyk::SplashLoading, "SplashLoading") {
-    using T = vyk::SplashLoading;
-    type.field("sceneToLoad", &T::sceneToLoad)
-        .field("fillImag", &T::fillImag)
-        .handler("_Loading", &T::_Loading)
-        .handler("LoadTutorial", &T::LoadTutorial);
+    VYK_FIELDS(type, sceneToLoad, fillImag);
+    VYK_HANDLERS(type, _Loading, LoadTutorial);
 }

@@ -14,5 +14,6 @@ void StatusCheck::BtnFn() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(StatusCheck, vyk::StatusCheck, "StatusCheck") {
-    type.field("status", &vyk::StatusCheck::status).handler("BtnFn", &vyk::StatusCheck::BtnFn);
+    VYK_FIELDS(type, status);
+    VYK_HANDLERS(type, BtnFn);
 }

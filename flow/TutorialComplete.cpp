@@ -16,29 +16,23 @@ void TutorialComplete::tcomplete() {
 
 host::Sequence TutorialComplete::Complete() {
     co_await host::Wait(3.0f);
-    if (pop) pop->SetActive(true);
+    host::SetActive(pop, true);
     if (complete) complete->text = "Congratulation Tutorial Complete";
     if (te) te->text = "Complete";
-    if (OkButton) OkButton->SetActive(true);
+    host::SetActive(OkButton, true);
 }
 
 void TutorialComplete::OkT() {
     // The gate that sends new players through the tutorial opens for good.
     host::Prefs::SetInt("Tutorial", 1);
-    if (pnloading) pnloading->SetActive(true);
+    host::SetActive(pnloading, true);
     host::Scenes::Load("MainMenu");
 }
 
 }  // namespace vyk
 
 VYK_REGISTER_AS(TutorialComplete, vyk::TutorialComplete, "TutorialComplete") {
-    using T = vyk::TutorialComplete;
-    type.field("pnloading", &T::pnloading)
-        .field("pop", &T::pop)
-        .field("OkButton", &T::OkButton)
-        .field("complete", &T::complete)
-        .field("te", &T::te)
-        .handler("tcomplete", &T::tcomplete)
-        .handler("OkT", &T::OkT)
-        .instance("instance", T::instance);
+    VYK_FIELDS(type, pnloading, pop, OkButton, complete, te);
+    VYK_HANDLERS(type, tcomplete, OkT);
+    VYK_INSTANCE(type, instance);
 }

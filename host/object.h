@@ -329,4 +329,18 @@ std::vector<Ref<T>> GameObject::FindObjectsOfType(bool includeInactive) {
     return detail::Cast<T>(found);
 }
 
+// ---- switching objects on and off ----------------------------------------------------------
+
+// Switches the object on or off; does nothing when the reference is empty (a scene field left
+// unset, or an object already destroyed).
+inline void SetActive(const Ref<GameObject>& object, bool on) {
+    if (object) object->SetActive(on);
+}
+// The same for the object a component is on.
+template <class C>
+requires std::is_base_of_v<Component, C>
+void SetActive(const Ref<C>& component, bool on) {
+    if (component) component->gameObject().SetActive(on);
+}
+
 }  // namespace host

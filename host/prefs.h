@@ -18,7 +18,8 @@ void SetString(std::string_view key, std::string_view value);
 bool HasKey(std::string_view key);
 void DeleteKey(std::string_view key);
 void DeleteAll();
-// Forces what was written to disk now.
+// Forces what was written to disk now. When the disk refuses, the changes are kept and written
+// by a later save; the runtime tells the player why it cannot save.
 void Save();
 
 }  // namespace host::Prefs

@@ -4,12 +4,13 @@
 // scenes, delayed calls, messages and scripts may call by name.
 //
 //   VYK_REGISTER(Door) {
-//       type.priority(10)
-//           .field("speed", &Door::speed)
-//           .field("frame", &Door::frame)
-//           .handler("Open", &Door::Open)
-//           .handler("OpenTo", &Door::OpenTo);  // void OpenTo(int)
+//       type.priority(10);
+//       VYK_FIELDS(type, speed, frame);
+//       VYK_HANDLERS(type, Open, OpenTo);  // void OpenTo(int)
 //   }
+//
+// Each name is the member's own (the forms are at the end of this file); the builder's
+// field("name", &Door::member) and handler(...) remain for a name that differs from its member.
 //
 // Record types used as array elements describe their own fields with a static member
 //   static void Fields(host::RecordBuilder<Item>& r) { r.field("name", &Item::name); }
@@ -396,5 +397,69 @@ struct TypeRegistration {
     static const ::host::TypeRegistration<Type> vyk_registration_##Ident(Name,                  \
                                                                          &VykDescribe_##Ident); \
     static void VykDescribe_##Ident([[maybe_unused]] ::host::TypeBuilder<Type>& type)
+
+// ---- registering by the C++ names ---------------------------------------------------------
+//
+// A field, handler or static instance registered under the name it has in C++, so that the name
+// is written once and cannot drift from its member (odd spellings included). VYK_FIELDS also
+// takes a record's builder, in its Fields().
+//
+//   VYK_REGISTER(Door) {
+//       VYK_FIELDS(type, speed, frame);
+//       VYK_HANDLERS(type, Open, Close);
+//       VYK_HANDLER_OF(type, Show, ());  // an overloaded handler: the signature picks one
+//       VYK_INSTANCE(type, instance);
+//   }
+
+namespace detail {
+template <class B>
+struct BuilderOwner;
+template <class T>
+struct BuilderOwner<TypeBuilder<T>> {
+    using type = T;
+};
+template <class R>
+struct BuilderOwner<RecordBuilder<R>> {
+    using type = R;
+};
+template <class B>
+using OwnerOf = typename BuilderOwner<std::remove_cvref_t<B>>::type;
+}  // namespace detail
+
+// Applies a macro to each further argument (as many as 256).
+#define VYK_PARENS ()
+#define VYK_EXPAND(...) VYK_EXPAND4(VYK_EXPAND4(VYK_EXPAND4(VYK_EXPAND4(__VA_ARGS__))))
+#define VYK_EXPAND4(...) VYK_EXPAND3(VYK_EXPAND3(VYK_EXPAND3(VYK_EXPAND3(__VA_ARGS__))))
+#define VYK_EXPAND3(...) VYK_EXPAND2(VYK_EXPAND2(VYK_EXPAND2(VYK_EXPAND2(__VA_ARGS__))))
+#define VYK_EXPAND2(...) VYK_EXPAND1(VYK_EXPAND1(VYK_EXPAND1(VYK_EXPAND1(__VA_ARGS__))))
+#define VYK_EXPAND1(...) __VA_ARGS__
+#define VYK_FOR_EACH(macro, ...) __VA_OPT__(VYK_EXPAND(VYK_FOR_EACH_STEP(macro, __VA_ARGS__)))
+#define VYK_FOR_EACH_STEP(macro, first, ...) \
+    macro(first) __VA_OPT__(VYK_FOR_EACH_AGAIN VYK_PARENS(macro, __VA_ARGS__))
+#define VYK_FOR_EACH_AGAIN() VYK_FOR_EACH_STEP
+
+#define VYK_FIELD_NAMED(name) .field(#name, &VykOwner::name)
+#define VYK_HANDLER_NAMED(name) .handler(#name, &VykOwner::name)
+
+#define VYK_FIELDS(builder, ...)                                     \
+    do {                                                             \
+        using VykOwner = ::host::detail::OwnerOf<decltype(builder)>; \
+        (builder) VYK_FOR_EACH(VYK_FIELD_NAMED, __VA_ARGS__);        \
+    } while (false)
+#define VYK_HANDLERS(builder, ...)                                   \
+    do {                                                             \
+        using VykOwner = ::host::detail::OwnerOf<decltype(builder)>; \
+        (builder) VYK_FOR_EACH(VYK_HANDLER_NAMED, __VA_ARGS__);      \
+    } while (false)
+#define VYK_HANDLER_OF(builder, name, params)                                             \
+    do {                                                                                  \
+        using VykOwner = ::host::detail::OwnerOf<decltype(builder)>;                      \
+        (builder).handler(#name, static_cast<void(VykOwner::*) params>(&VykOwner::name)); \
+    } while (false)
+#define VYK_INSTANCE(builder, name)                                  \
+    do {                                                             \
+        using VykOwner = ::host::detail::OwnerOf<decltype(builder)>; \
+        (builder).instance(#name, VykOwner::name);                   \
+    } while (false)
 
 }  // namespace host

@@ -4,6 +4,13 @@
 // Each `Static<T>` registers itself in one list; the runtime resets every one of them to its
 // first value when the game restarts and between tests, so nothing of one run leaks into the
 // next. Write `static inline host::Static<Ref<Foo>> instance;` in a class.
+//
+// Reading a static instance that may be empty (its scene not loaded, or gone): test it in the
+// same statement that uses it, `if (Foo::instance) Foo::instance->Bar();`, or call a helper of
+// the owning class that does (`CanvasMenu::PlayClick()`, `AdsManager::ShowInterstitialIfAny()`).
+// Never keep what it points to across a frame. An unguarded `Foo::instance->Bar()` on an empty
+// instance throws host's null-reference error, which ends the handler (the guard logs it): write
+// one only where that is what the game does.
 #include <utility>
 
 #include "host/ref.h"

@@ -29,14 +29,6 @@ constexpr std::array<CashPack, 4> kCashPacks{{
     {"cp_4", 20000},
 }};
 
-void Show(const host::Ref<host::GameObject>& go, bool on) {
-    if (go) go->SetActive(on);
-}
-template <class C>
-void ShowOwner(const host::Ref<C>& c, bool on) {
-    if (c) c->gameObject().SetActive(on);
-}
-
 void RefreshPopupCash() {
     if (MainMenuPopUp::instance) MainMenuPopUp::instance->UpdateText();
 }
@@ -59,36 +51,36 @@ void CanvasMenu::OnStart() {
 void CanvasMenu::Reward() {
     // Until the first daily reward was claimed every visit opens on the bonus panel.
     if (host::Prefs::GetInt("Claimreward") != 0)
-        Show(dailMainMenu, true);
+        host::SetActive(dailMainMenu, true);
     else
-        Show(bonus, true);
+        host::SetActive(bonus, true);
 }
 
 // ---- menu buttons ----------------------------------------------------------------------------
 
 void CanvasMenu::BtnPlay(host::Ref<host::GameObject> /*ambulanceAnim*/) {
-    if (AdsManager::Instance) AdsManager::Instance->ShowInterstitial();
+    AdsManager::ShowInterstitialIfAny();
     if (host::Prefs::GetInt("Tutorial") == 0) {
         // New players learn the controls first.
         StartSequence(LoadingScreen());
         return;
     }
     BtnSound();
-    Show(dailMainMenu, false);
-    Show(dailLevelSelection, true);
-    Show(chlist, true);
+    host::SetActive(dailMainMenu, false);
+    host::SetActive(dailLevelSelection, true);
+    host::SetActive(chlist, true);
 }
 
 host::Sequence CanvasMenu::LoadingScreen() {
-    Show(loading, true);
+    host::SetActive(loading, true);
     co_await host::Wait(3.0f);
     host::Scenes::Load(4);
 }
 
 void CanvasMenu::BtnExit(host::Ref<host::GameObject> /*ambulanceAnim*/) {
     BtnSound();
-    Show(dailMainMenu, false);
-    Show(dailExit, true);
+    host::SetActive(dailMainMenu, false);
+    host::SetActive(dailExit, true);
 }
 
 void CanvasMenu::BtnExitYes() {
@@ -98,43 +90,43 @@ void CanvasMenu::BtnExitYes() {
 
 void CanvasMenu::BtnExitNo() {
     BtnSound();
-    Show(dailMainMenu, true);
-    Show(dailExit, false);
+    host::SetActive(dailMainMenu, true);
+    host::SetActive(dailExit, false);
 }
 
 void CanvasMenu::BtnMainMenu() {
     BtnSound();
-    Show(dailMainMenu, true);
-    Show(dailLevelSelection, false);
+    host::SetActive(dailMainMenu, true);
+    host::SetActive(dailLevelSelection, false);
 }
 
 // The switches act on this visit only; nothing is stored.
 void CanvasMenu::SoundOn() {
     if (auto source = GetComponent<host::AudioSource>()) source->setEnabled(true);
     if (auto listener = GetComponent<host::AudioListener>()) listener->setEnabled(true);
-    ShowOwner(Soff, true);
-    ShowOwner(Son, false);
+    host::SetActive(Soff, true);
+    host::SetActive(Son, false);
 }
 
 void CanvasMenu::SoundOff() {
     if (auto source = GetComponent<host::AudioSource>()) source->setEnabled(false);
     if (auto listener = GetComponent<host::AudioListener>()) listener->setEnabled(false);
-    ShowOwner(Son, true);
-    ShowOwner(Soff, false);
+    host::SetActive(Son, true);
+    host::SetActive(Soff, false);
 }
 
 void CanvasMenu::MusicOn() {
     if (BGSound)
         if (auto source = BGSound->GetComponent<host::AudioSource>()) source->setEnabled(true);
-    ShowOwner(Moff, true);
-    ShowOwner(Mon, false);
+    host::SetActive(Moff, true);
+    host::SetActive(Mon, false);
 }
 
 void CanvasMenu::MusicOff() {
     if (BGSound)
         if (auto source = BGSound->GetComponent<host::AudioSource>()) source->setEnabled(false);
-    ShowOwner(Mon, true);
-    ShowOwner(Moff, false);
+    host::SetActive(Mon, true);
+    host::SetActive(Moff, false);
 }
 
 void CanvasMenu::RateNow() {
@@ -161,29 +153,33 @@ void CanvasMenu::BtnSound() {
     if (audioSourceOne) audioSourceOne->PlayOneShot(buttonSound);
 }
 
+void CanvasMenu::PlayClick() {
+    if (instance) instance->BtnSound();
+}
+
 // ---- panels and the cash store ---------------------------------------------------------------
 
 void CanvasMenu::BonusPanel() {
-    Show(bonus, true);
+    host::SetActive(bonus, true);
 }
 
 void CanvasMenu::CoinsStorePanel() {
-    Show(storepanel, true);
+    host::SetActive(storepanel, true);
 }
 
 void CanvasMenu::ExitStore() {
-    Show(storepanel, false);
-    Show(characterselection, false);
-    Show(dailMainMenu, true);
+    host::SetActive(storepanel, false);
+    host::SetActive(characterselection, false);
+    host::SetActive(dailMainMenu, true);
 }
 
 void CanvasMenu::StoreCoins(std::string sku) {
     SkuGlobal = std::move(sku);
-    Show(STOREPOPUP, true);
+    host::SetActive(STOREPOPUP, true);
 }
 
 void CanvasMenu::ExitstorePopup() {
-    Show(STOREPOPUP, false);
+    host::SetActive(STOREPOPUP, false);
 }
 
 void CanvasMenu::OnBuyYesBtn() {
@@ -255,8 +251,8 @@ void CanvasMenu::Day1() {
     // From now on the menu opens on its main panel.
     host::Prefs::SetInt("Claimreward", 1);
     if (instance) {
-        Show(instance->bonus, false);
-        Show(instance->dailMainMenu, true);
+        host::SetActive(instance->bonus, false);
+        host::SetActive(instance->dailMainMenu, true);
     }
 }
 
@@ -282,58 +278,13 @@ void CanvasMenu::Day7() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(CanvasMenu, vyk::CanvasMenu, "CanvasMenu") {
-    using T = vyk::CanvasMenu;
-    type.field("dailMainMenu", &T::dailMainMenu)
-        .field("dailExit", &T::dailExit)
-        .field("dailLevelSelection", &T::dailLevelSelection)
-        .field("loading", &T::loading)
-        .field("storymode", &T::storymode)
-        .field("bonus", &T::bonus)
-        .field("popup", &T::popup)
-        .field("storepanel", &T::storepanel)
-        .field("characterselection", &T::characterselection)
-        .field("STOREPOPUP", &T::STOREPOPUP)
-        .field("BGSound", &T::BGSound)
-        .field("audioSourceOne", &T::audioSourceOne)
-        .field("audiosourcetwo", &T::audiosourcetwo)
-        .field("buttonSound", &T::buttonSound)
-        .field("scoretext", &T::scoretext)
-        .field("Son", &T::Son)
-        .field("Soff", &T::Soff)
-        .field("Mon", &T::Mon)
-        .field("Moff", &T::Moff)
-        .field("garage", &T::garage)
-        .field("chlist", &T::chlist)
-        .handler("BtnPlay", &T::BtnPlay)
-        .handler("BtnExit", &T::BtnExit)
-        .handler("BtnExitYes", &T::BtnExitYes)
-        .handler("BtnExitNo", &T::BtnExitNo)
-        .handler("BtnMainMenu", &T::BtnMainMenu)
-        .handler("SoundOn", &T::SoundOn)
-        .handler("SoundOff", &T::SoundOff)
-        .handler("MusicOn", &T::MusicOn)
-        .handler("MusicOff", &T::MusicOff)
-        .handler("RateNow", &T::RateNow)
-        .handler("MoreGames", &T::MoreGames)
-        .handler("Privacy", &T::Privacy)
-        .handler("Settings", &T::Settings)
-        .handler("BtnSound", &T::BtnSound)
-        .handler("BonusPanel", &T::BonusPanel)
-        .handler("CoinsStorePanel", &T::CoinsStorePanel)
-        .handler("ExitStore", &T::ExitStore)
-        .handler("StoreCoins", &T::StoreCoins)
-        .handler("ExitstorePopup", &T::ExitstorePopup)
-        .handler("OnBuyYesBtn", &T::OnBuyYesBtn)
-        .handler("DailyRewardBtn", &T::DailyRewardBtn)
-        .handler("OnFreeCash", &T::OnFreeCash)
-        .handler("OnVideoCompleted", &T::OnVideoCompleted)
-        .handler("Reward", &T::Reward)
-        .handler("Day1", &T::Day1)
-        .handler("Day2", &T::Day2)
-        .handler("Day3", &T::Day3)
-        .handler("Day4", &T::Day4)
-        .handler("Day5", &T::Day5)
-        .handler("Day6", &T::Day6)
-        .handler("Day7", &T::Day7)
-        .instance("instance", T::instance);
+    VYK_FIELDS(type, dailMainMenu, dailExit, dailLevelSelection, loading, storymode, bonus, popup,
+               storepanel, characterselection, STOREPOPUP, BGSound, audioSourceOne, audiosourcetwo,
+               buttonSound, scoretext, Son, Soff, Mon, Moff, garage, chlist);
+    VYK_HANDLERS(type, BtnPlay, BtnExit, BtnExitYes, BtnExitNo, BtnMainMenu, SoundOn, SoundOff,
+                 MusicOn, MusicOff, RateNow, MoreGames, Privacy, Settings, BtnSound, BonusPanel,
+                 CoinsStorePanel, ExitStore, StoreCoins, ExitstorePopup, OnBuyYesBtn,
+                 DailyRewardBtn, OnFreeCash, OnVideoCompleted, Reward, Day1, Day2, Day3, Day4, Day5,
+                 Day6, Day7);
+    VYK_INSTANCE(type, instance);
 }

@@ -56,6 +56,8 @@ class CanvasMenu : public host::Component {
     void Settings();
     // The menu click, for every menu screen.
     void BtnSound();
+    // The menu click from anywhere: nothing when no main menu is loaded.
+    static void PlayClick();
 
     // Panels and the cash store.
     void BonusPanel();

@@ -7,9 +7,6 @@
 namespace vyk {
 
 namespace {
-void Show(const host::Ref<host::Button>& b, bool on) {
-    if (b) b->gameObject().SetActive(on);
-}
 void Enable(const host::Ref<host::Button>& b, bool on) {
     if (b) b->interactable = on;
 }
@@ -74,12 +71,12 @@ bool CarouselShop::NotOwnedState() {
     const bool touch = RefreshTouchesEnabled();
     if (match) {
         SetText(selectedtext, "Selected");
-        Show(Next, true);
+        host::SetActive(Next, true);
         if (touch) Enable(next_btn, false);
     } else {
         SetText(selectedtext, "Select");
         if (touch) Enable(next_btn, true);
-        Show(Next, false);
+        host::SetActive(Next, false);
     }
     return match;
 }
@@ -88,22 +85,22 @@ void CarouselShop::ConfirmCharacter() {
     val_select = false;
     const bool owned = Owned(index);
     if (owned) {
-        Show(next_btn, true);
-        Show(purchase, false);
+        host::SetActive(next_btn, true);
+        host::SetActive(purchase, false);
         const bool touch = RefreshTouchesEnabled();
         if (StoredSelection() == index) {
             SetText(selectedtext, "SELECTED");
             if (touch) Enable(next_btn, false);
-            Show(Next, true);
+            host::SetActive(Next, true);
         } else {
             SetText(selectedtext, "SELECT");
             if (touch) Enable(next_btn, true);
-            Show(Next, false);
+            host::SetActive(Next, false);
         }
     } else {
         NotOwnedState();
-        Show(next_btn, false);
-        Show(purchase, true);
+        host::SetActive(next_btn, false);
+        host::SetActive(purchase, true);
     }
     AfterRefresh(owned);
 }
@@ -168,7 +165,7 @@ void CarouselShop::BuyCharacters() {
         return;
     }
     if (!HasItem()) return;
-    if (ENOUGHCASHPANEL) ENOUGHCASHPANEL->SetActive(true);
+    host::SetActive(ENOUGHCASHPANEL, true);
     ShowShortOfCash();
     // The panel covers the stage; OK shows the model again.
     ShowModel(false);
@@ -176,21 +173,21 @@ void CarouselShop::BuyCharacters() {
 
 void CarouselShop::Selected() {
     StoreSelection();
-    Show(Next, true);
+    host::SetActive(Next, true);
     const bool owned = Owned(index);
     bool match = false;
     if (owned) {
-        Show(next_btn, true);
-        Show(purchase, false);
+        host::SetActive(next_btn, true);
+        host::SetActive(purchase, false);
         Enable(Next, true);
         SetText(selectedtext, "SELECTED");
         Enable(next_btn, false);
-        Show(Next, true);
+        host::SetActive(Next, true);
     } else {
         // The selection stays stored even for an item not owned.
         match = NotOwnedState();
-        Show(next_btn, false);
-        Show(purchase, true);
+        host::SetActive(next_btn, false);
+        host::SetActive(purchase, true);
     }
     AfterSelected(owned, match);
 }

@@ -108,22 +108,10 @@ class CarouselShop : public host::Component {
 // Registers the fields and handlers every carousel shop shares.
 template <class T>
 void DescribeCarousel(host::TypeBuilder<T>& type) {
-    type.field("toogleleft", &T::toogleleft)
-        .field("toogleright", &T::toogleright)
-        .field("next_btn", &T::next_btn)
-        .field("purchase", &T::purchase)
-        .field("Next", &T::Next)
-        .field("Pricetext", &T::Pricetext)
-        .field("selectedtext", &T::selectedtext)
-        .field("Totalscore", &T::Totalscore)
-        .field("ENOUGHCASHPANEL", &T::ENOUGHCASHPANEL)
-        .field("index", &T::index)
-        .handler("ToggleLeft", &T::ToggleLeft)
-        .handler("ToggleRight", &T::ToggleRight)
-        .handler("ConfirmCharacter", &T::ConfirmCharacter)
-        .handler("Selected", &T::Selected)
-        .handler("OnFreeCash", &T::OnFreeCash)
-        .handler("NegativeCallBack", &T::NegativeCallBack);
+    VYK_FIELDS(type, toogleleft, toogleright, next_btn, purchase, Next, Pricetext, selectedtext,
+               Totalscore, ENOUGHCASHPANEL, index);
+    VYK_HANDLERS(type, ToggleLeft, ToggleRight, ConfirmCharacter, Selected, OnFreeCash,
+                 NegativeCallBack);
 }
 
 }  // namespace vyk

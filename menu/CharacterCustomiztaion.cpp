@@ -9,15 +9,14 @@ namespace vyk {
 
 void CharacterCustomiztaion::OnEnabled() {
     index = GameConfiguration::GetIntegerGameKeyValue(GameConfiguration::characterSelected);
-    for (const Character& c : charactor)
-        if (c.Model) c.Model->SetActive(false);
+    for (const Character& c : charactor) host::SetActive(c.Model, false);
     setChar();
 }
 
 void CharacterCustomiztaion::setChar() {
     if (index >= 0 && index < int(charactor.size())) {
         const Character& c = charactor[size_t(index)];
-        if (c.Model) c.Model->SetActive(true);
+        host::SetActive(c.Model, true);
         currentChar = index;
     }
     UpdateText();
@@ -45,14 +44,6 @@ void CharacterCustomiztaion::UpdateText() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(CharacterCustomiztaion, vyk::CharacterCustomiztaion, "CharacterCustomiztaion") {
-    using T = vyk::CharacterCustomiztaion;
-    type.field("charactor", &T::charactor)
-        .field("ScoreText", &T::ScoreText)
-        .handler("setChar", &T::setChar)
-        .handler("SetCurrentChar", &T::SetCurrentChar)
-        .handler("Gun", &T::Gun)
-        .handler("Back", &T::Back)
-        .handler("GunButton", &T::GunButton)
-        .handler("WatchVideo", &T::WatchVideo)
-        .handler("UpdateText", &T::UpdateText);
+    VYK_FIELDS(type, charactor, ScoreText);
+    VYK_HANDLERS(type, setChar, SetCurrentChar, Gun, Back, GunButton, WatchVideo, UpdateText);
 }

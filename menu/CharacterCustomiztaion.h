@@ -13,9 +13,7 @@ class CharacterCustomiztaion : public host::Component {
     struct Character {
         host::Ref<host::GameObject> Model;
 
-        static void Fields(host::RecordBuilder<Character>& r) {
-            r.field("Model", &Character::Model);
-        }
+        static void Fields(host::RecordBuilder<Character>& r) { VYK_FIELDS(r, Model); }
     };
 
     std::vector<Character> charactor;

@@ -5,17 +5,11 @@
 
 namespace vyk {
 
-namespace {
-void Show(const host::Ref<host::GameObject>& go, bool on) {
-    if (go) go->SetActive(on);
-}
-}  // namespace
-
 void CharacterSelection::OnCreated() {
     // The stored selection against the first item, before the full refresh of the first frame.
     const bool first = StoredSelection() == index;
     if (selectedtext) selectedtext->text = first ? "Selected" : "Select";
-    if (Next) Next->gameObject().SetActive(first);
+    host::SetActive(Next, first);
 }
 
 void CharacterSelection::OnStart() {
@@ -50,62 +44,44 @@ void CharacterSelection::WriteBuyLabel() {
 
 void CharacterSelection::AfterRefresh(bool owned) {
     if (owned) return;
-    Show(custmbutton, false);
+    host::SetActive(custmbutton, false);
     WriteBuyLabel();
 }
 
 void CharacterSelection::AfterSelected(bool owned, bool markerMatch) {
     // The customize button goes with a chosen character.
-    Show(custmbutton, owned || markerMatch);
+    host::SetActive(custmbutton, owned || markerMatch);
     if (!owned) WriteBuyLabel();
 }
 
 void CharacterSelection::OnNext() {
     StoreSelection();
-    Show(Modescree, true);
-    Show(characterselection, false);
+    host::SetActive(Modescree, true);
+    host::SetActive(characterselection, false);
 }
 
 void CharacterSelection::Customization() {
     index = StoredSelection();
-    Show(Characters, false);
-    Show(PowerCharacters, true);
+    host::SetActive(Characters, false);
+    host::SetActive(PowerCharacters, true);
 }
 
 void CharacterSelection::back() {
-    Show(characterselection, false);
-    if (CanvasMenu::instance) Show(CanvasMenu::instance->dailMainMenu, true);
+    host::SetActive(characterselection, false);
+    if (CanvasMenu::instance) host::SetActive(CanvasMenu::instance->dailMainMenu, true);
 }
 
 void CharacterSelection::Store() {
-    Show(characterselection, false);
-    Show(Storepanel, true);
+    host::SetActive(characterselection, false);
+    host::SetActive(Storepanel, true);
 }
 
 }  // namespace vyk
 
 VYK_REGISTER_AS(CharacterSelection, vyk::CharacterSelection, "CharacterSelection") {
-    using T = vyk::CharacterSelection;
     vyk::DescribeCarousel(type);
-    type.field("characters", &T::characters)
-        .field("SelectedIndex", &T::SelectedIndex)
-        .field("selected", &T::selected)
-        .field("CustomButton", &T::CustomButton)
-        .field("Characters", &T::Characters)
-        .field("customizepanel", &T::customizepanel)
-        .field("custmbutton", &T::custmbutton)
-        .field("Modescree", &T::Modescree)
-        .field("characterselection", &T::characterselection)
-        .field("PowerCharacters", &T::PowerCharacters)
-        .field("Storepanel", &T::Storepanel)
-        .field("speedSldr", &T::speedSldr)
-        .field("healthSldr", &T::healthSldr)
-        .field("score", &T::score)
-        .handler("BuyCharacters", &T::BuyCharacters)
-        .handler("OnNext", &T::OnNext)
-        .handler("Customization", &T::Customization)
-        .handler("back", &T::back)
-        .handler("Store", &T::Store)
-        .handler("OK", &T::OK)
-        .handler("PlayerStats", &T::PlayerStats);
+    VYK_FIELDS(type, characters, SelectedIndex, selected, CustomButton, Characters, customizepanel,
+               custmbutton, Modescree, characterselection, PowerCharacters, Storepanel, speedSldr,
+               healthSldr, score);
+    VYK_HANDLERS(type, BuyCharacters, OnNext, Customization, back, Store, OK, PlayerStats);
 }

@@ -22,12 +22,7 @@ class CharacterSelection : public CarouselShop {
         std::string name;
 
         static void Fields(host::RecordBuilder<Character>& r) {
-            r.field("model", &Character::model)
-                .field("price", &Character::price)
-                .field("health", &Character::health)
-                .field("speed", &Character::speed)
-                .field("Playername", &Character::Playername)
-                .field("name", &Character::name);
+            VYK_FIELDS(r, model, price, health, speed, Playername, name);
         }
     };
 

@@ -56,7 +56,7 @@ void MainMenuPopUp::SetPopUpDetails(const std::string& popUpName, const std::str
     SetLabel(negativeButton, negativeButtonText);
     Bind(positiveButton, std::move(positiveCall), true);
     Bind(negativeButton, std::move(negativeCall), false);
-    if (Dialog) Dialog->SetActive(true);
+    host::SetActive(Dialog, true);
 }
 
 void MainMenuPopUp::Bind(const host::Ref<host::Button>& button, Callback call, bool positive) {
@@ -80,15 +80,15 @@ void MainMenuPopUp::ResetPopup() {
 }
 
 void MainMenuPopUp::PositiveButtonCallBack() {
-    if (Dialog) Dialog->SetActive(false);
+    host::SetActive(Dialog, false);
 }
 
 void MainMenuPopUp::NegativeButtonCallBack() {
-    if (Dialog) Dialog->SetActive(false);
+    host::SetActive(Dialog, false);
 }
 
 void MainMenuPopUp::NegativeReward() {
-    if (Dialog) Dialog->SetActive(false);
+    host::SetActive(Dialog, false);
 }
 
 void MainMenuPopUp::UpdateText() {
@@ -150,7 +150,7 @@ MainMenuPopUp::Callback MainMenuPopUp::CloseWithInterstitial() {
     host::Ref<MainMenuPopUp> self(this);
     return [self] {
         self->NegativeButtonCallBack();
-        if (AdsManager::Instance) AdsManager::Instance->ShowInterstitial();
+        AdsManager::ShowInterstitialIfAny();
     };
 }
 
@@ -184,23 +184,12 @@ void MainMenuPopUp::Rateus() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(MainMenuPopUp, vyk::MainMenuPopUp, "MainMenuPopUp") {
-    using T = vyk::MainMenuPopUp;
-    type.field("headingText", &T::headingText)
-        .field("instructionText", &T::instructionText)
-        .field("positiveButton", &T::positiveButton)
-        .field("negativeButton", &T::negativeButton)
-        .field("Dialog", &T::Dialog)
-        .field("ScoreText", &T::ScoreText)
-        .field("privacyPolicyUrl", &T::privacyPolicyUrl)
-        .field("moreGamesUrl", &T::moreGamesUrl)
-        .field("storeDetailsUrl", &T::storeDetailsUrl)
-        .handler("PositiveButtonCallBack", &T::PositiveButtonCallBack)
-        .handler("NegativeButtonCallBack", &T::NegativeButtonCallBack)
-        .handler("NegativeReward", &T::NegativeReward)
-        .handler("ResetPopup", &T::ResetPopup)
-        .handler("UpdateText", &T::UpdateText)
-        .handler("PrivcyPolicy", static_cast<void (T::*)()>(&T::PrivcyPolicy))
-        .handler("MoreGames", static_cast<void (T::*)()>(&T::MoreGames))
-        .handler("Rateus", static_cast<void (T::*)()>(&T::Rateus))
-        .instance("instance", T::instance);
+    VYK_FIELDS(type, headingText, instructionText, positiveButton, negativeButton, Dialog,
+               ScoreText, privacyPolicyUrl, moreGamesUrl, storeDetailsUrl);
+    VYK_HANDLERS(type, PositiveButtonCallBack, NegativeButtonCallBack, NegativeReward, ResetPopup,
+                 UpdateText);
+    VYK_HANDLER_OF(type, PrivcyPolicy, ());
+    VYK_HANDLER_OF(type, MoreGames, ());
+    VYK_HANDLER_OF(type, Rateus, ());
+    VYK_INSTANCE(type, instance);
 }

@@ -5,15 +5,15 @@
 namespace vyk {
 
 void PanelSwitch::Show(host::Ref<host::GameObject> panel) {
-    if (panel) panel->SetActive(true);
+    host::SetActive(panel, true);
 }
 
 void PanelSwitch::Hide(host::Ref<host::GameObject> panel) {
-    if (panel) panel->SetActive(false);
+    host::SetActive(panel, false);
 }
 
 }  // namespace vyk
 
 VYK_REGISTER_AS(PanelSwitch, vyk::PanelSwitch, "PanelSwitch") {
-    type.handler("Show", &vyk::PanelSwitch::Show).handler("Hide", &vyk::PanelSwitch::Hide);
+    VYK_HANDLERS(type, Show, Hide);
 }

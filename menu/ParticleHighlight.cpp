@@ -25,8 +25,6 @@ void ParticleHighlight::Step(int by) {
 }  // namespace vyk
 
 VYK_REGISTER_AS(ParticleHighlight, vyk::ParticleHighlight, "ParticleHighlight") {
-    using T = vyk::ParticleHighlight;
-    type.field("Highlights", &T::Highlights)
-        .handler("ToggleLeft", &T::ToggleLeft)
-        .handler("ToggleRight", &T::ToggleRight);
+    VYK_FIELDS(type, Highlights);
+    VYK_HANDLERS(type, ToggleLeft, ToggleRight);
 }

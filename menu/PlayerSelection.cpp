@@ -5,15 +5,13 @@
 namespace vyk {
 
 void PlayerSelection::PressPlayer(int /*levelNo*/) {
-    if (dailPlayerSelection) dailPlayerSelection->SetActive(false);
-    if (loading) loading->SetActive(true);
+    host::SetActive(dailPlayerSelection, false);
+    host::SetActive(loading, true);
 }
 
 }  // namespace vyk
 
 VYK_REGISTER_AS(PlayerSelection, vyk::PlayerSelection, "PlayerSelection") {
-    using T = vyk::PlayerSelection;
-    type.field("dailPlayerSelection", &T::dailPlayerSelection)
-        .field("loading", &T::loading)
-        .handler("PressPlayer", &T::PressPlayer);
+    VYK_FIELDS(type, dailPlayerSelection, loading);
+    VYK_HANDLERS(type, PressPlayer);
 }

@@ -28,30 +28,20 @@ void StuntCars::ShowShortOfCash() {
 
 void StuntCars::OnNext() {
     StoreSelection();
-    if (stuntlevel) stuntlevel->SetActive(true);
+    host::SetActive(stuntlevel, true);
     gameObject().SetActive(false);
 }
 
 void StuntCars::Back() {
-    if (ModeSelection) ModeSelection->SetActive(true);
+    host::SetActive(ModeSelection, true);
     gameObject().SetActive(false);
-    if (carpanel) carpanel->SetActive(false);
+    host::SetActive(carpanel, false);
 }
 
 }  // namespace vyk
 
 VYK_REGISTER_AS(StuntCars, vyk::StuntCars, "StuntCars") {
-    using T = vyk::StuntCars;
     vyk::DescribeCarousel(type);
-    type.field("stuntcar", &T::stuntcar)
-        .field("speedtext", &T::speedtext)
-        .field("enoughcash", &T::enoughcash)
-        .field("ModeSelection", &T::ModeSelection)
-        .field("carpanel", &T::carpanel)
-        .field("stuntlevel", &T::stuntlevel)
-        .handler("BuyCharacters", &T::BuyCharacters)
-        .handler("CarStats", &T::CarStats)
-        .handler("OnNext", &T::OnNext)
-        .handler("Back", &T::Back)
-        .handler("OK", &T::OK);
+    VYK_FIELDS(type, stuntcar, speedtext, enoughcash, ModeSelection, carpanel, stuntlevel);
+    VYK_HANDLERS(type, BuyCharacters, CarStats, OnNext, Back, OK);
 }

@@ -22,11 +22,7 @@ class StuntCars : public CarouselShop {
         std::string CarName;
 
         static void Fields(host::RecordBuilder<Cars>& r) {
-            r.field("model", &Cars::model)
-                .field("price", &Cars::price)
-                .field("speed", &Cars::speed)
-                .field("Playername", &Cars::Playername)
-                .field("CarName", &Cars::CarName);
+            VYK_FIELDS(r, model, price, speed, Playername, CarName);
         }
     };
 

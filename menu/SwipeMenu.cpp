@@ -45,5 +45,5 @@ void SwipeMenu::OnUpdate() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(SwipeMenu, vyk::SwipeMenu, "SwipeMenu") {
-    type.field("ScrollBar", &vyk::SwipeMenu::ScrollBar);
+    VYK_FIELDS(type, ScrollBar);
 }

@@ -12,17 +12,6 @@
 
 namespace vyk {
 
-namespace {
-host::ArgKind KindOf(const host::Value& v) {
-    if (std::holds_alternative<int32_t>(v.v)) return host::ArgKind::Int;
-    if (std::holds_alternative<float>(v.v)) return host::ArgKind::Float;
-    if (std::holds_alternative<bool>(v.v)) return host::ArgKind::Bool;
-    if (std::holds_alternative<std::string>(v.v)) return host::ArgKind::String;
-    if (std::holds_alternative<host::Ref<host::GameObject>>(v.v)) return host::ArgKind::Object;
-    return host::ArgKind::None;
-}
-}  // namespace
-
 void UIScreen::OnCreated() {
     canvasGroup = GetComponent<host::CanvasGroup>();
 }
@@ -89,7 +78,7 @@ bool UIScreen::IsApproximately(float a, float b, float tolerance) {
 
 void UIScreen::BonusPanel() {
     gameObject().SetActive(false);
-    if (AdsManager::Instance) AdsManager::Instance->ShowInterstitial();
+    AdsManager::ShowInterstitialIfAny();
 }
 
 float UIScreen::alpha() const {
@@ -105,7 +94,7 @@ void UIScreen::Raise(const std::vector<host::ButtonBinding>& listeners) {
         const host::TypeInfo* type =
             target.typeInfo() ? target.typeInfo() : host::Registry::TypeOf(target);
         if (!type) continue;
-        const host::ArgKind kind = KindOf(b.argument);
+        const host::ArgKind kind = b.argument.kind();
         if (const host::HandlerInfo* h = type->FindHandler(b.handler, kind)) {
             h->call(target, b.argument);
         } else {
@@ -118,12 +107,8 @@ void UIScreen::Raise(const std::vector<host::ButtonBinding>& listeners) {
 }  // namespace vyk
 
 VYK_REGISTER_AS(UIScreen, vyk::UIScreen, "UIScreen") {
-    using T = vyk::UIScreen;
-    type.field("backButton", &T::backButton)
-        .field("OnShow", &T::OnShow)
-        .field("OnHide", &T::OnHide)
-        .handler("Show", static_cast<void (T::*)()>(&T::Show))
-        .handler("Hide", static_cast<void (T::*)()>(&T::Hide))
-        .handler("ToggleInteractivity", &T::ToggleInteractivity)
-        .handler("BonusPanel", &T::BonusPanel);
+    VYK_FIELDS(type, backButton, OnShow, OnHide);
+    VYK_HANDLER_OF(type, Show, ());
+    VYK_HANDLER_OF(type, Hide, ());
+    VYK_HANDLERS(type, ToggleInteractivity, BonusPanel);
 }

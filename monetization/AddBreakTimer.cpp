@@ -34,8 +34,6 @@ host::Sequence AddBreakTimer::CountdownStart() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(AddBreakTimer, vyk::AddBreakTimer, "AddBreakTimer") {
-    using T = vyk::AddBreakTimer;
-    type.field("Countdowntimer", &T::Countdowntimer)
-        .field("CountdownText", &T::CountdownText)
-        .handler("AddCalling", &T::AddCalling);
+    VYK_FIELDS(type, Countdowntimer, CountdownText);
+    VYK_HANDLERS(type, AddCalling);
 }

@@ -63,14 +63,14 @@ void AdsManager::OnStart() {
 void AdsManager::OnAcceptConsent() {
     host::Prefs::SetString("Consent", "True");
     host::Prefs::SetString("FirstTime", "False");
-    if (consentCanvas) consentCanvas->SetActive(false);
+    host::SetActive(consentCanvas, false);
     InitializeSDKs();
 }
 
 void AdsManager::OnDeclineConsent() {
     host::Prefs::SetString("Consent", "False");
     host::Prefs::SetString("FirstTime", "False");
-    if (consentCanvas) consentCanvas->SetActive(false);
+    host::SetActive(consentCanvas, false);
     // Either answer starts the networks the same way.
     InitializeSDKs();
 }
@@ -170,6 +170,10 @@ void AdsManager::LoadInterstitial() {
 void AdsManager::LoadTarnInterstital() {
     host::Log::Write("Loading Ad: " + tarnInterId);
     host::ads::Second().Load(tarnInterId, this);
+}
+
+void AdsManager::ShowInterstitialIfAny() {
+    if (Instance) Instance->ShowInterstitial();
 }
 
 void AdsManager::ShowInterstitial() {
@@ -478,41 +482,13 @@ void AdsManager::OnPurchaseFailed(const host::purchases::Product&,
 }  // namespace vyk
 
 VYK_REGISTER_AS(AdsManager, vyk::AdsManager, "AdsManager") {
-    using T = vyk::AdsManager;
-    type.field("bannerPosition", &T::bannerPosition)
-        .field("largeBannerPosition", &T::largeBannerPosition)
-        .field("isTestMode", &T::isTestMode)
-        .field("isChildDirected", &T::isChildDirected)
-        .field("loadScene", &T::loadScene)
-        .field("bannerId", &T::bannerId)
-        .field("interId", &T::interId)
-        .field("rewardedId", &T::rewardedId)
-        .field("appOpenId", &T::appOpenId)
-        .field("largeBannerId", &T::largeBannerId)
-        .field("appOpenAdOrientation", &T::appOpenAdOrientation)
-        .field("TarnId", &T::TarnId)
-        .field("tarnInterId", &T::tarnInterId)
-        .field("tarnRewardedId", &T::tarnRewardedId)
-        .field("usingInApps", &T::usingInApps)
-        .field("sku", &T::sku)
-        .field("useConsent", &T::useConsent)
-        .field("consentCanvas", &T::consentCanvas)
-        .field("privacyPolicyLink", &T::privacyPolicyLink)
-        .field("isAdReady", &T::isAdReady)
-        .handler("OnAcceptConsent", &T::OnAcceptConsent)
-        .handler("OnDeclineConsent", &T::OnDeclineConsent)
-        .handler("OnClickPrivacyPolicyBtn", &T::OnClickPrivacyPolicyBtn)
-        .handler("LoadAllAds", &T::LoadAllAds)
-        .handler("ShowBanner", &T::ShowBanner)
-        .handler("LoadScene", &T::LoadScene)
-        .handler("ShowLargeBanner", &T::ShowLargeBanner)
-        .handler("HideLargeBanner", &T::HideLargeBanner)
-        .handler("HideBanner", &T::HideBanner)
-        .handler("ShowInterstitial", &T::ShowInterstitial)
-        .handler("ShowTarnInterstital", &T::ShowTarnInterstital)
-        .handler("showRewarded", &T::showRewarded)
-        .handler("InitializeIAP", &T::InitializeIAP)
-        .handler("RemoveAds", &T::RemoveAds)
-        .handler("RestorePurchases", &T::RestorePurchases)
-        .instance("Instance", vyk::AdsManager::Instance);
+    VYK_FIELDS(type, bannerPosition, largeBannerPosition, isTestMode, isChildDirected, loadScene,
+               bannerId, interId, rewardedId, appOpenId, largeBannerId, appOpenAdOrientation,
+               TarnId, tarnInterId, tarnRewardedId, usingInApps, sku, useConsent, consentCanvas,
+               privacyPolicyLink, isAdReady);
+    VYK_HANDLERS(type, OnAcceptConsent, OnDeclineConsent, OnClickPrivacyPolicyBtn, LoadAllAds,
+                 ShowBanner, LoadScene, ShowLargeBanner, HideLargeBanner, HideBanner,
+                 ShowInterstitial, ShowTarnInterstital, showRewarded, InitializeIAP, RemoveAds,
+                 RestorePurchases);
+    VYK_INSTANCE(type, Instance);
 }

@@ -48,22 +48,9 @@ class AdsManager : public host::Component,
     std::string tarnInterId;
     std::string tarnRewardedId;
 
-  private:
-    std::shared_ptr<host::ads::BannerView> bannerView;
-    std::shared_ptr<host::ads::BannerView> largeBannerView;
-    std::shared_ptr<host::ads::InterstitialAd> interstitial;
-    std::shared_ptr<host::ads::RewardedAd> rewardedAd;
-    std::shared_ptr<host::ads::AppOpenAd> appOpenAd;
-
-  public:
     bool usingInApps = false;
     std::vector<std::string> sku;
 
-  private:
-    std::function<void()> purchaseCallBack;
-    std::string purchaseProduct;
-
-  public:
     bool useConsent = false;
     host::Ref<host::GameObject> consentCanvas;
     std::string privacyPolicyLink;
@@ -72,15 +59,6 @@ class AdsManager : public host::Component,
 
     static inline host::Static<host::Ref<AdsManager>> Instance;
 
-  private:
-    std::function<void()> successCallBack;
-    bool isShowingAd = false;
-    bool isReadyInter = false;
-    bool isReadyRewarded = false;
-    // Whether the current first-network rewarded video carries the earned-reward handler.
-    bool rewardHandlerAttached_ = false;
-
-  public:
     static inline host::Static<std::shared_ptr<host::purchases::StoreController>> m_StoreController;
     static inline host::Static<std::shared_ptr<host::purchases::ExtensionProvider>>
         m_StoreExtensionProvider;
@@ -106,6 +84,8 @@ class AdsManager : public host::Component,
 
     // ---- interstitials
     void ShowInterstitial();
+    // An interstitial from anywhere: nothing when the run has no ads manager.
+    static void ShowInterstitialIfAny();
     void ShowTarnInterstital();
 
     // ---- rewarded videos
@@ -159,6 +139,22 @@ class AdsManager : public host::Component,
     const std::string& pendingProduct() const { return purchaseProduct; }
 
   private:
+    std::shared_ptr<host::ads::BannerView> bannerView;
+    std::shared_ptr<host::ads::BannerView> largeBannerView;
+    std::shared_ptr<host::ads::InterstitialAd> interstitial;
+    std::shared_ptr<host::ads::RewardedAd> rewardedAd;
+    std::shared_ptr<host::ads::AppOpenAd> appOpenAd;
+
+    std::function<void()> purchaseCallBack;
+    std::string purchaseProduct;
+
+    std::function<void()> successCallBack;
+    bool isShowingAd = false;
+    bool isReadyInter = false;
+    bool isReadyRewarded = false;
+    // Whether the current first-network rewarded video carries the earned-reward handler.
+    bool rewardHandlerAttached_ = false;
+
     static bool AdsRemoved();
     void InitializeSDKs();
     void RequestBanner();

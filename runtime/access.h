@@ -1,7 +1,10 @@
 #pragma once
-// The runtime's access to the private state of host objects.
+// The runtime's access to private state: of host objects (host::detail::Access), and of the
+// World (runtime::detail::WorldAccess) for the object model, the host functions and the
+// sandboxes. Nothing outside runtime/ includes this.
 #include "host/object.h"
 #include "host/scene.h"
+#include "runtime/world.h"
 
 namespace host::detail {
 
@@ -39,3 +42,24 @@ struct Access {
 };
 
 }  // namespace host::detail
+
+namespace runtime::detail {
+
+struct WorldAccess {
+    static Lifecycle& lifecycle(World& w) { return w.lifecycle_; }
+    static Schedule& schedule(World& w) { return w.schedule_; }
+
+    // Root objects by scene.
+    static void Adopt(World& w, host::GameObject* root) { w.Adopt(root, w.creationScene_); }
+    static void KeepAcrossLoads(World& w, host::GameObject* go) { w.KeepAcrossLoads(go); }
+    static void Unroot(World& w, host::GameObject* go) { w.Unroot(go); }
+    static void Reroot(World& w, host::GameObject* go) { w.Reroot(go); }
+
+    // Game time at the frame's step, also inside a fixed step (waits and delays count from it).
+    static double frameGameTime(const World& w) { return w.gameTime_; }
+    static void setTimeScale(World& w, float s) { w.timeScale_ = s < 0 ? 0 : s; }
+    static uint32_t NextRandom(World& w) { return w.rng_(); }
+    static void RecordUrl(World& w, std::string_view url) { w.urls_.emplace_back(url); }
+};
+
+}  // namespace runtime::detail

@@ -5,6 +5,7 @@
 #include "host/scene.h"
 #include "host/services.h"
 #include "host/time.h"
+#include "runtime/access.h"
 #include "runtime/browser.h"
 #include "runtime/world.h"
 
@@ -26,7 +27,7 @@ float timeScale() {
     return World::Current().timeScale();
 }
 void setTimeScale(float scale) {
-    World::Current().setTimeScale(scale);
+    runtime::detail::WorldAccess::setTimeScale(World::Current(), scale);
 }
 float time() {
     return float(World::Current().gameTime());
@@ -96,14 +97,14 @@ void Error(std::string_view line) {
 namespace Random {
 int Range(int n) {
     if (n <= 0) return 0;
-    uint64_t r = World::Current().NextRandom();
+    uint64_t r = runtime::detail::WorldAccess::NextRandom(World::Current());
     return int((r * uint64_t(n)) >> 32);
 }
 int Range(int lo, int hi) {
     return hi <= lo ? lo : lo + Range(hi - lo);
 }
 float Value() {
-    return float(World::Current().NextRandom() >> 8) / float(1u << 24);
+    return float(runtime::detail::WorldAccess::NextRandom(World::Current()) >> 8) / float(1u << 24);
 }
 float Range(float lo, float hi) {
     return lo + (hi - lo) * Value();
@@ -113,7 +114,7 @@ float Range(float lo, float hi) {
 namespace App {
 void OpenURL(std::string_view url) {
     World& w = World::Current();
-    w.OpenedUrls().emplace_back(url);
+    runtime::detail::WorldAccess::RecordUrl(w, url);
     w.WriteLog("open url: " + std::string(url));
     if (w.options().openUrls) {
         std::string refusal = runtime::OpenInBrowser(url);

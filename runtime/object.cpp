@@ -12,21 +12,34 @@ namespace host {
 
 using A = detail::Access;
 using runtime::World;
+using WA = runtime::detail::WorldAccess;
 
 namespace {
 World* W() {
     return World::CurrentOrNull();
 }
 
+runtime::Lifecycle* LifecycleOf(World* w) {
+    return w ? &WA::lifecycle(*w) : nullptr;
+}
+runtime::Schedule* ScheduleOf(World* w) {
+    return w ? &WA::schedule(*w) : nullptr;
+}
+
 void SetHierarchyActive(GameObject* g, bool parentActive) {
-    bool now = parentActive && g->activeSelf();
-    A::activeInHierarchy(*g) = now;
-    for (auto& c : A::children(*g)) SetHierarchyActive(c.get(), now);
+    runtime::ForEachInTree(*g, [&](GameObject& d) {
+        // Parents come first, so a child's parent is already up to date.
+        bool above = &d == g ? parentActive : A::parent(d)->activeInHierarchy();
+        A::activeInHierarchy(d) = above && d.activeSelf();
+        return true;
+    });
 }
 
 void SetSceneIndex(GameObject* g, int scene) {
-    A::sceneIndex(*g) = scene;
-    for (auto& c : A::children(*g)) SetSceneIndex(c.get(), scene);
+    runtime::ForEachInTree(*g, [&](GameObject& d) {
+        A::sceneIndex(d) = scene;
+        return true;
+    });
 }
 
 std::vector<std::string_view> SplitPath(std::string_view path) {
@@ -61,18 +74,22 @@ GameObject* FindPath(std::string_view path, bool activeOnly) {
     return nullptr;
 }
 
-GameObject* FindFirst(const GameObject* g, std::string_view name) {
-    if (!g->activeInHierarchy()) return nullptr;
-    if (g->name() == name) return const_cast<GameObject*>(g);
-    for (auto& c : g->children())
-        if (GameObject* f = FindFirst(c.get(), name)) return f;
-    return nullptr;
+GameObject* FindFirst(GameObject* g, std::string_view name) {
+    GameObject* found = nullptr;
+    runtime::ForEachInTree(*g, [&](GameObject& d) {
+        if (found || !d.activeInHierarchy()) return false;
+        if (d.name() == name) found = &d;
+        return !found;
+    });
+    return found;
 }
 
 void CollectTagged(GameObject* g, std::string_view tag, std::vector<Ref<GameObject>>& out) {
-    if (!g->activeInHierarchy()) return;
-    if (g->tag() == tag) out.emplace_back(g);
-    for (auto& c : g->children()) CollectTagged(c.get(), tag, out);
+    runtime::ForEachInTree(*g, [&](GameObject& d) {
+        if (!d.activeInHierarchy()) return false;
+        if (d.tag() == tag) out.emplace_back(&d);
+        return true;
+    });
 }
 }  // namespace
 
@@ -182,13 +199,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
     Ref<GameObject> keep(go_);
-    w->Unroot(go_);
+    WA::Unroot(*w, go_);
     if (np) {
         A::parent(*go_) = np;
         A::children(*np).push_back(keep);
         SetSceneIndex(go_, np->sceneIndex());
     } else {
-        w->Reroot(go_);
+        WA::Reroot(*w, go_);
     }
     if (worldPositionStays) {
         setPosition(wp);
@@ -201,9 +218,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     SetHierarchyActive(go_, np ? np->activeInHierarchy() : true);
     bool now = go_->activeInHierarchy();
     if (now && !was)
-        w->Activate(go_);
+        WA::lifecycle(*w).Activated(go_);
     else if (!now && was)
-        w->Deactivate(go_);
+        WA::lifecycle(*w).Deactivated(go_);
 }
 
 // ---- GameObject --------------------------------------------------------------------------
@@ -214,7 +231,7 @@ GameObject::~GameObject() = default;
 Ref<GameObject> GameObject::Create(std::string name) {
     World& w = World::Current();
     Ref<GameObject> g(A::NewObject(std::move(name)));
-    w.Adopt(g.get(), w.creationScene());
+    WA::Adopt(w, g.get());
     return g;
 }
 
@@ -234,9 +251,9 @@ void GameObject::SetActive(bool active) {
     World* w = W();
     if (!w) return;
     if (activeInHierarchy_)
-        w->Activate(this);
+        WA::lifecycle(*w).Activated(this);
     else
-        w->Deactivate(this);
+        WA::lifecycle(*w).Deactivated(this);
 }
 
 Ref<Component> GameObject::AddComponent(const TypeInfo& type) {
@@ -250,10 +267,10 @@ void GameObject::AttachComponent(Component* c, const TypeInfo* type, uint8_t pha
     A::phases(*c) = phases;
     A::priority(*c) = type ? type->priority : 0;
     World* w = W();
-    A::order(*c) = w ? w->NextOrder() : 0;
+    A::order(*c) = w ? WA::lifecycle(*w).NextOrder() : 0;
     components_.emplace_back(c);
     if (w)
-        w->ComponentAdded(c);
+        WA::lifecycle(*w).Added(c);
     else
         A::MarkDestroyed(*c, destroyed());
 }
@@ -266,17 +283,19 @@ Component* GameObject::FindComponent(bool (*match)(const Component*)) const {
 
 void GameObject::CollectInChildren(bool (*match)(const Component*), bool includeInactive,
                                    std::vector<Component*>& out, bool firstOnly) const {
-    if (!includeInactive && !activeInHierarchy_) return;
-    for (auto& c : components_) {
-        if (match(c.get())) {
+    bool done = false;
+    runtime::ForEachInTree(*this, [&](const GameObject& g) {
+        if (done || (!includeInactive && !g.activeInHierarchy_)) return false;
+        for (auto& c : g.components_) {
+            if (!match(c.get())) continue;
             out.push_back(c.get());
-            if (firstOnly) return;
+            if (firstOnly) {
+                done = true;
+                return false;
+            }
         }
-    }
-    for (auto& child : children_) {
-        child->CollectInChildren(match, includeInactive, out, firstOnly);
-        if (firstOnly && !out.empty()) return;
-    }
+        return true;
+    });
 }
 
 Component* GameObject::FindInParent(bool (*match)(const Component*)) const {
@@ -357,11 +376,7 @@ Ref<GameObject> BuildCopy(const Template& t, Transform* parent, const Vector3* p
         w.WriteLog("error: Instantiate of an empty template");
         return nullptr;
     }
-    struct Hold {
-        World& w;
-        explicit Hold(World& w) : w(w) { w.HoldLifecycle(); }
-        ~Hold() { w.ReleaseLifecycle(); }
-    } hold(w);
+    runtime::Lifecycle::Hold hold(WA::lifecycle(w));
     Ref<GameObject> g = t.source()->Build();
     if (!g) return g;
     if (parent) g->transform().SetParent(parent, false);
@@ -381,16 +396,16 @@ Ref<GameObject> GameObject::Instantiate(const Template& t, Transform* parent) {
 }
 
 void GameObject::Destroy(const Ref<GameObject>& object, float delay) {
-    if (World* w = W()) w->DestroyLater(object, delay);
+    if (auto* s = ScheduleOf(W())) s->DestroyLater(object, delay);
 }
 void GameObject::Destroy(const Ref<Component>& component, float delay) {
-    if (World* w = W()) w->DestroyLater(component, delay);
+    if (auto* s = ScheduleOf(W())) s->DestroyLater(component, delay);
 }
 void GameObject::DestroyImmediate(const Ref<GameObject>& object) {
-    if (World* w = W()) w->DestroyNow(object.get());
+    if (auto* l = LifecycleOf(W())) l->Destroy(object.get());
 }
 void GameObject::DontDestroyOnLoad(const Ref<GameObject>& object) {
-    if (World* w = W(); w && object) w->KeepAcrossLoads(object.get());
+    if (World* w = W(); w && object) WA::KeepAcrossLoads(*w, object.get());
 }
 
 // ---- Component ---------------------------------------------------------------------------
@@ -401,7 +416,7 @@ Component::~Component() = default;
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (World* w = W()) w->ComponentEnabledChanged(this);
+    if (auto* l = LifecycleOf(W())) l->EnabledChanged(this);
 }
 
 bool Component::isActiveAndEnabled() const {
@@ -414,32 +429,31 @@ std::string Component::typeName() const {
 }
 
 SequenceId Component::StartSequence(Sequence sequence) {
-    World* w = W();
-    if (!w) return 0;
-    return w->StartSequence(this, std::move(sequence));
+    auto* s = ScheduleOf(W());
+    return s ? s->StartSequence(this, std::move(sequence)) : 0;
 }
 void Component::StopSequence(SequenceId id) {
-    if (World* w = W()) w->StopSequence(this, id);
+    if (auto* s = ScheduleOf(W())) s->StopSequence(this, id);
 }
 void Component::StopAllSequences() {
-    if (World* w = W()) w->StopSequences(this);
+    if (auto* s = ScheduleOf(W())) s->StopSequences(this);
 }
 void Component::Invoke(std::string_view handler, float delay) {
-    if (World* w = W()) w->Invoke(this, handler, delay, -1);
+    if (auto* s = ScheduleOf(W())) s->Invoke(this, handler, delay, -1);
 }
 void Component::InvokeRepeating(std::string_view handler, float delay, float interval) {
-    if (World* w = W()) w->Invoke(this, handler, delay, interval < 0 ? 0 : interval);
+    if (auto* s = ScheduleOf(W())) s->Invoke(this, handler, delay, interval < 0 ? 0 : interval);
 }
 void Component::CancelInvoke() {
-    if (World* w = W()) w->CancelInvoke(this, {});
+    if (auto* s = ScheduleOf(W())) s->CancelInvoke(this, {});
 }
 void Component::CancelInvoke(std::string_view handler) {
     if (handler.empty()) return;
-    if (World* w = W()) w->CancelInvoke(this, handler);
+    if (auto* s = ScheduleOf(W())) s->CancelInvoke(this, handler);
 }
 bool Component::IsInvoking(std::string_view handler) const {
-    World* w = W();
-    return w && w->IsInvoking(this, handler);
+    auto* s = ScheduleOf(W());
+    return s && s->IsInvoking(this, handler);
 }
 
 }  // namespace host

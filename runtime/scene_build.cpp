@@ -133,11 +133,12 @@ class Builder {
 
   private:
     void Fail(uint32_t line, int32_t object, const std::string& message) {
-        out_.push_back({doc_.file, line, doc_.PathOf(object) + ": " + message});
+        out_.push_back({doc_.FileOf(doc_.objects[size_t(object)].file), line,
+                        doc_.PathOf(object) + ": " + message});
     }
     void Fail(const Site& s, const std::string& message) {
         out_.push_back(
-            {doc_.file, s.line, doc_.PathOf(s.object) + ": " + s.where + ": " + message});
+            {doc_.FileOf(s.file), s.line, doc_.PathOf(s.object) + ": " + s.where + ": " + message});
     }
 
     void Apply(const host::FieldType& t, const CValue& v, void* addr) {

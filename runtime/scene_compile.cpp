@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -244,6 +245,10 @@ class Compiler {
                             KindName(n.kind));
             return;
         }
+        if (const JNode* t = j_.Member(n, "template")) {
+            Instance(n, *t, parent, defaultName);
+            return;
+        }
         const int32_t self = int32_t(doc_.objects.size());
         doc_.objects.emplace_back();
         comps_.push_back(nullptr);
@@ -265,13 +270,24 @@ class Compiler {
         doc_.objects[size_t(self)].name = std::string(objectName);
         // The first child of that name is the one a path finds.
         byName_.emplace(ChildKey{parent, objectName}, self);
+        Keys(n, self, false);
+    }
+
+    // The keys of an object (or of a placed template, whose copy they change) but its name.
+    void Keys(const JNode& n, int32_t self, bool instance) {
         Ctx c;
         c.object = self;
         const JNode* children = nullptr;
+        const JNode* overrides = nullptr;
         for (const JNode* m = j_.begin(n); m != j_.end(n); ++m) {
             std::string_view key = j_.Key(*m);
             CObject& o = doc_.objects[size_t(self)];
-            if (key == "name") {
+            if (key == "name" || (instance && key == "template")) {
+            } else if (instance && key == "overrides") {
+                if (m->kind == Kind::Object)
+                    overrides = m;
+                else
+                    WrongType(c, *m, "{PATH: {...}, ...} for \"overrides\"");
             } else if (key == "id") {
                 if (m->kind != Kind::String) {
                     WrongType(c, *m, "a text for \"id\"");
@@ -308,13 +324,270 @@ class Compiler {
                     WrongType(c, *m, "a list of objects for \"children\"");
             } else {
                 static constexpr std::string_view kKeys[] = {
-                    "name", "id", "tag", "layer", "active", "transform", "components", "children"};
-                Err(c, m->line, "unknown key " + Quote(key) + Suggest(key, kKeys));
+                    "name",      "id",         "tag",      "layer",    "active",
+                    "transform", "components", "children", "template", "overrides"};
+                Err(c, m->line,
+                    "unknown key " + Quote(key) +
+                        Suggest(key, std::span(kKeys, instance ? 10 : 8)));
             }
         }
         if (children)
             for (const JNode* ch = j_.begin(*children); ch != j_.end(*children); ++ch)
                 Object(*ch, self, {});
+        // Overrides of a template that could not be placed would only repeat its error.
+        if (overrides && !(instance && copyEnd_[size_t(self)] == self + 1 &&
+                           doc_.objects[size_t(self)].incomplete))
+            for (const JNode* m = j_.begin(*overrides); m != j_.end(*overrides); ++m)
+                Override(self, *m);
+    }
+
+    // ---- placed templates: {"template": NAME, ...} is a copy of the template's objects, with
+    // the object's keys changing the copy's top object, its components and children added to
+    // it, and "overrides" changing objects and components of the copy.
+
+    void Instance(const JNode& n, const JNode& t, int32_t parent, std::string_view defaultName) {
+        const int32_t self = int32_t(doc_.objects.size());
+        std::shared_ptr<const CDoc> tdoc;
+        std::string problem;
+        bool quiet = false;
+        std::string_view tname;
+        if (t.kind != Kind::String) {
+            problem = std::string("\"template\" is a template's name, found ") + KindName(t.kind);
+        } else {
+            tname = j_.Str(t);
+            const bool plain = !tname.empty() && tname.find('/') == tname.npos &&
+                               tname.find('\\') == tname.npos && tname[0] != '.';
+            if (!plain || !env_.templateExists || !env_.templateExists(tname)) {
+                problem = "no template " + Quote(tname) + " (templates/" +
+                          std::string(tname.substr(0, 80)) + ".json)";
+                if (env_.templateNames) problem += Suggest(tname, env_.templateNames());
+            } else {
+                if (env_.templateDoc) tdoc = env_.templateDoc(tname, problem);
+                quiet = !tdoc && problem.empty();
+                // Its errors are its own, but the file cannot load without it.
+                AddTemplate(tname);
+            }
+        }
+        if (tdoc && tdoc->objects.empty()) tdoc = nullptr;
+        if (tdoc && doc_.objects.size() + tdoc->objects.size() > kMaxObjects) {
+            tdoc = nullptr;
+            problem = "too many objects: more than " + std::to_string(kMaxObjects) +
+                      " with the templates placed";
+        }
+        std::string_view objectName;
+        if (const JNode* name = j_.Member(n, "name"); name && name->kind == Kind::String)
+            objectName = j_.Str(*name);
+        else if (!defaultName.empty())
+            objectName = defaultName;
+        else if (tdoc)
+            objectName = tdoc->objects.front().name;
+        else if (!tname.empty())
+            objectName = tname;
+        else
+            objectName = "GameObject";
+        if (tdoc) {
+            Splice(*tdoc, parent);
+            // The names of the copy's objects stay in the template's doc.
+            held_.push_back(tdoc);
+        } else {
+            doc_.objects.emplace_back();
+            comps_.push_back(nullptr);
+            doc_.objects.back().parent = parent;
+            doc_.objects.back().incomplete = true;
+        }
+        CObject& root = doc_.objects[size_t(self)];
+        root.line = n.line;
+        root.file = 0;
+        root.name = std::string(objectName);
+        byName_.emplace(ChildKey{parent, objectName}, self);
+        copyEnd_.resize(doc_.objects.size(), -1);
+        copyEnd_[size_t(self)] = int32_t(doc_.objects.size());
+        if (const JNode* name = j_.Member(n, "name"); name && name->kind != Kind::String)
+            Err(name->line,
+                doc_.PathOf(self) + ": \"name\" is a text, found " + KindName(name->kind));
+        if (!problem.empty() && !quiet) Err(t.line, doc_.PathOf(self) + ": " + problem);
+        Keys(n, self, true);
+    }
+
+    // Appends a copy of a template's objects under parent, its references moved into the copy.
+    void Splice(const CDoc& t, int32_t parent) {
+        const int32_t base = int32_t(doc_.objects.size());
+        const uint32_t siteBase = uint32_t(doc_.sites.size());
+        std::vector<uint16_t> files(t.others.size() + 1);
+        for (size_t f = 0; f < files.size(); ++f) files[f] = FileIndex(t.FileOf(uint16_t(f)));
+        for (size_t k = 0; k < t.objects.size(); ++k) {
+            const CObject& from = t.objects[k];
+            doc_.objects.push_back(from);
+            CObject& o = doc_.objects.back();
+            o.file = files[from.file];
+            o.parent = from.parent < 0 ? parent : base + from.parent;
+            for (CComponent& c : o.components)
+                for (CField& f : c.fields) Move(f.value, base, siteBase);
+            comps_.push_back(nullptr);
+            if (k > 0) byName_.emplace(ChildKey{o.parent, from.name}, base + int32_t(k));
+        }
+        for (const Site& from : t.sites) {
+            doc_.sites.push_back(from);
+            doc_.sites.back().file = files[from.file];
+            doc_.sites.back().object += base;
+        }
+        for (const std::string& name : t.templates) AddTemplate(name);
+    }
+
+    static void Move(CValue& v, int32_t base, uint32_t siteBase) {
+        if ((v.kind == VK::Object || v.kind == VK::Component) && v.i >= 0) v.i += base;
+        if (v.kind == VK::Component || v.kind == VK::Binding) v.site += siteBase;
+        for (CValue& item : v.items) Move(item, base, siteBase);
+    }
+
+    uint16_t FileIndex(const std::string& file) {
+        if (file == doc_.file) return 0;
+        for (size_t i = 0; i < doc_.others.size(); ++i)
+            if (doc_.others[i] == file) return uint16_t(i + 1);
+        if (doc_.others.size() >= 0xfffe) return 0;
+        doc_.others.push_back(file);
+        return uint16_t(doc_.others.size());
+    }
+
+    void AddTemplate(std::string_view name) {
+        if (std::find(doc_.templates.begin(), doc_.templates.end(), name) == doc_.templates.end())
+            doc_.templates.emplace_back(name);
+    }
+
+    // "PATH": {"tag", "layer", "active", "transform", "components": [...]}: an object of the copy
+    // changed; each listed component changes the copy's component of that type (the second of
+    // a type in the list, the second on the object).
+    void Override(int32_t self, const JNode& m) {
+        Ctx c;
+        c.object = self;
+        std::string_view path = j_.Key(m);
+        int32_t target = -1;
+        std::string why;
+        if (path.empty() || path[0] == '/' || path[0] == '#') {
+            why =
+                "an override names an object of the copy: \".\" or a path below it such as "
+                "\"Roof/Sign\", not " +
+                Quote(path);
+        } else {
+            const std::string rel = path[0] == '.' ? std::string(path) : "./" + std::string(path);
+            target = Resolve(rel, self, why);
+            // Named as written.
+            const std::string quoted = Quote(rel);
+            if (const size_t at = why.find(quoted); at != std::string::npos && rel != path)
+                why.replace(at, quoted.size(), Quote(path));
+            if (target >= 0 && !(target >= self && target < copyEnd_[size_t(self)])) {
+                target = -1;
+                why = Quote(path) + " is not an object of the copy";
+            }
+        }
+        if (target < 0) {
+            Err(c, m.line, "overrides: " + why);
+            return;
+        }
+        c.object = target;
+        if (m.kind != Kind::Object) {
+            WrongType(c, m, "an object of changes {\"active\": ..., \"components\": [...]}");
+            return;
+        }
+        for (const JNode* k = j_.begin(m); k != j_.end(m); ++k) {
+            std::string_view key = j_.Key(*k);
+            CObject& o = doc_.objects[size_t(target)];
+            if (key == "tag") {
+                if (k->kind == Kind::String)
+                    o.tag = std::string(j_.Str(*k));
+                else
+                    WrongType(c, *k, "a text for \"tag\"");
+            } else if (key == "layer") {
+                Layer(c, *k, o.layer);
+            } else if (key == "active") {
+                if (k->kind == Kind::Bool)
+                    o.active = k->b;
+                else
+                    WrongType(c, *k, "true or false for \"active\"");
+            } else if (key == "transform") {
+                Transform(c, *k);
+            } else if (key == "components") {
+                if (k->kind == Kind::Array)
+                    patches_.push_back({target, k});
+                else
+                    WrongType(c, *k, "a list of components");
+            } else {
+                static constexpr std::string_view kKeys[] = {"tag", "layer", "active", "transform",
+                                                             "components"};
+                Err(c, k->line,
+                    "unknown key " + Quote(key) + " in an override" + Suggest(key, kKeys) +
+                        (key == "name" || key == "children"
+                             ? " (an override changes what the template has; add objects as "
+                               "\"children\" of the placed template)"
+                             : ""));
+            }
+        }
+    }
+
+    // A component of a copy changed by an override: its enabled flag and the fields given.
+    void Patch(int32_t object, const JNode& n, std::vector<const host::TypeInfo*>& seen) {
+        Ctx c;
+        c.object = object;
+        if (n.kind != Kind::Object) {
+            WrongType(c, n, "a component {\"type\": ..., FIELD: VALUE}");
+            return;
+        }
+        const JNode* typeNode = j_.Member(n, "type");
+        if (!typeNode || typeNode->kind != Kind::String) {
+            Err(c, typeNode ? typeNode->line : n.line, "a component needs \"type\": NAME");
+            return;
+        }
+        std::string_view typeName = j_.Str(*typeNode);
+        const host::TypeInfo* type = host::Registry::Find(typeName);
+        CObject& o = doc_.objects[size_t(object)];
+        if (!type) {
+            std::vector<std::string> names;
+            for (const CComponent& k : o.components) names.push_back(k.type->name);
+            Err(c, typeNode->line,
+                "unknown component type " + Quote(typeName) + Suggest(typeName, names));
+            return;
+        }
+        const size_t nth = size_t(std::count(seen.begin(), seen.end(), type));
+        seen.push_back(type);
+        CComponent* comp = nullptr;
+        for (size_t k = 0, found = 0; k < o.components.size() && !comp; ++k)
+            if (o.components[k].type == type && found++ == nth) comp = &o.components[k];
+        c.comp = type;
+        if (!comp) {
+            Err(c, typeNode->line,
+                std::string("the copy has ") + (nth == 0 ? "no " : "no other ") + type->name +
+                    " here to override (components to add go under \"components\" of the "
+                    "placed template)");
+            return;
+        }
+        for (const JNode* m = j_.begin(n); m != j_.end(n); ++m) {
+            std::string_view key = j_.Key(*m);
+            if (key == "type") continue;
+            if (key == "enabled") {
+                c.field = "enabled";
+                if (m->kind == Kind::Bool)
+                    comp->enabled = m->b;
+                else
+                    WrongType(c, *m, "true or false");
+                continue;
+            }
+            const host::FieldInfo* f = type->FindField(key);
+            c.field = std::string(key);
+            if (!f) {
+                std::vector<std::string_view> names{"type", "enabled"};
+                for (const auto& fi : type->fields) names.push_back(fi.name);
+                Err(c, m->line, "no field " + Quote(key) + Suggest(key, names));
+                continue;
+            }
+            CValue v;
+            if (!Value(*f->type, *m, c, v)) continue;
+            auto same = [f](const CField& x) { return x.field == f; };
+            if (auto it = std::find_if(comp->fields.begin(), comp->fields.end(), same);
+                it != comp->fields.end())
+                it->value = std::move(v);
+            else
+                comp->fields.push_back({f, std::move(v)});
+        }
     }
 
     void Layer(const Ctx& c, const JNode& n, int32_t& out) {
@@ -366,6 +639,11 @@ class Compiler {
     // ---- components and values
 
     void Second() {
+        // Overrides first: they change only what the templates gave, not components added.
+        for (const auto& [object, list] : patches_) {
+            std::vector<const host::TypeInfo*> seen;
+            for (const JNode* n = j_.begin(*list); n != j_.end(*list); ++n) Patch(object, *n, seen);
+        }
         for (size_t i = 0; i < comps_.size(); ++i) {
             if (!comps_[i]) continue;
             for (const JNode* n = j_.begin(*comps_[i]); n != j_.end(*comps_[i]); ++n)
@@ -825,8 +1103,7 @@ class Compiler {
                        "no template " + Quote(s) + " (templates/" + std::string(s.substr(0, 80)) +
                            ".json)");
         out.s = std::string(s);
-        if (std::find(doc_.templates.begin(), doc_.templates.end(), out.s) == doc_.templates.end())
-            doc_.templates.push_back(out.s);
+        AddTemplate(s);
         return true;
     }
 
@@ -973,6 +1250,11 @@ class Compiler {
     // Objects by parent (-1: the top) and name; the names live in the JSON text.
     std::unordered_map<ChildKey, int32_t, ChildHash> byName_;
     std::unordered_map<std::string_view, int32_t> ids_;
+    // Placed templates: the end of each copy's objects (by its top object), the overrides of
+    // components waiting for the second pass, and the templates' docs the names point into.
+    std::vector<int32_t> copyEnd_;
+    std::vector<std::pair<int32_t, const JNode*>> patches_;
+    std::vector<std::shared_ptr<const CDoc>> held_;
 };
 
 }  // namespace
@@ -988,6 +1270,7 @@ void Compile(const std::string& file, std::string_view text, bool isTemplate, co
         problems.push_back({file, e.line, e.message});
         return;
     }
+    const size_t before = problems.size();
     Compiler c(file, j, env, doc, problems);
     if (isTemplate) {
         std::string_view stem = file;
@@ -997,6 +1280,9 @@ void Compile(const std::string& file, std::string_view text, bool isTemplate, co
     } else {
         c.Scene();
     }
+    // The objects are checked before their components: the file's problems in line order.
+    std::stable_sort(problems.begin() + std::ptrdiff_t(before), problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
 }
 
 }  // namespace runtime::scene

@@ -50,6 +50,7 @@ namespace scene {
 struct Library : std::enable_shared_from_this<Library> {
     struct Entry {
         bool done = false;
+        bool compiling = false;
         bool closed = false;
         std::shared_ptr<const CDoc> doc;
         std::vector<Problem> problems;
@@ -61,6 +62,9 @@ struct Library : std::enable_shared_from_this<Library> {
     std::map<std::string, std::string, std::less<>> texts;
     std::map<std::string, Entry, std::less<>> scenes, templates;
     std::map<std::string, std::weak_ptr<const host::TemplateSource>, std::less<>> sources;
+    // The templates being compiled, outermost first: one that places a template on this list
+    // places itself.
+    std::vector<std::string> compiling;
 
     std::string Display(const std::string& rel) const {
         return dir.empty() ? rel : dir + "/" + rel;
@@ -111,10 +115,51 @@ struct Library : std::enable_shared_from_this<Library> {
             env.templateExists = [this](std::string_view t) {
                 return PlainName(t) && Exists("templates/" + std::string(t) + ".json");
             };
-            scene::Compile(Display(rel), *text, isTemplate, env, *doc, e.problems);
+            env.templateDoc = [this](std::string_view t, std::string& why) {
+                return Placed(std::string(t), why);
+            };
+            env.templateNames = [this] { return TemplateNames(); };
+            if (isTemplate) compiling.push_back(name);
+            e.compiling = isTemplate;
+            try {
+                scene::Compile(Display(rel), *text, isTemplate, env, *doc, e.problems);
+            } catch (...) {
+                e.compiling = false;
+                if (isTemplate) compiling.pop_back();
+                throw;
+            }
+            e.compiling = false;
+            if (isTemplate) compiling.pop_back();
         }
         e.doc = std::move(doc);
         return e;
+    }
+
+    // A template's checked form for a copy placed in another file.
+    std::shared_ptr<const CDoc> Placed(const std::string& name, std::string& why) {
+        if (auto it = templates.find(name); it != templates.end() && it->second.compiling) {
+            std::string chain;
+            for (auto c = std::find(compiling.begin(), compiling.end(), name); c != compiling.end();
+                 ++c)
+                chain += *c + " -> ";
+            why = "templates place each other: " + chain + name;
+            return nullptr;
+        }
+        Entry& e = Get(true, name);
+        if (!e.problems.empty()) return nullptr;
+        return e.doc;
+    }
+
+    std::vector<std::string> TemplateNames() const {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (fs::directory_iterator it(Display("templates"), ec), end; !ec && it != end;
+             it.increment(ec))
+            if (it->path().extension() == ".json") out.push_back(it->path().stem().string());
+        for (const auto& [rel, text] : texts)
+            if (rel.rfind("templates/", 0) == 0 && rel.size() > 15)
+                out.push_back(rel.substr(10, rel.size() - 15));
+        return out;
     }
 
     // The problems of the templates a doc names, and of those they name.
@@ -167,16 +212,11 @@ class FileTemplate final : public host::TemplateSource {
         auto& e = lib_->Loadable(true, name_);
         if (!e.closure.empty()) throw SceneError(Join(e.closure));
         std::vector<Problem> problems;
-        World& w = World::Current();
-        w.HoldLifecycle();
         std::vector<host::Ref<host::GameObject>> roots;
-        try {
+        {
+            Lifecycle::Hold hold;
             roots = lib_->Build(*e.doc, problems);
-        } catch (...) {
-            w.ReleaseLifecycle();
-            throw;
         }
-        w.ReleaseLifecycle();
         if (!problems.empty()) throw SceneError(Join(problems));
         return roots.empty() ? nullptr : roots.front();
     }
@@ -220,15 +260,10 @@ SceneSource SceneLibrary::Source() {
         std::vector<Problem> problems;
         // The World holds lifecycle calls back during a scene switch; holding here as well
         // keeps a direct call just as safe.
-        World& w = World::Current();
-        w.HoldLifecycle();
-        try {
+        {
+            Lifecycle::Hold hold;
             impl->Build(*e.doc, problems);
-        } catch (...) {
-            w.ReleaseLifecycle();
-            throw;
         }
-        w.ReleaseLifecycle();
         if (!problems.empty()) throw SceneError(Join(problems));
         return true;
     };
@@ -272,8 +307,9 @@ SceneLibrary::CheckReport SceneLibrary::Check() {
 
     std::unique_ptr<World> scratch;
     if (!World::CurrentOrNull()) scratch = std::make_unique<World>();
-    World& w = World::Current();
-    w.HoldLifecycle();
+    // Everything built is destroyed before the hold ends: nothing is left for the lifecycle to
+    // start.
+    Lifecycle::Hold hold;
     auto check = [&](bool isTemplate, const std::string& name) {
         auto& e = impl_->Get(isTemplate, name);
         std::vector<Problem> problems = e.problems;
@@ -287,8 +323,6 @@ SceneLibrary::CheckReport SceneLibrary::Check() {
     };
     for (const auto& s : sceneNames) check(false, s);
     for (const auto& t : templateNames) check(true, t);
-    // Everything built is destroyed: nothing is left for the lifecycle to start.
-    w.ReleaseLifecycle();
     return report;
 }
 

@@ -9,6 +9,7 @@
 // bound handler exists for the argument given.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,8 @@ struct CObject {
     bool active = true;
     // Some of its components were left out for errors already reported.
     bool incomplete = false;
+    // The file it was written in (CDoc::FileOf): another for the objects of a placed template.
+    uint16_t file = 0;
     int32_t parent = -1;
     uint32_t line = 0;
     host::Vector3 position;
@@ -88,6 +91,7 @@ struct CObject {
 
 // Where a value checked at build time was written: for its error message.
 struct Site {
+    uint16_t file = 0;
     uint32_t line = 0;
     int32_t object = -1;
     std::string where;  // "Button.onClick[0].target"
@@ -99,15 +103,28 @@ struct CDoc {
     // In hierarchy order: every object comes after its parent.
     std::vector<CObject> objects;
     std::vector<Site> sites;
-    // The templates its values name.
+    // The templates its values name and those it places, directly or inside placed ones.
     std::vector<std::string> templates;
+    // The files of the templates it places (file 1 is others[0]; file 0 is `file`).
+    std::vector<std::string> others;
 
     std::string PathOf(int32_t object) const;
+    const std::string& FileOf(uint16_t f) const { return f == 0 ? file : others[f - 1u]; }
 };
+
+// More objects than this in one file (placed templates included) is refused: only templates
+// that place each other many times over come near it.
+constexpr size_t kMaxObjects = size_t(1) << 20;
 
 struct CompileEnv {
     // Whether a template of that name exists.
     std::function<bool(std::string_view)> templateExists;
+    // The checked form of an existing template, for a copy of it placed in the file. Null when
+    // it cannot be placed: with why set when the reason belongs to this file (the template
+    // places itself through this one), with why empty when the template has errors of its own.
+    std::function<std::shared_ptr<const CDoc>(std::string_view, std::string& why)> templateDoc;
+    // The names of the templates there are, for suggestions.
+    std::function<std::vector<std::string>()> templateNames;
 };
 
 // Compiles a scene file ({"objects": [...]}) or a template file (one object). Every problem

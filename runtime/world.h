@@ -1,5 +1,7 @@
 #pragma once
-// The headless runtime: scenes, objects, the lifecycle, time, sequences and delayed calls.
+// The headless runtime: one run of the game. It boots the first scene, runs frames (the order of
+// their steps is World::Frame, and docs/architecture.md), switches scenes and quits; the
+// lifecycle of components is runtime/lifecycle.h, what runs later runtime/schedule.h.
 //
 // One World runs at a time; the host functions that game code calls reach it through
 // World::Current(). Destroying a World ends the run: every object is destroyed, every static
@@ -16,7 +18,8 @@
 #include "host/object.h"
 #include "host/registry.h"
 #include "host/scene.h"
-#include "host/sequence.h"
+#include "runtime/lifecycle.h"
+#include "runtime/schedule.h"
 #include "runtime/store.h"
 
 namespace runtime {
@@ -24,6 +27,9 @@ namespace runtime {
 using host::Ref;
 
 class World;
+namespace detail {
+struct WorldAccess;
+}
 
 // A piece of the runtime that takes part in every frame (physics, UI animation...).
 class Subsystem {
@@ -77,8 +83,7 @@ class World {
     const WorldOptions& options() const { return options_; }
 
     // ---- scenes
-    // Start scene, "MainMenu", "GamePlay", "GamePlayLowPolyNew", tutorial, "Loading".
-    static std::vector<std::string> DefaultBuildList();
+    // The scenes by build index; the game's own list (scenes/build-list.txt) unless set.
     void SetBuildList(std::vector<std::string> names);
     const std::vector<std::string>& BuildList() const { return buildList_; }
     void SetSceneSource(SceneSource source);
@@ -92,8 +97,6 @@ class World {
     std::string activeSceneName() const;
     // Root objects: the active scene's, then the survivors'.
     std::vector<host::GameObject*> Roots() const;
-    // Where GameObject::Create puts new roots.
-    int creationScene() const { return creationScene_; }
 
     // ---- running
     void Frame();
@@ -108,7 +111,7 @@ class World {
     bool quitting() const { return quitting_; }
     void RequestQuit() { quitRequested_ = true; }
 
-    // ---- time
+    // ---- time, as the game reads it
     int frameCount() const { return frame_; }
     double gameTime() const { return inFixed_ ? fixedTime_ : gameTime_; }
     double realTime() const { return realTime_; }
@@ -116,25 +119,16 @@ class World {
     float deltaTime() const { return inFixed_ ? float(kFixedStep) : float(delta_); }
     float unscaledDeltaTime() const { return float(unscaledDelta_); }
     float timeScale() const { return timeScale_; }
-    void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
 
     // ---- store
     void SetStore(std::shared_ptr<PrefStore> store) { store_ = std::move(store); }
     PrefStore& store();
     std::shared_ptr<PrefStore> sharedStore() const { return store_; }
-    // Commits the store if it changed; a failure is logged, and the changes are kept.
+    // Commits the store if it changed; a failure is logged, and the changes are kept and
+    // retried (the store tells why it cannot save: PrefStore::SaveFailure).
     void CommitStore();
 
-    // ---- services
-    void WriteLog(std::string_view line);
-    const std::vector<std::string>& LogLines() const { return log_; }
-    void ClearLog() { log_.clear(); }
-    uint32_t NextRandom() { return rng_(); }
-    std::vector<std::string>& OpenedUrls() { return urls_; }
-
-    // Runs fn on the main thread at the start of the next frame. Safe from any thread.
-    void Post(std::function<void()> fn);
-
+    // ---- subsystems
     template <class S>
     S* Get() const {
         for (const auto& s : subsystems_)
@@ -143,31 +137,15 @@ class World {
     }
     void AddSubsystem(std::unique_ptr<Subsystem> s) { subsystems_.push_back(std::move(s)); }
 
-    // ---- the object model (used by host/object.cpp)
-    void Adopt(host::GameObject* root, int scene);  // a new root in a scene
-    void Activate(host::GameObject* root);
-    void Deactivate(host::GameObject* root);
-    void ComponentAdded(host::Component* c);
-    void ComponentEnabledChanged(host::Component* c);
-    void DestroyNow(host::GameObject* go);
-    void DestroyNow(host::Component* c);
-    void DestroyLater(Ref<host::GameObject> go, float delay);
-    void DestroyLater(Ref<host::Component> c, float delay);
-    void KeepAcrossLoads(host::GameObject* root);
-    void Unroot(host::GameObject* go);
-    void Reroot(host::GameObject* go);
-    // While held, new objects get no lifecycle calls; they run when the hold ends.
-    void HoldLifecycle();
-    void ReleaseLifecycle();
-    bool holding() const { return hold_ > 0; }
-    uint64_t NextOrder() { return ++order_; }
-
-    host::SequenceId StartSequence(host::Component* owner, host::Sequence s);
-    void StopSequence(host::Component* owner, host::SequenceId id);
-    void StopSequences(host::Component* owner);
-    void Invoke(host::Component* owner, std::string_view handler, float delay, float interval);
-    void CancelInvoke(host::Component* owner, std::string_view handler /* empty: all */);
-    bool IsInvoking(const host::Component* owner, std::string_view handler) const;
+    // ---- the log and the services' way in
+    void WriteLog(std::string_view line);
+    const std::vector<std::string>& LogLines() const { return log_; }
+    void ClearLog() { log_.clear(); }
+    // Every web or store address the game opened, in order.
+    const std::vector<std::string>& OpenedUrls() const { return urls_; }
+    // Runs fn on the main thread at the start of the next frame. Safe from any thread: the
+    // services report through it.
+    void Post(std::function<void()> fn);
 
     // Runs a handler, catching and logging what it throws, as an engine would.
     template <class F>
@@ -183,72 +161,38 @@ class World {
     void ReportError(const host::Component* c, const char* what, const char* message);
 
   private:
-    struct PhaseList {
-        struct Entry {
-            int priority;
-            uint64_t order;
-            host::Component* c;  // null: removed while the list was running
-        };
-        std::vector<Entry> items;
-        std::vector<Entry> adds;
-        size_t holes = 0;
-        bool iterating = false;
-        void Insert(host::Component* c);
-        void Remove(host::Component* c);
-        void Compact();
-    };
-    struct SequenceState {
-        host::SequenceId id;
-        host::Component* owner;
-        host::Sequence::Handle handle;
-        double until = 0;
-        int suspendedFrame = 0;
-        bool running = false;
-        bool cancelled = false;
-    };
-    struct InvokeState {
-        host::Component* owner;
-        std::string handler;
-        double due;
-        double interval;  // < 0: once
-        uint64_t seq;
-        bool cancelled = false;
-    };
-    struct DelayedDestroy {
-        Ref<host::GameObject> go;
-        Ref<host::Component> c;
-        double due;
-    };
+    // The object model, the host functions and the sandboxes reach the rest through this
+    // (runtime/access.h).
+    friend struct detail::WorldAccess;
+
     struct PendingLoad {
         int index;
         Ref<host::SceneLoad> async;
     };
 
-    void RunStartPhase();
-    template <class F>
-    void RunPhase(PhaseList& list, F&& call, const char* what);
-    void RunSequences();
-    void Resume(SequenceState& s);
-    void RunInvokes();
+    // ---- the steps of a frame
+    void RunPosted();
+    void AdvanceTime();
+    void RunFixedSteps();
     void EndOfFrame();
+    void AdvanceLoads();
     void SwitchScene(int index);
     void UnloadScene(int scene);
-    void EnterLists(host::Component* c);
-    void LeaveLists(host::Component* c);
-    void CallEnabled(host::Component* c);
-    void CallDisabled(host::Component* c);
-    void CollectActive(host::GameObject* go, std::vector<host::Component*>& out);
-    void DestroyTree(host::GameObject* go);
-    void DestroyComponentState(host::Component* c);
-    void FreeUnreferenced();
-    void CloseRootHoles();
     void Teardown();
+
+    // ---- root objects by scene
+    void Adopt(host::GameObject* root, int scene);  // a new root in a scene
+    void KeepAcrossLoads(host::GameObject* root);
+    void Unroot(host::GameObject* go);
+    void Reroot(host::GameObject* go);
+    void CloseRootHoles();
 
     WorldOptions options_;
     std::vector<std::string> buildList_;
     SceneSource source_;
     bool booted_ = false;
     int activeIndex_ = -1;
+    // Where GameObject::Create puts new roots.
     int creationScene_ = -1;
     // Roots by scene: the active scene, and the survivors (scene -1).
     std::vector<Ref<host::GameObject>> activeRoots_;
@@ -266,20 +210,8 @@ class World {
     bool inFixed_ = false;
     bool quitting_ = false, quitRequested_ = false;
 
-    PhaseList fixed_, update_, late_;
-    // Counted: a queued component that is destroyed before its first frame stays readable until
-    // the start phase skips it.
-    std::vector<Ref<host::Component>> startQueue_;
-    std::vector<std::unique_ptr<SequenceState>> sequences_;
-    host::SequenceId nextSequence_ = 0;
-    std::vector<InvokeState> invokes_;
-    uint64_t invokeSeq_ = 0;
-    std::vector<DelayedDestroy> delayedDestroys_;
-    std::vector<Ref<host::GameObject>> endOfFrameDestroys_;
-    std::vector<Ref<host::Component>> endOfFrameComponentDestroys_;
-    int hold_ = 0;
-    std::vector<Ref<host::GameObject>> heldRoots_;
-    uint64_t order_ = 0;
+    Lifecycle lifecycle_{*this};
+    Schedule schedule_{*this};
 
     std::shared_ptr<PrefStore> store_;
     std::vector<std::string> log_;

@@ -34,10 +34,8 @@ std::string Census() {
 class SceneVisits : public ::testing::Test {
   protected:
     SceneVisits() : library(runtime::DefaultSceneDir()) {
-        // "GamePlay" stands for a scene with nothing in it.
-        world.SetSceneSource([source = library.Source()](int index, const std::string& name) {
-            return name == "GamePlay" ? true : source(index, name);
-        });
+        // "GamePlay" is the game's smallest scene: a camera.
+        world.SetSceneSource(library.Source());
         // A returning player: no consent question, no tutorial, no bonus panel.
         world.store().SetString("FirstTime", "False");
         world.store().SetString("Consent", "True");

@@ -1,6 +1,6 @@
 // Scenario scripts: the parser, targets, float comparison, the player over scenes built in code,
 // the store across restarts and runs, exit codes, and the command table's extension point.
-#include "app/scenario.h"
+#include "app/scenario/scenario.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/commands.h"
-#include "app/scenario_parse.h"
+#include "app/launch/commands.h"
+#include "app/scenario/parse.h"
 #include "host/prefs.h"
 #include "host/registry.h"
 #include "host/scene.h"
@@ -462,6 +462,12 @@ TEST(ScenarioRun, CommandsExpectationsAndExitCodes) {
         {"set string k bare", 2, "a text is written in quotes"},
         {"set double k 1", 2, "double is not one of int, float, string"},
         {"set float k 1e39", 2, "t.vyk:1: set: argument 3: 1e39 is out of range for a float"},
+        // every command reads a number as `set float` does
+        {"set float k 1\nexpect float k 1e39", 2,
+         "t.vyk:2: expect float: argument 2: 1e39 is out of range for a float"},
+        {"expect ScLevel.speed -1e39", 2,
+         "expect ScLevel.speed: argument 2: -1e39 is out of range for a float"},
+        {"expect timescale 3.5e38", 2, "argument 1: 3.5e38 is out of range for a float"},
         // targets
         {"expect ScLevel.stars 3\nexpect ScLevel#2.stars 5\nexpect ScLevel.title \"first\"", 0},
         {"expect ScLevel.speed 1.5\nexpect ScLevel.open false\nexpect ScLevel.side Right", 0},
@@ -563,6 +569,11 @@ TEST(ScenarioRun, CommandsExpectationsAndExitCodes) {
          "expected no log line with \"created\", found \"created Root\""},
         {"expect log-count \"created\" 3", 1, "expected 3 log lines with \"created\", found 2"},
         {"expect log created", 2, "a text is written in quotes"},
+        // the pointer
+        {"drag 10,10 20,20 0.5\nexpect ScTicker.updates 31", 0},
+        {"drag 10,10 20,20 -1", 2, "drag: a drag lasts 0 seconds or more"},
+        {"drag 10,y 20,20 1", 2, "drag: argument 1: 10,y is not a point X,Y in pixels"},
+        {"drag /Root 20,20 1", 2, "drag: argument 1: |is no UI object (it has no UiRect)"},
         // names are checked before anything runs
         {"wait 1\nexpect ScLevel.stars 3\nfly away", 2, "t.vyk:3: unknown command fly"},
         {"expect wings 2", 2, "t.vyk:1: expect: unknown expectation wings"},
@@ -590,6 +601,23 @@ TEST(ScenarioRun, CommandsExpectationsAndExitCodes) {
         }
         EXPECT_TRUE(found) << c.script << "\nwanted: " << c.error << "\ngot: " << o.errors;
         EXPECT_EQ(std::count(o.errors.begin(), o.errors.end(), '\n'), 1) << o.errors;
+    }
+}
+
+// A byte a terminal would act on reaches a message escaped, and the message comes out whole.
+TEST(ScenarioRun, ControlBytesInMessagesAreEscaped) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"se\0t int k 1"s, "t.vyk:1: unknown command se\\0t\n"},
+        {"expect ScLevel.st\0rs 3"s,
+         "t.vyk:1: expect ScLevel.st\\0rs: 'ScLevel.st\\0rs': unexpected '\\0'\n"},
+        {"set int k\x1b 1\nexpect int k\x1b 2"s,
+         "t.vyk:2: expect int: expected int 2, found int 1\n"},
+        {"expect string k \"a\x7f\"\n"s, "expected string \"a\\x7f\", found absent\n"},
+    };
+    for (const auto& [script, error] : cases) {
+        Outcome o = Play(script);
+        EXPECT_NE(o.errors.find(error), std::string::npos) << o.errors;
     }
 }
 

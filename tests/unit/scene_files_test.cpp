@@ -13,7 +13,9 @@
 #include "host/audio.h"
 #include "host/layers.h"
 #include "host/object.h"
+#include "host/physics.h"
 #include "host/registry.h"
+#include "host/render.h"
 #include "host/scene.h"
 #include "host/ui.h"
 #include "world_fixture.h"
@@ -331,6 +333,162 @@ TEST_F(SceneFiles, TemplateCopiesAreIndependentWithTheirOwnReferences) {
     EXPECT_FALSE(lib.FindTemplate("../Start"));
 }
 
+// ---- placed templates -----------------------------------------------------------------------
+
+// A house: its top object refers to its roof, the roof's button to the house's door.
+const char* const kHouse = R"({
+  "name": "House",
+  "tag": "Building",
+  "components": [{"type": "SfAll", "i": 1, "f": 2, "obj": {"ref": "./Door"},
+                  "target": {"ref": "./Roof"}}],
+  "children": [
+    {"name": "Roof", "transform": {"position": [0, 3, 0]},
+     "components": [{"type": "SfTarget"}, {"type": "SfOther", "n": 1}, {"type": "SfOther", "n": 2},
+                    {"type": "Button", "onClick": [{"target": {"ref": "../Door"}, "handler": "Pick",
+                                                    "arg": {"ref": "/House"}}]}]},
+    {"name": "Door", "components": [{"type": "SfTarget"}]}
+  ]
+})";
+
+// A street of two houses and a variant of the house.
+const char* const kStreet = R"({"children": [
+  {"template": "House", "name": "Left", "transform": {"position": [-5, 0, 0]}},
+  {"template": "Tall", "name": "Right", "transform": {"position": [5, 0, 0]}}
+]})";
+const char* const kTall = R"({"template": "House", "transform": {"scale": [1, 3, 1]},
+  "overrides": {".": {"components": [{"type": "SfAll", "i": 3}]}}})";
+
+TEST_F(SceneFiles, PlacedTemplatesAreCopiesWithTheirOverridesAndReferences) {
+    SceneLibrary lib(kNowhere);
+    lib.SetText("templates/House.json", kHouse);
+    lib.SetText("templates/Street.json", kStreet);
+    lib.SetText("templates/Tall.json", kTall);
+    lib.SetText("Start.json", R"({"objects": [
+      {"name": "Town", "children": [
+        {"template": "House", "transform": {"position": [10, 0, 0]}},
+        {"template": "House", "name": "Bank", "id": "bank", "tag": "Bank", "active": true,
+         "overrides": {
+           ".": {"components": [{"type": "SfAll", "f": 9, "target": {"ref": "#bank/Door"}}]},
+           "Roof": {"active": false, "transform": {"position": [0, 8, 0]},
+                    "components": [{"type": "SfOther"}, {"type": "SfOther", "n": 7},
+                                   {"type": "SfTarget", "enabled": false}]}
+         },
+         "components": [{"type": "SfOther", "n": 5}],
+         "children": [{"name": "Sign", "components": [{"type": "SfAll", "obj": {"ref": "../Roof"}}]}]},
+        {"template": "Street", "name": "High Street", "transform": {"position": [0, 0, 20]}}
+      ]},
+      {"name": "Probe", "components": [{"type": "SfAll", "obj": {"ref": "/Town/Bank/Roof"},
+                                        "target": {"ref": "/Town/High Street/Right/Door"}}]}
+    ]})");
+    BootFrom(lib);
+    ASSERT_FALSE(lib.Check().errors.size()) << lib.Check().errors.front();
+
+    // A copy as the template has it, placed where the scene says.
+    auto house = GameObject::FindByPath("/Town/House");
+    ASSERT_TRUE(house);
+    EXPECT_EQ(house->tag(), "Building");
+    EXPECT_TRUE(Near(house->transform().Find("Roof")->position(), Vector3(10, 3, 0)));
+    auto all = house->GetComponent<SfAll>();
+    EXPECT_EQ(all->i, 1);
+    EXPECT_EQ(all->obj.get(), GameObject::FindByPath("/Town/House/Door").get());
+    EXPECT_EQ(all->target.get(), At<SfTarget>("/Town/House/Roof").get());
+    EXPECT_EQ(all->createdI, 1);
+
+    // The overridden copy: its own fields, flags and added parts; the other copy is unchanged.
+    auto bank = GameObject::FindByPath("/Town/Bank");
+    ASSERT_TRUE(bank);
+    EXPECT_EQ(bank->tag(), "Bank");
+    auto bankAll = bank->GetComponent<SfAll>();
+    EXPECT_EQ(bankAll->i, 1);
+    EXPECT_EQ(bankAll->f, 9);
+    EXPECT_EQ(bankAll->obj.get(), GameObject::FindByPath("/Town/Bank/Door").get());
+    EXPECT_EQ(bankAll->target.get(), At<SfTarget>("/Town/Bank/Door").get());
+    Transform* roof = bank->transform().Find("Roof");
+    ASSERT_TRUE(roof);
+    EXPECT_FALSE(roof->gameObject().activeSelf());
+    EXPECT_TRUE(Near(roof->localPosition(), Vector3(0, 8, 0)));
+    auto others = roof->gameObject().GetComponents<SfOther>();
+    ASSERT_EQ(others.size(), 2u);
+    EXPECT_EQ(others[0]->n, 1);  // an override without fields changes nothing
+    EXPECT_EQ(others[1]->n, 7);  // the second of a type overrides the second
+    EXPECT_EQ(At<SfOther>("/Town/House/Roof")->n, 1);
+    EXPECT_FALSE(roof->gameObject().GetComponent<SfTarget>()->enabled());
+    EXPECT_TRUE(At<SfTarget>("/Town/House/Roof")->enabled());
+    EXPECT_EQ(bank->GetComponent<SfOther>()->n, 5);
+    EXPECT_EQ(At<SfAll>("/Town/Bank/Sign")->obj.get(), &roof->gameObject());
+
+    // Button clicks inside a copy reach that copy.
+    roof->gameObject().GetComponent<Button>()->Invoke();
+    EXPECT_EQ(At<SfTarget>("/Town/Bank/Door")->calls, std::vector<std::string>{"Pick Bank"});
+    EXPECT_TRUE(At<SfTarget>("/Town/House/Door")->calls.empty());
+
+    // Templates placing templates, a variant of a template, and the scene's references into them.
+    auto right = GameObject::FindByPath("/Town/High Street/Right");
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->GetComponent<SfAll>()->i, 3);
+    EXPECT_TRUE(Near(right->transform().localScale(), Vector3(1, 3, 1)));
+    EXPECT_TRUE(Near(right->transform().position(), Vector3(5, 0, 20)));
+    EXPECT_EQ(At<SfAll>("/Town/High Street/Left")->i, 1);
+    auto probe = At<SfAll>("/Probe");
+    EXPECT_EQ(probe->obj.get(), &roof->gameObject());
+    EXPECT_EQ(probe->target.get(), At<SfTarget>("/Town/High Street/Right/Door").get());
+
+    // Game code copies a template that places templates.
+    auto street = GameObject::Instantiate(lib.FindTemplate("Street"));
+    ASSERT_TRUE(street);
+    EXPECT_EQ(street->name(), "Street");
+    auto tall = street->transform().Find("Right");
+    ASSERT_TRUE(tall);
+    EXPECT_EQ(tall->gameObject().GetComponent<SfAll>()->target.get(),
+              tall->Find("Roof")->gameObject().GetComponent<SfTarget>().get());
+}
+
+TEST_F(SceneFiles, TemplatesPlacingEachOtherAreFoundAndRefused) {
+    SceneLibrary lib(kNowhere);
+    lib.SetText("templates/Ping.json", R"({"children": [{"template": "Pong"}]})");
+    lib.SetText("templates/Pong.json", "{\"children\": [\n{\"template\": \"Ping\"}]}");
+    lib.SetText("templates/Self.json", "{\"children\": [\n\n{\"template\": \"Self\"}]}");
+    lib.SetText("Start.json", R"({"objects": [{"template": "Ping"}]})");
+    world().SetSceneSource(lib.Source());
+    std::string message;
+    try {
+        world().Boot();
+    } catch (const SceneError& e) {
+        message = e.what();
+    }
+    EXPECT_NE(message.find("/templates/Pong.json:2: /Pong/Ping: templates place each other: "
+                           "Ping -> Pong -> Ping"),
+              std::string::npos)
+        << message;
+    EXPECT_TRUE(world().Roots().empty());
+    auto report = lib.Check();
+    ASSERT_EQ(report.errors.size(), 2u);
+    EXPECT_NE(report.errors[0].find("Pong.json:2: "), std::string::npos) << report.errors[0];
+    EXPECT_NE(report.errors[1].find("/templates/Self.json:3: /Self/Self: templates place each "
+                                    "other: Self -> Self"),
+              std::string::npos)
+        << report.errors[1];
+    EXPECT_THROW(lib.FindTemplate("Self"), SceneError);
+}
+
+TEST_F(SceneFiles, ATemplateThatCannotBePlacedIsOneErrorAndTheFileReportsInLineOrder) {
+    SceneLibrary lib(kNowhere);
+    lib.SetText("templates/House.json", kHouse);
+    lib.SetText("Start.json",
+                "{\"objects\": [\n"
+                "{\"name\": \"A\", \"components\": [{\"type\": \"Ghost\"}]},\n"
+                "{\"template\": \"Hose\", \"overrides\": {\"Roof\": {\"active\": false}}},\n"
+                "{\"name\": \"B\", \"layer\": \"Lava\"}]}");
+    auto report = lib.Check();
+    ASSERT_EQ(report.errors.size(), 3u);
+    EXPECT_NE(report.errors[0].find("Start.json:2: /A: unknown component type"), std::string::npos)
+        << report.errors[0];
+    EXPECT_NE(report.errors[1].find("Start.json:3: /Hose: no template \"Hose\""), std::string::npos)
+        << report.errors[1];
+    EXPECT_NE(report.errors[2].find("Start.json:4: /B: no layer named"), std::string::npos)
+        << report.errors[2];
+}
+
 // ---- errors ---------------------------------------------------------------------------------
 
 // A scene whose object "/Root/A" has the given components (on line 4 onwards).
@@ -359,6 +517,7 @@ TEST_P(SceneErrors, LoadFailsNamingFileLineObjectComponentAndField) {
     SceneLibrary lib(kNowhere);
     lib.SetText("Start.json", c.text);
     lib.SetText("templates/Broken.json", "{\"components\": [{\"type\": \"SfAll\", \"i\": true}]}");
+    lib.SetText("templates/House.json", kHouse);
     world().SetSceneSource(lib.Source());
     std::string message;
     try {
@@ -500,6 +659,51 @@ INSTANTIATE_TEST_SUITE_P(
                 SceneWith("", ",\n{\"name\": \"B\", \"id\": \"a\"}"),
                 6,
                 {"/Root/B: ", "id \"a\" is also given to /Root/A"}},
+        BadCase{"UnknownTemplatePlaced",
+                SceneWith("", ",\n{\"template\": \"Hose\", \"name\": \"H\"}"),
+                6,
+                {"/Root/H: ", "no template \"Hose\"", "did you mean \"House\""}},
+        BadCase{"BrokenTemplatePlaced",
+                SceneWith("", ",\n{\"template\": \"Broken\"}"),
+                -1,
+                {"/Broken: SfAll.i: ", "expected an integer, found a bool"}},
+        BadCase{"OverrideOfMissingChild",
+                SceneWith("",
+                          ",\n{\"template\": \"House\", \"overrides\": {\n"
+                          "\"Roof/Chimney\": {\"active\": false}}}"),
+                7,
+                {"/Root/House: overrides: ", "/Root/House/Roof has no child \"Chimney\""}},
+        BadCase{"OverrideOutsideTheCopy",
+                SceneWith("",
+                          ",\n{\"template\": \"House\", \"overrides\": {\n"
+                          "\"..\": {\"active\": false}}}"),
+                7,
+                {"/Root/House: overrides: ", "\"..\" is not an object of the copy"}},
+        BadCase{"OverrideOfMissingField",
+                SceneWith("",
+                          ",\n{\"template\": \"House\", \"overrides\": {\"Roof\": {\n"
+                          "\"components\": [{\"type\": \"SfOther\",\n\"m\": 1}]}}}"),
+                8,
+                {"/Root/House/Roof: SfOther.m: ", "no field \"m\"", "did you mean \"n\""}},
+        BadCase{"OverrideOfMissingComponent",
+                SceneWith("",
+                          ",\n{\"template\": \"House\", \"overrides\": {\"Door\": {\n"
+                          "\"components\": [{\"type\": \"SfOther\"}]}}}"),
+                7,
+                {"/Root/House/Door: SfOther: ", "the copy has no SfOther here to override"}},
+        BadCase{"OverrideOfABadValue",
+                SceneWith("",
+                          ",\n{\"template\": \"House\", \"overrides\": {\".\": {\n"
+                          "\"components\": [{\"type\": \"SfAll\", \"obj\": {\"ref\": "
+                          "\"./Cellar\"}}]}}}"),
+                7,
+                {"/Root/House: SfAll.obj: ", "/Root/House has no child \"Cellar\""}},
+        BadCase{"OverrideRenamingAChild",
+                SceneWith("",
+                          ",\n{\"template\": \"House\", \"overrides\": {\"Door\": {\n"
+                          "\"name\": \"Gate\"}}}"),
+                7,
+                {"/Root/House/Door: ", "unknown key \"name\" in an override"}},
         BadCase{"NotAScene", "[1, 2]", 1, {"a scene file is an object"}},
         BadCase{"TooDeep", std::string(500, '['), 1, {"nested deeper than"}},
         BadCase{"ComponentNotAnObject", SceneWith("\"SfAll\""), 4, {"/Root/A: ", "a component"}}),
@@ -534,6 +738,106 @@ TEST_F(SceneFiles, CheckAllListsEveryErrorOfEveryFile) {
     // Nothing it built is left, and no created handler ran.
     EXPECT_TRUE(world().Roots().empty());
     EXPECT_EQ(g_created, 0);
+}
+
+// ---- the game's city ------------------------------------------------------------------------
+
+class City : public SceneFiles {
+  protected:
+    void SetUp() override {
+        SceneFiles::SetUp();
+        lib_ = std::make_unique<SceneLibrary>(runtime::DefaultSceneDir());
+        world().SetSceneSource([source = lib_->Source()](int index, const std::string& name) {
+            return source(index, index == 0 ? "GamePlayLowPolyNew" : name);
+        });
+        world().Boot();
+        Physics::SyncTransforms();
+    }
+    std::unique_ptr<SceneLibrary> lib_;
+};
+
+TEST_F(City, HasTheObjectsLaterContentIsPlacedIn) {
+    for (const char* path : {"/Main Camera",
+                             "/Sun",
+                             "/Ground",
+                             "/Road",
+                             "/Buildings",
+                             "/Park",
+                             "/Docks",
+                             "/Ramps",
+                             "/Landmarks/Docks Warehouse/Entrance",
+                             "/Landmarks/Ice Cream Shop/Entrance",
+                             "/Landmarks/Gun Shop/Entrance",
+                             "/Landmarks/Car Showroom/Entrance",
+                             "/Landmarks/Car Showroom/Display 3",
+                             "/Spots/Tank",
+                             "/Spots/Helicopter",
+                             "/Spots/Helipads/Helipad 3",
+                             "/Spots/Cars/Car 1",
+                             "/Spots/Enemy Spawns/Enemy Spawn 1",
+                             "/Spots/Police Spawns/Police Spawn 1",
+                             "/Stunt Ground"})
+        EXPECT_TRUE(GameObject::FindByPath(path)) << path;
+    // The level objects, in order and switched off until a level manager picks one.
+    for (auto [root, count, name] :
+         {std::tuple("/Levels", 12, "Level "), std::tuple("/Stunt Levels", 5, "Stunt ")}) {
+        auto g = GameObject::FindByPath(root);
+        ASSERT_TRUE(g) << root;
+        ASSERT_EQ(g->transform().childCount(), count) << root;
+        for (int i = 0; i < count; ++i) {
+            const GameObject& level = g->transform().GetChild(i).gameObject();
+            EXPECT_EQ(level.name(), name + std::to_string(i + 1));
+            EXPECT_FALSE(level.activeSelf()) << level.name();
+        }
+    }
+    auto volume = GameObject::FindByPath("/Water/Volume");
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(volume->layer(), Layers::NameToLayer("Water"));
+    ASSERT_TRUE(volume->GetComponent<BoxCollider>());
+    EXPECT_TRUE(volume->GetComponent<BoxCollider>()->isTrigger);
+    EXPECT_TRUE(Camera::main());
+}
+
+TEST_F(City, StreetsBuildingsAndTheSeaBedAreSolidWhereTheyAreDrawn) {
+    // Each block's buildings: a ray from the sky stops on the roof that is drawn.
+    int buildings = 0;
+    for (const auto& block : GameObject::FindByPath("/Buildings")->children()) {
+        for (const auto& part : block->children()) {
+            if (part->name().rfind("Building ", 0) != 0) continue;
+            ++buildings;
+            const Vector3 foot = part->transform().position();
+            const float top = foot.y + part->transform().localScale().y;
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast(foot + Vector3(0, 500, 0), Vector3(0, -1, 0), hit))
+                << block->name() << "/" << part->name();
+            EXPECT_EQ(hit.collider->gameObject().name(), part->name()) << block->name();
+            EXPECT_NEAR(hit.point.y, top, 0.01f) << block->name() << "/" << part->name();
+            // And from the street beside it, at a car's height, it stops a car.
+            EXPECT_TRUE(Physics::Raycast(foot + Vector3(0, 1.5f, -60), Vector3(0, 0, 1), hit, 60))
+                << block->name() << "/" << part->name();
+        }
+    }
+    EXPECT_GT(buildings, 200);
+    struct Probe {
+        Vector3 at;
+        const char* hits;
+        float y;
+        bool triggers;
+    };
+    for (const Probe& p :
+         {Probe{{0, 50, 35}, "Avenue 4-4", 0.02f, false},
+          Probe{{0, 50, 0}, "Crossroad 4-4", 0.02f, false},
+          // Halfway up a ramp 14 long at 15 degrees, its foot 0.4 deep.
+          Probe{{-280, 50, -105}, "Ramp 1", 1.993f, false},
+          Probe{{-500, 50, 0}, "Ground", 0, false}, Probe{{500, 50, 0}, "Volume", -1, true},
+          Probe{{500, 50, 0}, "Sea Bed", -8, false}}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(p.at, Vector3(0, -1, 0), hit, 100,
+                                     Physics::DefaultRaycastLayers, p.triggers))
+            << p.hits;
+        EXPECT_EQ(hit.collider->gameObject().name(), p.hits);
+        EXPECT_NEAR(hit.point.y, p.y, 0.01f) << p.hits;
+    }
 }
 
 TEST(SceneFilesCheck, ChecksInAScratchWorldWhenNoneRuns) {

@@ -1,12 +1,19 @@
 // The preference store: typed reads, the commit cycle, the file format and its failure modes.
 #include "runtime/store.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <csignal>
@@ -19,6 +26,9 @@
 #include <set>
 #include <sstream>
 #include <vector>
+
+#include "host/prefs.h"
+#include "runtime/world.h"
 
 namespace {
 
@@ -371,27 +381,6 @@ TEST(PrefStoreFile, ManyCommitsSurviveCheckpoints) {
     ExpectSameEntries(*PrefStore::Open(path), *mirror);
 }
 
-TEST(PrefStoreFile, TwoProcessesShareAFile) {
-    TempDir dir;
-    const std::string path = dir.File("prefs.db");
-    auto a = PrefStore::Open(path);
-    auto b = PrefStore::Open(path);
-    a->SetInt("from.a", 1);
-    b->SetInt("from.b", 2);
-    a->Commit();
-    b->Commit();
-    a->SetInt("shared", 10);
-    a->Commit();
-    b->SetInt("shared", 20);  // the last commit wins, key by key
-    b->Commit();
-    a.reset();
-    b.reset();
-    const auto s = PrefStore::Open(path);
-    EXPECT_EQ(s->GetInt("from.a", 0), 1);
-    EXPECT_EQ(s->GetInt("from.b", 0), 2);
-    EXPECT_EQ(s->GetInt("shared", 0), 20);
-}
-
 TEST(PrefStoreFile, ParentThatIsAFileIsReported) {
     TempDir dir;
     WriteBytes(dir.File("notadir"), "x");
@@ -491,11 +480,6 @@ TEST(PrefStoreRejects, FilesThatAreNotAStoreAreLeftUntouched) {
              StoreThen(p, "UPDATE vyk_meta SET value = 'other' WHERE key = 'format';");
          },
          "unknown format"},
-        {"newer format version",
-         [](const std::string& p) {
-             StoreThen(p, "UPDATE vyk_meta SET value = 99 WHERE key = 'version';");
-         },
-         "newer vyk"},
         {"entry of an unknown kind",
          [](const std::string& p) { StoreThen(p, "INSERT INTO prefs VALUES('x', 7, 1);"); },
          "invalid value"},
@@ -511,6 +495,21 @@ TEST(PrefStoreRejects, FilesThatAreNotAStoreAreLeftUntouched) {
          [](const std::string& p) { StoreThen(p, "INSERT INTO prefs VALUES('x', 2, 5);"); },
          "invalid value"},
         {"directory", [](const std::string& p) { fs::create_directory(p); }, "directory"},
+        // A trigger would run on the next save: this one would wipe every key.
+        {"store with a trigger",
+         [](const std::string& p) {
+             StoreThen(p,
+                       "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;");
+         },
+         "does not have (trigger \"wipe\")"},
+        {"store with a view",
+         [](const std::string& p) { StoreThen(p, "CREATE VIEW cash AS SELECT * FROM prefs;"); },
+         "does not have (view \"cash\")"},
+        {"store with an index and a table of another program",
+         [](const std::string& p) {
+             StoreThen(p, "CREATE INDEX by_kind ON prefs(kind); CREATE TABLE scores(n);");
+         },
+         "does not have (index \"by_kind\", table \"scores\")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -528,6 +527,7 @@ TEST(PrefStoreRejects, FilesThatAreNotAStoreAreLeftUntouched) {
             EXPECT_NE(msg.find("\"" + path + "\""), std::string::npos) << msg;
             EXPECT_NE(msg.find(c.reason), std::string::npos) << msg;
             EXPECT_NE(msg.find("move it away or delete it"), std::string::npos) << msg;
+            EXPECT_EQ(e.kind(), StoreError::Kind::NotAStore);
         }
         EXPECT_EQ(ReadBytes(path), before) << "the file must not be modified";
         EXPECT_EQ(Listing(dir.Path()), listing) << "nothing may be created next to it";
@@ -575,18 +575,22 @@ struct WriteLock : Blocker {
 struct FailureCase {
     const char* name;
     std::function<std::unique_ptr<Blocker>(const std::string& path)> block;
+    StoreError::Kind kind;
+    const char* cause;
 };
 
 TEST(PrefStoreCommitFailure, ChangesStayInMemoryAndALaterCommitWritesThem) {
     const std::vector<FailureCase> cases = {
         {"disk refuses writes",
-         [](const std::string&) { return std::make_unique<FileSizeLimit>(); }},
+         [](const std::string&) { return std::make_unique<FileSizeLimit>(); },
+         StoreError::Kind::NoSpace, "the file size limit is reached"},
         {"another program holds the write lock",
          [](const std::string& p) {
              auto lock = std::make_unique<WriteLock>(p);
              EXPECT_TRUE(lock->ok);
              return lock;
-         }},
+         },
+         StoreError::Kind::Locked, "another program holds the file locked"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -611,7 +615,11 @@ TEST(PrefStoreCommitFailure, ChangesStayInMemoryAndALaterCommitWritesThem) {
                     const std::string msg = e.what();
                     EXPECT_NE(msg.find(path), std::string::npos) << msg;
                     EXPECT_NE(msg.find("kept in memory"), std::string::npos) << msg;
+                    EXPECT_EQ(e.kind(), c.kind) << msg;
+                    EXPECT_EQ(e.cause(), c.cause) << msg;
                 }
+                ASSERT_TRUE(s->SaveFailure().has_value()) << "the store tells that it cannot save";
+                EXPECT_EQ(s->SaveFailure()->cause(), c.cause);
                 EXPECT_TRUE(s->Dirty());
                 EXPECT_EQ(s->Entries(), want);
             }
@@ -619,9 +627,462 @@ TEST(PrefStoreCommitFailure, ChangesStayInMemoryAndALaterCommitWritesThem) {
         EXPECT_EQ(PrefStore::Open(path)->Entries().size(), 50u) << "the old values are intact";
         s->Commit();
         EXPECT_FALSE(s->Dirty());
+        EXPECT_FALSE(s->SaveFailure().has_value()) << "saving works again";
         s.reset();
         EXPECT_EQ(PrefStore::Open(path)->Entries(), want);
     }
+}
+
+// The game retries a failed save every frame: the log tells when it starts and when it ends, not
+// once a frame (a long run on a full disk would fill memory with the same line).
+TEST(PrefStoreCommitFailure, AGameLogsASaveThatFailsOnceAndItsEnd) {
+    TempDir dir;
+    runtime::World w;
+    w.SetStore(PrefStore::Open(dir.File("prefs.db")));
+    w.SetSceneSource([](int, const std::string&) { return true; });
+    w.Boot();
+    {
+        const FileSizeLimit limit;
+        for (int frame = 0; frame < 10; ++frame) {
+            host::Prefs::SetString("pad", std::string(20000 + size_t(frame), 'p'));
+            w.RunFrames(1);
+        }
+        ASSERT_TRUE(w.store().SaveFailure().has_value());
+        EXPECT_TRUE(w.store().Dirty());
+    }
+    w.RunFrames(1);
+    EXPECT_FALSE(w.store().SaveFailure().has_value());
+    EXPECT_FALSE(w.store().Dirty());
+    int failed = 0, again = 0;
+    for (const std::string& line : w.LogLines()) {
+        failed += line.find("preferences not saved") != std::string::npos;
+        again += line.find("preferences saved again") != std::string::npos;
+    }
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(again, 1);
+}
+
+// --- Failures of the disk and the system -------------------------------------------------------
+
+// What a child process reported, or why it could not set its case up.
+struct ChildReport {
+    bool skipped = false;
+    std::string text;
+};
+
+// Runs fn in a child process, for limits, mounts and users that must not reach the test runner,
+// and returns what fn returned; a report starting "skip: " says that this machine cannot make
+// the case.
+ChildReport InChild(const std::function<std::string()>& fn) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {true, "no pipe"};
+    const pid_t pid = ::fork();
+    if (pid < 0) return {true, "no fork"};
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string out;
+        try {
+            out = fn();
+        } catch (const std::exception& e) {
+            out = std::string("exception: ") + e.what();
+        }
+        for (size_t off = 0; off < out.size();) {
+            const ssize_t n = ::write(fds[1], out.data() + off, out.size() - off);
+            if (n <= 0) break;
+            off += size_t(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(buf, size_t(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status)) return {false, "the child died: status " + std::to_string(status)};
+    if (text.rfind("skip: ", 0) == 0) return {true, text.substr(6)};
+    return {false, text};
+}
+
+// The child's report of a failure: kind, cause and message on three lines.
+std::string Describe(const StoreError& e) {
+    return std::to_string(int(e.kind())) + "\n" + e.cause() + "\n" + e.what();
+}
+std::string Attempt(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const StoreError& e) {
+        return Describe(e);
+    }
+    return "no error";
+}
+
+// In a child: a folder in dir that an ordinary user owns, for whom permissions hold (a child
+// running as root becomes one); empty when it cannot be had.
+std::string OwnFolder(const std::string& dir) {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+        return "";
+    }
+    const std::string mine = dir + "/mine";
+    return ::mkdir(mine.c_str(), 0755) == 0 ? mine : "";
+}
+
+// In a child: a tmpfs of 64 kB at dir, seen only by this process. Returns why not, or "".
+std::string TinyDisk(const std::string& dir) {
+    if (::unshare(CLONE_NEWNS) != 0) {
+        // Not root: a user namespace of its own may still mount.
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return "no mount namespace";
+        const auto put = [](const char* file, const std::string& text) {
+            std::ofstream(file) << text;
+        };
+        put("/proc/self/setgroups", "deny");
+        put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+        put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "no private /";
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) return "no tmpfs";
+    return "";
+}
+
+// Fills the disk that holds dir until it refuses.
+void FillDisk(const std::string& dir) {
+    std::ofstream out(dir + "/filler", std::ios::binary);
+    const std::string block(1024, 'f');
+    for (int i = 0; i < 1 << 16 && out.write(block.data(), block.size()); ++i) out.flush();
+}
+
+void MakeStore(const std::string& path) {
+    auto s = PrefStore::Open(path);
+    s->SetInt("vyk_PointHoard", 1000);
+    s->Commit();
+}
+
+struct EnvironmentCase {
+    const char* name;
+    // Runs in a child, in an empty folder that anyone may write: makes the case and does what
+    // must fail; returns Attempt(...) or "skip: why".
+    std::function<std::string(const std::string& dir)> run;
+    StoreError::Kind kind;
+    const char* cause;
+};
+
+TEST(PrefStoreEnvironment, FailuresOfTheDiskAreNamedAndAValidStoreIsNeverCalledBroken) {
+    using K = StoreError::Kind;
+    const std::vector<EnvironmentCase> cases = {
+        {"a commit on a full disk",
+         [](const std::string& dir) {
+             if (auto why = TinyDisk(dir); !why.empty()) return "skip: " + why;
+             auto s = PrefStore::Open(dir + "/prefs.db");
+             s->SetString("pad", std::string(200000, 'p'));
+             return Attempt([&] { s->Commit(); });
+         },
+         K::NoSpace, "the disk is full"},
+        {"opening a store on a full disk",
+         [](const std::string& dir) {
+             if (auto why = TinyDisk(dir); !why.empty()) return "skip: " + why;
+             MakeStore(dir + "/prefs.db");
+             FillDisk(dir);
+             return Attempt([&] { PrefStore::Open(dir + "/prefs.db"); });
+         },
+         K::NoSpace, "the disk is full"},
+        {"opening a store under a file size limit",
+         [](const std::string& dir) {
+             MakeStore(dir + "/prefs.db");
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit lim{0, RLIM_INFINITY};
+             getrlimit(RLIMIT_FSIZE, &lim);
+             lim.rlim_cur = 0;
+             setrlimit(RLIMIT_FSIZE, &lim);
+             return Attempt([&] { PrefStore::Open(dir + "/prefs.db"); });
+         },
+         K::NoSpace, "the file size limit is reached"},
+        {"opening a store in a read-only folder",
+         [](const std::string& dir) {
+             const std::string mine = OwnFolder(dir);
+             if (mine.empty()) return std::string("skip: cannot leave root");
+             MakeStore(mine + "/prefs.db");
+             ::chmod(mine.c_str(), 0555);
+             const std::string r = Attempt([&] { PrefStore::Open(mine + "/prefs.db"); });
+             ::chmod(mine.c_str(), 0755);
+             return r;
+         },
+         K::ReadOnly, "the folder is read-only"},
+        {"a new store in a read-only folder",
+         [](const std::string& dir) {
+             const std::string mine = OwnFolder(dir);
+             if (mine.empty()) return std::string("skip: cannot leave root");
+             ::chmod(mine.c_str(), 0555);
+             std::string r = Attempt([&] { PrefStore::Open(mine + "/prefs.db"); });
+             const std::string deeper = Attempt([&] { PrefStore::Open(mine + "/sub/prefs.db"); });
+             if (deeper.find("the folder is read-only") == std::string::npos) {
+                 r = "a new folder in it: " + deeper;
+             }
+             ::chmod(mine.c_str(), 0755);
+             return r;
+         },
+         K::ReadOnly, "the folder is read-only"},
+        {"a directory where the log file goes",
+         [](const std::string& dir) {
+             MakeStore(dir + "/prefs.db");
+             fs::create_directory(dir + "/prefs.db-wal");
+             return Attempt([&] { PrefStore::Open(dir + "/prefs.db"); });
+         },
+         K::InputOutput, "where the store keeps its log, is not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::all);
+        const ChildReport r = InChild([&] { return c.run(dir.Path().string()); });
+        if (r.skipped) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": " << r.text << '\n';
+            continue;
+        }
+        std::istringstream in(r.text);
+        std::string kind, cause, message;
+        std::getline(in, kind);
+        std::getline(in, cause);
+        std::getline(in, message, '\0');
+        ASSERT_FALSE(message.empty()) << r.text;
+        EXPECT_EQ(kind, std::to_string(int(c.kind))) << message;
+        EXPECT_NE(cause.find(c.cause), std::string::npos) << message;
+        EXPECT_NE(message.find(cause), std::string::npos) << "the message names the cause";
+        EXPECT_EQ(message.find("delete"), std::string::npos) << message;
+        EXPECT_EQ(message.find("damaged"), std::string::npos) << message;
+    }
+}
+
+TEST(PrefStoreEnvironment, AStoreOfANewerVykIsNotCalledBroken) {
+    TempDir dir;
+    const std::string path = dir.File("prefs.db");
+    StoreThen(path, "UPDATE vyk_meta SET value = 99 WHERE key = 'version';");
+    const std::string before = ReadBytes(path);
+    try {
+        PrefStore::Open(path);
+        FAIL() << "expected StoreError";
+    } catch (const StoreError& e) {
+        const std::string msg = e.what();
+        EXPECT_EQ(e.kind(), StoreError::Kind::NewerFormat);
+        EXPECT_NE(msg.find("newer vyk"), std::string::npos) << msg;
+        EXPECT_EQ(msg.find("delete"), std::string::npos) << msg;
+    }
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+// --- Temporary files of a killed first run -----------------------------------------------------
+
+TEST(PrefStoreFile, TemporariesOfDeadProcessesAreCleared) {
+    TempDir dir;
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string deadTmp = "prefs.db.new-" + std::to_string(dead);
+    const std::string liveTmp = "prefs.db.new-" + std::to_string(::getppid());
+    for (const std::string& name :
+         {deadTmp, deadTmp + "-journal", deadTmp + "-wal", deadTmp + "-shm", liveTmp,
+          std::string("prefs.db.new-x1"), std::string("other.db.new-") + std::to_string(dead)}) {
+        WriteBytes(dir.File(name), "half a store");
+    }
+    for (bool exists : {false, true}) {
+        SCOPED_TRACE(exists ? "an existing store" : "a new store");
+        PrefStore::Open(dir.File("prefs.db"));
+        EXPECT_EQ(Listing(dir.Path()),
+                  (std::set<std::string>{"prefs.db", liveTmp, "prefs.db.new-x1",
+                                         "other.db.new-" + std::to_string(dead)}))
+            << "only the dead process's files of this store go";
+        WriteBytes(dir.File(deadTmp), "half a store");
+    }
+}
+
+// --- Two processes ------------------------------------------------------------------------------
+
+// A child that opens the store, says so, and waits for a byte: 'b' buys a 2,000 pack and quits.
+pid_t Holder(const std::string& path, int* tell, int* heard) {
+    int down[2], up[2];
+    if (::pipe(down) != 0 || ::pipe(up) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(down[1]);
+        ::close(up[0]);
+        try {
+            auto s = PrefStore::Open(path);
+            char c = 'o';
+            if (::write(up[1], &c, 1) != 1) ::_exit(4);
+            if (::read(down[0], &c, 1) != 1) ::_exit(5);
+            s->SetInt("vyk_PointHoard", s->GetInt("vyk_PointHoard", 0) + 2000);
+            s->Commit();
+            ::_exit(0);
+        } catch (...) {
+            ::_exit(3);
+        }
+    }
+    ::close(down[0]);
+    ::close(up[1]);
+    *tell = down[1];
+    *heard = up[0];
+    return pid;
+}
+
+// Another process's attempt to open the store: its error's kind and message, or "opened".
+std::string OpenFromAnotherProcess(const std::string& path) {
+    return InChild([&] { return Attempt([&] { PrefStore::Open(path); }); }).text;
+}
+
+TEST(PrefStoreProcesses, ASecondProcessIsRefusedSoThatNoCashIsLost) {
+    TempDir dir;
+    const std::string path = dir.File("prefs.db");
+    MakeStore(path);
+
+    int tell = -1, heard = -1;
+    const pid_t a = Holder(path, &tell, &heard);
+    ASSERT_GT(a, 0);
+    char c = 0;
+    ASSERT_EQ(::read(heard, &c, 1), 1) << "the first process could not open the store";
+
+    // While it runs, this process is refused, with the holder named.
+    try {
+        PrefStore::Open(path);
+        ADD_FAILURE() << "a second process opened the store";
+    } catch (const StoreError& e) {
+        const std::string msg = e.what();
+        EXPECT_EQ(e.kind(), StoreError::Kind::InUse) << msg;
+        EXPECT_NE(msg.find("in use by"), std::string::npos) << msg;
+        EXPECT_NE(msg.find("process " + std::to_string(a)), std::string::npos) << msg;
+        EXPECT_EQ(msg.find("delete"), std::string::npos) << msg;
+    }
+    // The holder buys and quits; then this one buys on top of it.
+    c = 'b';
+    ASSERT_EQ(::write(tell, &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(a, &status, 0), a);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ::close(tell);
+    ::close(heard);
+    {
+        auto s = PrefStore::Open(path);
+        s->SetInt("vyk_PointHoard", s->GetInt("vyk_PointHoard", 0) + 4000);
+        s->Commit();
+    }
+    EXPECT_EQ(PrefStore::Open(path)->GetInt("vyk_PointHoard", 0), 7000);
+
+    // A holder killed outright lets go of the store.
+    const pid_t killed = Holder(path, &tell, &heard);
+    ASSERT_GT(killed, 0);
+    ASSERT_EQ(::read(heard, &c, 1), 1);
+    ::kill(killed, SIGKILL);
+    ::waitpid(killed, nullptr, 0);
+    ::close(tell);
+    ::close(heard);
+    EXPECT_EQ(PrefStore::Open(path)->GetInt("vyk_PointHoard", 0), 7000);
+}
+
+TEST(PrefStoreProcesses, StoresOfOneProcessShareTheHold) {
+    TempDir dir;
+    const std::string path = dir.File("prefs.db");
+    auto a = PrefStore::Open(path);
+    auto b = PrefStore::Open(dir.Path().string() + "/./prefs.db");  // the same file
+    b.reset();  // closing one keeps the other's hold
+    EXPECT_NE(OpenFromAnotherProcess(path).find("in use by"), std::string::npos);
+    a.reset();
+    EXPECT_EQ(OpenFromAnotherProcess(path), "no error");
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"prefs.db"}) << "the lock file goes";
+}
+
+// --- A script run that cannot save -------------------------------------------------------------
+
+struct RunResult {
+    bool skipped = false;
+    int code = -1;
+    std::string errors;
+};
+
+// Runs `vyk run` on script with a store at prefs, in a child that first makes the case (a file
+// size limit, a tiny disk); returns the exit code and what it wrote to standard error.
+RunResult RunVyk(const std::string& script, const std::string& prefs,
+                 const std::function<std::string()>& prepare) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {true, -1, "no pipe"};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::string why = prepare();
+        if (!why.empty()) {
+            (void)!::write(fds[1], why.data(), why.size());
+            ::_exit(77);
+        }
+        ::dup2(fds[1], 2);
+        ::execl(VYK_BINARY, "vyk", "run", "--script", script.c_str(), "--prefs", prefs.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(78);
+    }
+    ::close(fds[1]);
+    RunResult r;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        r.errors.append(buf, size_t(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    r.skipped = r.code == 77;
+    return r;
+}
+
+struct SaveCase {
+    const char* name;
+    const char* folder;
+    std::function<std::string(const std::string& dir)> prepare;  // in the child; "" when made
+    const char* cause;
+};
+
+TEST(PrefStoreScriptRun, ASaveThatFailsEndsTheRunWithExitTwoAndTheReason) {
+    TempDir dir;
+    // The purchase of a pack fits; a large value after it cannot be saved.
+    const std::string script = dir.File("save.vyk");
+    WriteBytes(script, "set int vyk_PointHoard 2000\nframes 1\nset string vyk_pad \"" +
+                           std::string(200000, 'p') +
+                           "\"\nframes 1\nexpect int vyk_PointHoard 2000\n");
+    const std::vector<SaveCase> cases = {
+        {"a file size limit", "limited",
+         [](const std::string&) {
+             rlimit lim{};
+             getrlimit(RLIMIT_FSIZE, &lim);
+             lim.rlim_cur = 100000;
+             return setrlimit(RLIMIT_FSIZE, &lim) == 0 ? "" : "no file size limit";
+         },
+         "the file size limit is reached"},
+        {"a tiny disk", "tiny", [](const std::string& d) { return TinyDisk(d); },
+         "the disk is full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string disk = dir.File(c.folder);
+        fs::create_directories(disk);
+        const RunResult r = RunVyk(script, disk + "/prefs.db", [&] { return c.prepare(disk); });
+        if (r.skipped) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": " << r.errors << '\n';
+            continue;
+        }
+        EXPECT_EQ(r.code, 2) << r.errors;
+        EXPECT_NE(r.errors.find("save.vyk:4: frames: the game cannot save"), std::string::npos)
+            << r.errors;
+        EXPECT_NE(r.errors.find(c.cause), std::string::npos) << r.errors;
+        EXPECT_EQ(r.errors.find("passed"), std::string::npos) << r.errors;
+    }
+    // Outside the child's tiny disk the store stayed whole, with what was saved before.
+    EXPECT_EQ(PrefStore::Open(dir.File("limited/prefs.db"))->GetInt("vyk_PointHoard", 0), 2000);
 }
 
 // --- Where the store lives ---------------------------------------------------------------------

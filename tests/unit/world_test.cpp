@@ -8,6 +8,7 @@
 #include "host/statics.h"
 #include "host/time.h"
 #include "runtime/browser.h"
+#include "runtime/lifecycle.h"
 #include "world_fixture.h"
 
 using namespace host;
@@ -207,6 +208,76 @@ TEST_F(Lifecycle, HandlerErrorsAreLoggedAndTheFrameGoesOn) {
     world().RunFrames(2);
     EXPECT_EQ(p->updates, 2);
     EXPECT_TRUE(LogHas("NullReferenceException"));
+}
+
+// Activation runs by priority, parents before children within one; start and destroy run by
+// priority, older components before newer within one.
+TEST_F(Lifecycle, ActivationGoesByTheTreeDestroyByCreation) {
+    auto parent = GameObject::Create("parent");
+    parent->SetActive(false);
+    auto child = vyktest::Child(parent, "child");
+    child->AddComponent<Probe>()->tag = "child";
+    child->AddComponent<Late>()->tag = "child-late";
+    parent->AddComponent<Probe>()->tag = "parent";
+    parent->AddComponent<Early>()->tag = "parent-early";
+    calls.clear();
+    parent->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"parent-early.created", "parent-early.enabled",
+                                               "parent.created", "parent.enabled", "child.created",
+                                               "child.enabled", "child-late.created",
+                                               "child-late.enabled"}));
+    world().Frame();
+    calls.clear();
+    GameObject::DestroyImmediate(parent);
+    EXPECT_EQ(calls, (std::vector<std::string>{"parent-early.disabled", "child.disabled",
+                                               "parent.disabled", "child-late.disabled",
+                                               "parent-early.destroyed", "child.destroyed",
+                                               "parent.destroyed", "child-late.destroyed"}));
+}
+
+TEST_F(Lifecycle, AHoldDefersCallsUntilTheOutermostEnds) {
+    Ref<GameObject> kept, dropped, switchedOff;
+    {
+        runtime::Lifecycle::Hold outer;
+        {
+            runtime::Lifecycle::Hold inner;
+            kept = GameObject::Create("kept");
+            kept->AddComponent<Probe>()->tag = "kept";
+            dropped = GameObject::Create("dropped");
+            dropped->AddComponent<Probe>()->tag = "dropped";
+            switchedOff = GameObject::Create("off");
+            switchedOff->AddComponent<Probe>()->tag = "off";
+        }
+        EXPECT_TRUE(calls.empty());
+        GameObject::DestroyImmediate(dropped);
+        switchedOff->SetActive(false);
+        EXPECT_TRUE(calls.empty());
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"kept.created", "kept.enabled"}));
+    switchedOff->SetActive(true);
+    EXPECT_EQ(calls.back(), "off.enabled");
+}
+
+TEST(EndOfRun, WhatTheLastHandlersMakeGetsNoCalls) {
+    static std::vector<std::string> seen;
+    struct Maker : Component {
+        void OnDestroyed() override {
+            seen.push_back("maker.destroyed");
+            auto go = GameObject::Create("late");
+            go->AddComponent<Probe>()->tag = "late";
+        }
+    };
+    std::vector<std::string> calls;
+    g_calls = &calls;
+    {
+        runtime::World w;
+        w.Boot();
+        GameObject::Create("maker")->AddComponent<Maker>();
+        w.RunFrames(2);
+    }
+    g_calls = nullptr;
+    EXPECT_EQ(seen, std::vector<std::string>{"maker.destroyed"});
+    EXPECT_TRUE(calls.empty()) << calls.front();
 }
 
 class Timing : public vyktest::WorldTest {

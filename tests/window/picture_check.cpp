@@ -16,7 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/window_png.h"
+#include "app/window/png.h"
 
 namespace {
 

@@ -83,6 +83,64 @@ run game-menu-to-loading 0 -- --script "$here/menu-loading.vyk" -- \
 # A failing expectation still leaves a picture and the script's exit code.
 run failing-script 1 -- --script "$here/fails.vyk" --scenes scenes -- --colours 100
 
+# A save that fails: the window shows why over the game, and the script ends with exit 2. The
+# first save fits under the file size limit, the large value after it does not.
+{
+  echo "set int vyk_PointHoard 1000"
+  echo "frames 2"
+  printf 'set string vyk_pad "%0200000d"\n' 0
+  echo "frames 1"
+} >"$out/cannot-save.vyk"
+xvfb-run -a -s "-screen 0 1280x720x24" bash -c 'ulimit -f 120 && exec "$0" "$@"' "$VYK" play \
+  --script "$out/cannot-save.vyk" --prefs "$out/cannot-save.db" \
+  --screenshot "$out/cannot-save.png" >"$out/cannot-save.log" 2>&1
+code=$?
+if [[ $code -ne 2 ]] || ! grep -q "the game cannot save: .*the file size limit is reached" "$out/cannot-save.log"; then
+  echo "FAIL cannot-save: vyk play exited $code, expected 2 and the reason"
+  sed 's/^/    /' "$out/cannot-save.log" | cut -c1-300
+  failed=$((failed + 1))
+elif ! "$check" "$out/cannot-save.png" --has 8c140d/40/0.05 >"$out/cannot-save.check" 2>&1; then
+  echo "FAIL cannot-save: the notice is not in the picture"
+  sed 's/^/    /' "$out/cannot-save.check"
+  failed=$((failed + 1))
+else
+  echo "ok   cannot-save: $(cat "$out/cannot-save.check")"
+  passed=$((passed + 1))
+fi
+[[ -n "${VYK_KEEP_PICTURES:-}" ]] && cp "$out/cannot-save.png" "$VYK_KEEP_PICTURES/"
+
+# The game played on a disk with room to open the store but not to save: vyk play shows the
+# notice and exits non-zero with the reason. Needs a mount namespace of its own (root).
+if unshare -m true 2>/dev/null; then
+  mkdir -p "$out/disk"
+  echo "set int vyk_PointHoard 1000" >"$out/make-store.vyk"
+  unshare -m bash -c '
+    mount -t tmpfs -o size=64k tmpfs "$1" || exit 77
+    "$0" run --script "$2" --prefs "$1/p.db" >/dev/null 2>&1 || exit 78
+    # Room for the index file of an open store (8 pages) and one page more, no more.
+    avail=$(df --output=avail -B4096 "$1" | tail -1)
+    dd if=/dev/zero of="$1/filler" bs=4096 count=$((avail - 9)) 2>/dev/null
+    exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" play --prefs "$1/p.db" --frames 30 \
+      --screenshot "$3"' "$VYK" "$out/disk" "$out/make-store.vyk" "$out/full-disk.png" \
+    >"$out/full-disk.log" 2>&1
+  code=$?
+  if ((code == 77 || code == 78)); then
+    echo "skip full-disk: no tmpfs to play on ($code)"
+  elif ((code == 0)) || ! grep -q "could not save: .*the disk is full" "$out/full-disk.log"; then
+    echo "FAIL full-disk: vyk play exited $code, expected non-zero and the reason"
+    sed 's/^/    /' "$out/full-disk.log" | cut -c1-300
+    failed=$((failed + 1))
+  elif ! "$check" "$out/full-disk.png" --has 8c140d/40/0.05 >"$out/full-disk.check" 2>&1; then
+    echo "FAIL full-disk: the notice is not in the picture"
+    sed 's/^/    /' "$out/full-disk.check"
+    failed=$((failed + 1))
+  else
+    echo "ok   full-disk: exit $code; $(cat "$out/full-disk.check")"
+    passed=$((passed + 1))
+  fi
+  [[ -n "${VYK_KEEP_PICTURES:-}" && -f "$out/full-disk.png" ]] && cp "$out/full-disk.png" "$VYK_KEEP_PICTURES/"
+fi
+
 # Without a display vyk play says so and how to run headless.
 if msg=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$VYK" play --prefs "$out/p.db" 2>&1); then
   echo "FAIL no-display: vyk play succeeded without a display"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/window_draw3d.h"
-#include "app/window_font.h"
-#include "app/window_input.h"
-#include "app/window_platform.h"
-#include "app/window_png.h"
+#include "app/window/draw3d.h"
+#include "app/window/font.h"
+#include "app/window/input.h"
+#include "app/window/platform.h"
+#include "app/window/png.h"
 
 namespace {
 
@@ -92,6 +92,120 @@ TEST_F(WindowFont, WrapsBetweenWordsToTheWidth) {
 
     for (const auto& l : app::Layout(*font_, "the quick brown fox jumps over the lazy dog", px, 90))
         EXPECT_LE(l.width, 90.5f);
+}
+
+// The layout as first written, measuring every prefix again: slow, and the reference for the
+// one-pass layout.
+std::vector<app::TextLine> ReferenceLayout(app::Font& font, std::string_view text, int px,
+                                           float wrapWidth) {
+    std::vector<app::TextLine> lines;
+    size_t start = 0;
+    while (true) {
+        const size_t nl = text.find('\n', start);
+        const size_t stop = nl == std::string_view::npos ? text.size() : nl;
+        size_t lineBegin = start;
+        while (true) {
+            std::string_view rest = text.substr(lineBegin, stop - lineBegin);
+            const float full = app::LineWidth(font, rest, px);
+            if (wrapWidth <= 0 || full <= wrapWidth + 0.5f) {
+                lines.push_back({lineBegin, stop, full});
+                break;
+            }
+            size_t cut = std::string_view::npos;
+            for (size_t sp = rest.find(' '); sp != std::string_view::npos;
+                 sp = rest.find(' ', sp + 1)) {
+                if (app::LineWidth(font, rest.substr(0, sp), px) > wrapWidth + 0.5f) break;
+                cut = sp;
+            }
+            if (cut == std::string_view::npos) {
+                cut = rest.find(' ');
+                if (cut == std::string_view::npos) {
+                    lines.push_back({lineBegin, stop, full});
+                    break;
+                }
+            }
+            size_t end = cut;
+            while (end > 0 && rest[end - 1] == ' ') --end;
+            lines.push_back(
+                {lineBegin, lineBegin + end, app::LineWidth(font, rest.substr(0, end), px)});
+            lineBegin += cut + 1;
+            while (lineBegin < stop && text[lineBegin] == ' ') ++lineBegin;
+        }
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+TEST_F(WindowFont, OnePassLayoutBreaksAsMeasuringEveryPrefixDoes) {
+    // Words of many lengths, runs of blanks, blank lines, leading and trailing blanks, accents
+    // and a broken byte, at widths from narrower than a word to wider than the text.
+    const char* words[] = {"a",
+                           "to",
+                           "Wave",
+                           "\xC3\xA9t\xC3\xA9",
+                           "unbreakablewordhere",
+                           "  ",
+                           "cash.",
+                           "\n",
+                           "AVAToday",
+                           "\xE2\x82\xAC"
+                           "20",
+                           "\n\n",
+                           "\xFF",
+                           "mission",
+                           "W.",
+                           "   "};
+    uint32_t x = 7;
+    for (int round = 0; round < 60; ++round) {
+        std::string text = round % 4 == 0 ? " " : "";
+        const int count = 1 + round * 3;
+        for (int k = 0; k < count; ++k) {
+            x = x * 1664525u + 1013904223u;
+            text += words[(x >> 16) % std::size(words)];
+            if ((x >> 8) % 3) text += ' ';
+        }
+        for (float wrap : {0.0f, 8.0f, 40.0f, 97.5f, 230.0f, 4000.0f}) {
+            const auto want = ReferenceLayout(*font_, text, 18, wrap);
+            const auto got = app::BreakLines(*font_, text, 18, wrap);
+            ASSERT_EQ(got.size(), want.size()) << testing::PrintToString(text) << " at " << wrap;
+            for (size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].begin, want[i].begin) << i;
+                EXPECT_EQ(got[i].end, want[i].end) << i;
+                EXPECT_EQ(got[i].width, want[i].width) << i;
+            }
+        }
+    }
+}
+
+TEST_F(WindowFont, ALayoutIsReusedUntilTheTextOrItsBoxChanges) {
+    const std::string text = "the quick brown fox jumps over the lazy dog";
+    const auto first = app::Layout(*font_, text, 20, 90);
+    const uint64_t made = font_->layoutsMade();
+    const auto again = app::Layout(*font_, text, 20, 90);
+    EXPECT_EQ(font_->layoutsMade(), made) << "the same text in the same box is reused";
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i].end, first[i].end);
+
+    struct Change {
+        std::string text;
+        int px;
+        float wrap;
+    };
+    const Change changes[] = {{text + "!", 20, 90}, {text, 22, 90}, {text, 20, 120}};
+    for (const Change& c : changes) {
+        const uint64_t before = font_->layoutsMade();
+        const auto lines = app::Layout(*font_, c.text, c.px, c.wrap);
+        EXPECT_EQ(font_->layoutsMade(), before + 1) << c.text << " " << c.px << " " << c.wrap;
+        const auto want = ReferenceLayout(*font_, c.text, c.px, c.wrap);
+        ASSERT_EQ(lines.size(), want.size());
+        EXPECT_EQ(lines.back().end, want.back().end);
+    }
+    // Many other texts later, the layouts kept stay right.
+    for (int i = 0; i < 1000; ++i) app::Layout(*font_, "text " + std::to_string(i), 20, 50);
+    const auto late = app::Layout(*font_, text, 20, 90);
+    ASSERT_EQ(late.size(), first.size());
+    EXPECT_EQ(late.back().end, first.back().end);
 }
 
 TEST_F(WindowFont, GlyphsComeFromTheAtlasAndAreKept) {

@@ -1,0 +1,52 @@
+// vyk check [--scenes DIR]: loads every scene and template of the folder, checks its build list,
+// and lists every error.
+#include <filesystem>
+#include <iostream>
+
+#include "app/launch/commands.h"
+#include "app/launch/options.h"
+#include "runtime/build_list.h"
+#include "runtime/scene_files.h"
+
+namespace app {
+
+namespace {
+void CheckUsage(std::ostream& out) {
+    out << "usage: vyk check [--scenes DIR]\n"
+           "\n"
+           "Loads every scene (DIR/*.json) and template (DIR/templates/*.json) and prints every\n"
+           "error as FILE:LINE: message; every scene of DIR/build-list.txt must have its file.\n"
+           "Exits 1 when there is an error, 0 otherwise.\n"
+           "DIR defaults to $VYK_SCENES, else the game's own scenes folder.\n";
+}
+}  // namespace
+
+int Check(const Args& args) {
+    std::string dir;
+    bool help = false;
+    if (auto why = ParseOptions(args, {TextOption("--scenes", "a folder", dir)}, help)) {
+        UsageError(std::cerr, "check", *why);
+        return 2;
+    }
+    if (help) {
+        CheckUsage(std::cout);
+        return 0;
+    }
+    if (dir.empty()) dir = runtime::DefaultSceneDir();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        std::cerr << "vyk check: no scenes folder '" << dir << "'\n";
+        return 2;
+    }
+    runtime::SceneLibrary library(dir);
+    auto report = library.Check();
+    for (auto& e : runtime::CheckBuildList(dir)) report.errors.push_back(std::move(e));
+    for (const auto& e : report.errors) std::cout << e << '\n';
+    const size_t k = report.errors.size();
+    // Always this form, for scripts that read it.
+    std::cout << report.scenes << " scenes and " << report.templates << " templates checked, " << k
+              << " errors\n";
+    return k ? 1 : 0;
+}
+
+}  // namespace app

@@ -1,0 +1,229 @@
+#include "app/window/draw3d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+namespace app {
+
+namespace {
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aModel0;
+layout(location = 2) in vec4 aModel1;
+layout(location = 3) in vec4 aModel2;
+layout(location = 4) in vec4 aModel3;
+layout(location = 5) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec4 vColor;
+void main() {
+    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vColor = aColor;
+    gl_Position = uViewProj * world;
+}
+)";
+// The face normal comes from how the position changes across the screen, so every face is
+// flat whatever the mesh shares. In this left-handed world cross(dy, dx) faces the viewer.
+const char* kFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec4 vColor;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform vec3 uFog;
+uniform float uFogDist;
+out vec4 outColor;
+void main() {
+    vec3 n = normalize(cross(dFdy(vWorld), dFdx(vWorld)));
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    vec3 c = vColor.rgb * (uAmbient + uLightColor * diffuse);
+    float f = clamp(length(vWorld - uEye) / uFogDist, 0.0, 1.0);
+    outColor = vec4(mix(c, uFog, f * f * 0.7), vColor.a);
+}
+)";
+
+// A surface of revolution about y from a profile of (radius, y) points, top to bottom.
+void Lathe(const std::vector<std::pair<float, float>>& profile, int segments,
+           std::vector<float>& pos, std::vector<unsigned>& idx) {
+    const unsigned base = unsigned(pos.size() / 3);
+    for (const auto& [r, y] : profile) {
+        for (int j = 0; j <= segments; ++j) {
+            const float a = 2.0f * host::Mathf::PI * float(j) / float(segments);
+            pos.insert(pos.end(), {r * std::cos(a), y, r * std::sin(a)});
+        }
+    }
+    const unsigned row = unsigned(segments + 1);
+    for (unsigned i = 0; i + 1 < profile.size(); ++i) {
+        for (unsigned j = 0; j < unsigned(segments); ++j) {
+            const unsigned a = base + i * row + j, b = a + 1, c = a + row, d = c + 1;
+            if (profile[i].first > 0) idx.insert(idx.end(), {a, c, b});
+            if (profile[i + 1].first > 0) idx.insert(idx.end(), {b, c, d});
+        }
+    }
+}
+
+std::vector<std::pair<float, float>> Hemisphere(int rings, float radius, float yOffset, bool top) {
+    std::vector<std::pair<float, float>> out;
+    for (int i = 0; i <= rings; ++i) {
+        // From the pole to the equator (top), or from the equator to the pole.
+        const float t = float(top ? i : rings - i) / float(rings);
+        const float a = t * host::Mathf::PI / 2;
+        const float y = std::cos(a) * radius;
+        out.emplace_back(std::sin(a) * radius, top ? yOffset + y : yOffset - y);
+    }
+    return out;
+}
+}  // namespace
+
+void PrimitiveGeometry(Primitive p, std::vector<float>& pos, std::vector<unsigned>& idx) {
+    pos.clear();
+    idx.clear();
+    switch (p) {
+        case Primitive::Box: {
+            for (int i = 0; i < 8; ++i)
+                pos.insert(pos.end(),
+                           {i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
+            // Two triangles per face: -x, +x, -y, +y, -z, +z.
+            idx = {0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5, 0, 1, 5, 0, 5, 4,
+                   2, 6, 7, 2, 7, 3, 0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6};
+            break;
+        }
+        case Primitive::Sphere: {
+            auto profile = Hemisphere(8, 0.5f, 0, true);
+            auto lower = Hemisphere(8, 0.5f, 0, false);
+            profile.insert(profile.end(), lower.begin() + 1, lower.end());
+            Lathe(profile, 24, pos, idx);
+            break;
+        }
+        case Primitive::Cylinder:
+            Lathe({{0.0f, 1.0f}, {0.5f, 1.0f}, {0.5f, -1.0f}, {0.0f, -1.0f}}, 24, pos, idx);
+            break;
+        case Primitive::Plane:
+            pos = {-5, 0, -5, 5, 0, -5, 5, 0, 5, -5, 0, 5};
+            idx = {0, 2, 1, 0, 3, 2};
+            break;
+        case Primitive::Capsule: {
+            auto profile = Hemisphere(6, 0.5f, 0.5f, true);
+            auto lower = Hemisphere(6, 0.5f, -0.5f, false);
+            profile.insert(profile.end(), lower.begin(), lower.end());
+            Lathe(profile, 24, pos, idx);
+            break;
+        }
+    }
+}
+
+Draw3D::Draw3D() {
+    program_ = gl::Program(kVertex, kFragment);
+    viewProjLoc_ = gl::GetUniformLocation(program_, "uViewProj");
+    lightDirLoc_ = gl::GetUniformLocation(program_, "uLightDir");
+    lightColorLoc_ = gl::GetUniformLocation(program_, "uLightColor");
+    ambientLoc_ = gl::GetUniformLocation(program_, "uAmbient");
+    eyeLoc_ = gl::GetUniformLocation(program_, "uEye");
+    fogLoc_ = gl::GetUniformLocation(program_, "uFog");
+    fogDistLoc_ = gl::GetUniformLocation(program_, "uFogDist");
+    std::vector<float> pos;
+    std::vector<unsigned> idx;
+    for (int i = 0; i < kPrimitiveCount; ++i) {
+        PrimitiveGeometry(Primitive(i), pos, idx);
+        Build(meshes_[size_t(i)], pos, idx);
+    }
+}
+
+Draw3D::~Draw3D() {
+    for (Mesh& m : meshes_) {
+        GLuint buffers[] = {m.vbo, m.ibo, m.instances};
+        gl::DeleteBuffers(3, buffers);
+        gl::DeleteVertexArrays(1, &m.vao);
+    }
+    gl::DeleteProgram(program_);
+}
+
+void Draw3D::Build(Mesh& m, const std::vector<float>& pos, const std::vector<unsigned>& idx) {
+    gl::GenVertexArrays(1, &m.vao);
+    gl::BindVertexArray(m.vao);
+    gl::GenBuffers(1, &m.vbo);
+    gl::BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(pos.size() * sizeof(float)), pos.data(),
+                   GL_STATIC_DRAW);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    gl::EnableVertexAttribArray(0);
+    gl::GenBuffers(1, &m.ibo);
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(unsigned)), idx.data(),
+                   GL_STATIC_DRAW);
+    m.indexCount = GLsizei(idx.size());
+    gl::GenBuffers(1, &m.instances);
+    gl::BindBuffer(GL_ARRAY_BUFFER, m.instances);
+    for (GLuint c = 0; c < 4; ++c) {
+        gl::VertexAttribPointer(
+            1 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+            reinterpret_cast<void*>(offsetof(Instance, model) + c * 4 * sizeof(float)));
+        gl::EnableVertexAttribArray(1 + c);
+        gl::VertexAttribDivisor(1 + c, 1);
+    }
+    gl::VertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(offsetof(Instance, color)));
+    gl::EnableVertexAttribArray(5);
+    gl::VertexAttribDivisor(5, 1);
+    gl::BindVertexArray(0);
+}
+
+void Draw3D::Begin(const View3D& view, const Lighting& light) {
+    view_ = view;
+    light_ = light;
+    for (Mesh& m : meshes_) m.queue.clear();
+}
+
+void Draw3D::Add(Primitive p, const host::Matrix4& model, const host::Color& c) {
+    Instance in;
+    for (int i = 0; i < 16; ++i) in.model[i] = model.m[i];
+    in.color[0] = c.r, in.color[1] = c.g, in.color[2] = c.b, in.color[3] = c.a;
+    meshes_[size_t(p)].queue.push_back(in);
+}
+
+size_t Draw3D::instances() const {
+    size_t n = 0;
+    for (const Mesh& m : meshes_) n += m.queue.size();
+    return n;
+}
+
+void Draw3D::Flush() {
+    if (instances() == 0) return;
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LESS);
+    gl::DepthMask(GL_TRUE);
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::UseProgram(program_);
+    gl::UniformMatrix4fv(viewProjLoc_, 1, GL_FALSE, view_.viewProjection.m);
+    const host::Vector3 d = light_.direction.normalized();
+    gl::Uniform3f(lightDirLoc_, d.x, d.y, d.z);
+    const float k = light_.intensity;
+    gl::Uniform3f(lightColorLoc_, light_.color.r * k, light_.color.g * k, light_.color.b * k);
+    gl::Uniform3f(ambientLoc_, light_.ambient.r, light_.ambient.g, light_.ambient.b);
+    gl::Uniform3f(eyeLoc_, view_.eye.x, view_.eye.y, view_.eye.z);
+    gl::Uniform3f(fogLoc_, view_.fog.r, view_.fog.g, view_.fog.b);
+    gl::Uniform1f(fogDistLoc_, view_.farPlane > 0 ? view_.farPlane : 1000.0f);
+    for (Mesh& m : meshes_) {
+        if (m.queue.empty()) continue;
+        gl::BindVertexArray(m.vao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, m.instances);
+        const size_t bytes = m.queue.size() * sizeof(Instance);
+        if (bytes > m.capacity) {
+            m.capacity = std::max(bytes, m.capacity * 2);
+            gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.capacity), nullptr, GL_STREAM_DRAW);
+        }
+        gl::BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), m.queue.data());
+        gl::DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                  GLsizei(m.queue.size()));
+        m.queue.clear();
+    }
+    gl::BindVertexArray(0);
+    gl::Disable(GL_DEPTH_TEST);
+}
+
+}  // namespace app

@@ -1,0 +1,71 @@
+#pragma once
+// The world's shapes: unit primitives drawn instanced, one draw call per primitive kind,
+// flat-shaded (one normal per face, from the screen-space slope of the position) under one
+// directional light.
+#include <array>
+#include <vector>
+
+#include "app/window/gl.h"
+#include "host/math.h"
+
+namespace app {
+
+// The unit primitives: a box of side 1, a sphere of diameter 1, a cylinder and a capsule of
+// diameter 1 and height 2 along y, a plane of 10 x 10 on x-z facing +y; all centred on the origin.
+enum class Primitive { Box, Sphere, Cylinder, Plane, Capsule };
+constexpr int kPrimitiveCount = 5;
+
+struct Lighting {
+    // The direction the light travels, in world space.
+    host::Vector3 direction{0.3f, -1.0f, 0.5f};
+    host::Color color{1, 0.96f, 0.9f, 1};
+    float intensity = 1;
+    host::Color ambient{0.38f, 0.4f, 0.45f, 1};
+};
+
+struct View3D {
+    host::Matrix4 viewProjection = host::Matrix4::identity();
+    host::Vector3 eye;
+    float farPlane = 1000;
+    host::Color fog{0.55f, 0.7f, 0.85f, 1};
+};
+
+class Draw3D {
+  public:
+    Draw3D();
+    ~Draw3D();
+    Draw3D(const Draw3D&) = delete;
+    Draw3D& operator=(const Draw3D&) = delete;
+
+    void Begin(const View3D& view, const Lighting& light);
+    void Add(Primitive p, const host::Matrix4& model, const host::Color& color);
+    // Draws what was added since Begin, with depth, into the current viewport.
+    void Flush();
+    size_t instances() const;
+
+  private:
+    struct Instance {
+        float model[16];
+        float color[4];
+    };
+    struct Mesh {
+        GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
+        GLsizei indexCount = 0;
+        size_t capacity = 0;
+        std::vector<Instance> queue;
+    };
+    void Build(Mesh& mesh, const std::vector<float>& positions,
+               const std::vector<unsigned>& indices);
+
+    GLuint program_ = 0;
+    GLint viewProjLoc_ = -1, lightDirLoc_ = -1, lightColorLoc_ = -1, ambientLoc_ = -1, eyeLoc_ = -1,
+          fogLoc_ = -1, fogDistLoc_ = -1;
+    std::array<Mesh, kPrimitiveCount> meshes_;
+    View3D view_;
+    Lighting light_;
+};
+
+// Unit primitive geometry (positions x,y,z and triangle indices), exposed for tests.
+void PrimitiveGeometry(Primitive p, std::vector<float>& positions, std::vector<unsigned>& indices);
+
+}  // namespace app

@@ -1,0 +1,113 @@
+#include "app/window/gl.h"
+
+#include <SDL2/SDL.h>
+
+#include <stdexcept>
+
+namespace app::gl {
+
+#define VYK_GL_DEFINE(ret, name, params) ret(APIENTRY* name) params = nullptr;
+VYK_GL_FUNCTIONS(VYK_GL_DEFINE)
+#undef VYK_GL_DEFINE
+
+bool Load(std::string& error) {
+#define VYK_GL_LOAD(ret, name, params)                                                 \
+    name = reinterpret_cast<ret(APIENTRY*) params>(SDL_GL_GetProcAddress("gl" #name)); \
+    if (!name) {                                                                       \
+        error = "gl" #name;                                                            \
+        return false;                                                                  \
+    }
+    VYK_GL_FUNCTIONS(VYK_GL_LOAD)
+#undef VYK_GL_LOAD
+    return true;
+}
+
+namespace {
+GLuint Compile(GLenum kind, const char* source) {
+    GLuint s = CreateShader(kind);
+    ShaderSource(s, 1, &source, nullptr);
+    CompileShader(s);
+    GLint ok = 0;
+    GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        GetShaderInfoLog(s, sizeof log - 1, nullptr, log);
+        DeleteShader(s);
+        throw std::runtime_error(std::string("shader does not compile: ") + log);
+    }
+    return s;
+}
+}  // namespace
+
+Target::~Target() {
+    if (fbo_) DeleteFramebuffers(1, &fbo_);
+    GLuint rb[] = {colour_, depth_};
+    if (colour_) DeleteRenderbuffers(2, rb);
+}
+
+void Target::Bind(int width, int height) {
+    if (!fbo_ || width != width_ || height != height_) {
+        if (fbo_) {
+            DeleteFramebuffers(1, &fbo_);
+            GLuint rb[] = {colour_, depth_};
+            DeleteRenderbuffers(2, rb);
+        }
+        GenFramebuffers(1, &fbo_);
+        BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        GenRenderbuffers(1, &colour_);
+        BindRenderbuffer(GL_RENDERBUFFER, colour_);
+        RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+        GenRenderbuffers(1, &depth_);
+        BindRenderbuffer(GL_RENDERBUFFER, depth_);
+        RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+        if (CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            throw std::runtime_error("the OpenGL driver refuses an offscreen target");
+        width_ = width;
+        height_ = height;
+    }
+    BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    Viewport(0, 0, width, height);
+}
+
+void Target::BlitToWindow() {
+    BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool Target::Read(int& width, int& height, std::string& rgb) const {
+    if (!fbo_) return false;
+    width = width_;
+    height = height_;
+    rgb.resize(size_t(width_) * height_ * 3);
+    BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    PixelStorei(GL_PACK_ALIGNMENT, 1);
+    ReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return true;
+}
+
+GLuint Program(const char* vertexSource, const char* fragmentSource) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
+    GLuint p = CreateProgram();
+    AttachShader(p, vs);
+    AttachShader(p, fs);
+    LinkProgram(p);
+    DeleteShader(vs);
+    DeleteShader(fs);
+    GLint ok = 0;
+    GetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        GetProgramInfoLog(p, sizeof log - 1, nullptr, log);
+        DeleteProgram(p);
+        throw std::runtime_error(std::string("shader program does not link: ") + log);
+    }
+    return p;
+}
+
+}  // namespace app::gl

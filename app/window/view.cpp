@@ -1,0 +1,334 @@
+#include "app/window/view.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "host/render.h"
+#include "runtime/world.h"
+
+namespace app {
+
+using host::Color;
+using host::GameObject;
+using host::Rect;
+using host::Vector2;
+
+namespace {
+
+// Buttons tint their image the way a colour-tint transition does.
+constexpr Color kHovered{1.12f, 1.12f, 1.12f, 1};
+constexpr Color kPressed{0.72f, 0.72f, 0.72f, 1};
+constexpr Color kDisabled{0.62f, 0.62f, 0.62f, 0.55f};
+// A button without an image of its own still shows where it is.
+constexpr Color kBareButton{0.27f, 0.3f, 0.36f, 0.92f};
+constexpr Color kSliderTrack{0.12f, 0.13f, 0.16f, 0.85f};
+constexpr Color kSliderFill{0.3f, 0.66f, 1.0f, 1};
+constexpr Color kSliderHandle{0.95f, 0.95f, 0.97f, 1};
+// Scenes without a camera (menus, loading screens) are drawn over this.
+constexpr Color kNoCamera{0.08f, 0.09f, 0.11f, 1};
+
+template <class T>
+T* Find(const GameObject& g) {
+    for (const auto& c : g.components())
+        if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled() && !t->destroyed()) return t;
+    return nullptr;
+}
+
+Color Tint(Color c, const Color& t) {
+    return {std::min(1.0f, c.r * t.r), std::min(1.0f, c.g * t.g), std::min(1.0f, c.b * t.b),
+            c.a * t.a};
+}
+
+Color Alpha(Color c, float a) {
+    c.a *= a;
+    return c;
+}
+
+bool ContainsNoCase(const std::string& s, const char* word) {
+    std::string lower(s);
+    for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return lower.find(word) != std::string::npos;
+}
+
+// Blocked for the pointer: an enclosing enabled group that does not take raycasts or input.
+bool BlockedAbove(const GameObject* g) {
+    for (; g; g = g->parent())
+        for (const auto& c : g->components())
+            if (auto* group = dynamic_cast<const host::CanvasGroup*>(c.get()))
+                if (group->enabled() && !group->destroyed() &&
+                    (!group->blocksRaycasts || !group->interactable))
+                    return true;
+    return false;
+}
+
+// The rectangle an element is laid out in: its own, else its nearest ancestor's, else the
+// screen.
+Rect ElementRect(const GameObject& g, Vector2 screen) {
+    for (const GameObject* p = &g; p; p = p->parent())
+        if (auto* r = Find<host::UiRect>(*p)) return r->ScreenRect(screen);
+    return {0, 0, screen.x, screen.y};
+}
+
+HAlign HorizontalOf(host::TextAlign a) {
+    switch (int(a) % 3) {
+        case 0:
+            return HAlign::Left;
+        case 1:
+            return HAlign::Center;
+        default:
+            return HAlign::Right;
+    }
+}
+VAlign VerticalOf(host::TextAlign a) {
+    switch (int(a) / 3) {
+        case 0:
+            return VAlign::Top;
+        case 1:
+            return VAlign::Middle;
+        default:
+            return VAlign::Bottom;
+    }
+}
+
+// Where a ray from c at angle a (radians, 0 = +x, counter-clockwise, y down flipped) leaves r.
+Vector2 RayToEdge(Vector2 c, float a, const Rect& r) {
+    const float dx = std::cos(a), dy = -std::sin(a);
+    float t = 1e9f;
+    if (dx > 1e-6f) t = std::min(t, (r.xMax() - c.x) / dx);
+    if (dx < -1e-6f) t = std::min(t, (r.xMin() - c.x) / dx);
+    if (dy > 1e-6f) t = std::min(t, (r.yMax() - c.y) / dy);
+    if (dy < -1e-6f) t = std::min(t, (r.yMin() - c.y) / dy);
+    return {c.x + dx * t, c.y + dy * t};
+}
+
+}  // namespace
+
+void View::Draw(Vector2 screen, const Pointer& pointer) {
+    counts_ = {};
+    DrawWorld(screen);
+    items_.clear();
+    order_ = 0;
+    runtime::World* w = runtime::World::CurrentOrNull();
+    if (!w) return;
+    const float defaultScale = screen.y / 1080.0f;
+    for (GameObject* root : w->Roots()) CollectUi(*root, 1, 0, defaultScale, false, screen);
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        return a.sorting != b.sorting ? a.sorting < b.sorting : a.order < b.order;
+    });
+    for (const Item& item : items_) DrawItem(item, screen, pointer);
+    counts_.uiElements = items_.size();
+    counts_.quads = d2_.triangles() / 2;
+    items_.clear();
+}
+
+void View::DrawWorld(Vector2 screen) {
+    const auto cameras = host::Camera::allCameras();
+    counts_.cameras = cameras.size();
+    const Color bg = cameras.empty() ? kNoCamera : cameras.front()->backgroundColor;
+    gl::ClearColor(bg.r, bg.g, bg.b, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (cameras.empty()) return;
+
+    Lighting light;
+    if (auto l = GameObject::FindObjectOfType<host::Light>(); l && l->isActiveAndEnabled()) {
+        light.direction = l->direction();
+        light.color = l->color;
+        light.intensity = l->intensity;
+    }
+    const auto shapes = GameObject::FindObjectsOfType<host::ShapeRenderer>();
+    const float aspect = screen.y > 0 ? screen.x / screen.y : 1;
+    for (const auto& cam : cameras) {
+        View3D view;
+        view.viewProjection = cam->projectionMatrix(aspect) * cam->worldToCameraMatrix();
+        view.eye = cam->transform().position();
+        view.farPlane = cam->farClipPlane;
+        view.fog = cam->backgroundColor;
+        d3_.Begin(view, light);
+        for (const auto& s : shapes) {
+            if (!s->isActiveAndEnabled() || s->color.a <= 0) continue;
+            d3_.Add(Primitive(int(s->shape)), s->transform().localToWorldMatrix(), s->color);
+        }
+        counts_.shapes += d3_.instances();
+        gl::Clear(GL_DEPTH_BUFFER_BIT);
+        d3_.Flush();
+    }
+}
+
+void View::CollectUi(GameObject& g, float alpha, int sorting, float scale, bool inCanvas,
+                     Vector2 screen) {
+    if (!g.activeInHierarchy() || g.destroyed()) return;
+    if (auto* group = Find<host::CanvasGroup>(g)) alpha *= host::Mathf::Clamp01(group->alpha);
+    for (const auto& c : g.components()) {
+        auto* canvas = dynamic_cast<host::Canvas*>(c.get());
+        if (!canvas || canvas->destroyed()) continue;
+        // A switched-off canvas draws nothing of its own.
+        if (!canvas->enabled()) return;
+        if (!inCanvas) {
+            sorting = canvas->sortingOrder;
+            scale = canvas->ScaleFor(screen);
+            inCanvas = true;
+        }
+    }
+    if (alpha <= 0.001f) return;
+    const bool visual = Find<host::Image>(g) || Find<host::Text>(g) || Find<host::Button>(g) ||
+                        Find<host::Slider>(g) || Find<host::Scrollbar>(g);
+    if (visual) items_.push_back({sorting, ++order_, &g, alpha, scale});
+    for (const auto& child : g.children())
+        CollectUi(*child, alpha, sorting, scale, inCanvas, screen);
+}
+
+void View::DrawImage(const host::Image& image, const Rect& r, Color color) {
+    const float fill = image.fillAmount();
+    if (fill <= 0 || color.a <= 0) return;
+    const bool round = ContainsNoCase(image.sprite, "circle") ||
+                       ContainsNoCase(image.sprite, "knob") ||
+                       ContainsNoCase(image.sprite, "round");
+    using host::FillMethod;
+    const FillMethod m = image.fillMethod;
+    if (round && fill >= 1) {
+        const Vector2 c = r.center();
+        constexpr int n = 40;
+        for (int i = 0; i < n; ++i) {
+            const float a0 = 2 * host::Mathf::PI * float(i) / n,
+                        a1 = 2 * host::Mathf::PI * float(i + 1) / n;
+            d2_.Triangle(c, {c.x + std::cos(a0) * r.width / 2, c.y + std::sin(a0) * r.height / 2},
+                         {c.x + std::cos(a1) * r.width / 2, c.y + std::sin(a1) * r.height / 2},
+                         color);
+        }
+        return;
+    }
+    if (fill >= 1) {
+        d2_.Fill(r, color);
+        return;
+    }
+    if (m == FillMethod::Horizontal) {
+        const float w = r.width * fill;
+        d2_.Fill({image.fillOrigin == 1 ? r.xMax() - w : r.xMin(), r.yMin(), w, r.height}, color);
+        return;
+    }
+    if (m == FillMethod::Vertical) {
+        // Origin 0 is the bottom edge.
+        const float h = r.height * fill;
+        d2_.Fill({r.xMin(), image.fillOrigin == 1 ? r.yMin() : r.yMax() - h, r.width, h}, color);
+        return;
+    }
+    // Radial fills: a pie from the centre (360), the bottom edge's middle (180) or the lower
+    // left corner (90), sweeping clockwise.
+    Vector2 c = r.center();
+    float start = host::Mathf::PI / 2, range = 2 * host::Mathf::PI;
+    if (m == FillMethod::Radial180) {
+        c = {r.center().x, r.yMax()};
+        start = host::Mathf::PI, range = host::Mathf::PI;
+    } else if (m == FillMethod::Radial90) {
+        c = {r.xMin(), r.yMax()};
+        start = host::Mathf::PI / 2, range = host::Mathf::PI / 2;
+    } else {
+        start += float(image.fillOrigin) * host::Mathf::PI / 2;
+    }
+    const int steps = std::max(2, int(std::ceil(fill * 96)));
+    Vector2 prev = RayToEdge(c, start, r);
+    for (int i = 1; i <= steps; ++i) {
+        const Vector2 next = RayToEdge(c, start - range * fill * float(i) / float(steps), r);
+        d2_.Triangle(c, prev, next, color);
+        prev = next;
+    }
+}
+
+void View::DrawItem(const Item& item, Vector2 screen, const Pointer& pointer) {
+    const GameObject& g = *item.object;
+    const Rect r = ToWindow(ElementRect(g, screen), screen.y);
+    auto* button = Find<host::Button>(g);
+    Color tint{1, 1, 1, 1};
+    bool hovered = false;
+    if (button) {
+        const bool usable = button->PressRefusal().empty();
+        const bool over = pointer.inside && pointer.hovered.get() == button;
+        hovered = usable && over && !pointer.pressed;
+        const bool pressed = usable && over && pointer.pressed.get() == button;
+        tint = !usable ? kDisabled : pressed ? kPressed : hovered ? kHovered : tint;
+    }
+    auto* image = Find<host::Image>(g);
+    if (image) {
+        DrawImage(*image, r, Alpha(Tint(image->color, tint), item.alpha));
+    } else if (button) {
+        d2_.Fill(r, Alpha(Tint(kBareButton, tint), item.alpha));
+    }
+    if (hovered)
+        d2_.Outline(r, std::max(1.0f, 2 * item.scale), Alpha({1, 1, 1, 0.45f}, item.alpha));
+
+    if (auto* slider = Find<host::Slider>(g)) {
+        const float t = slider->normalizedValue();
+        const float trackH = std::max(2.0f, r.height * 0.3f);
+        const Rect track{r.xMin(), r.center().y - trackH / 2, r.width, trackH};
+        const float a = item.alpha * (slider->interactable ? 1.0f : 0.55f);
+        d2_.Fill(track, Alpha(kSliderTrack, a));
+        d2_.Fill({track.x, track.y, track.width * t, track.height}, Alpha(kSliderFill, a));
+        const float knob = std::max(6.0f, r.height);
+        d2_.Fill({r.xMin() + r.width * t - knob / 4, r.center().y - knob / 2, knob / 2, knob},
+                 Alpha(kSliderHandle, a));
+    }
+    if (auto* bar = Find<host::Scrollbar>(g)) {
+        d2_.Fill(r, Alpha(kSliderTrack, item.alpha));
+        const bool vertical = r.height > r.width;
+        const float len = (vertical ? r.height : r.width) * std::max(0.05f, bar->size());
+        const float pos = ((vertical ? r.height : r.width) - len) * bar->value();
+        d2_.Fill(vertical ? Rect{r.x, r.yMax() - pos - len, r.width, len}
+                          : Rect{r.x + pos, r.y, len, r.height},
+                 Alpha(kSliderHandle, item.alpha * 0.8f));
+    }
+    if (auto* text = Find<host::Text>(g)) {
+        TextStyle st;
+        st.px = std::max(9.0f, float(text->fontSize) * item.scale);
+        st.color = Alpha(text->color, item.alpha * (button && tint == kDisabled ? 0.6f : 1.0f));
+        st.h = HorizontalOf(text->alignment);
+        st.v = VerticalOf(text->alignment);
+        d2_.Text(text->text, r, st);
+    }
+}
+
+namespace {
+// The topmost interactable T under the point: the last in hierarchy order wins, as for buttons
+// (sorting orders aside).
+template <class T>
+host::Ref<T> DraggableAt(Vector2 point, Vector2 screen) {
+    runtime::World* w = runtime::World::CurrentOrNull();
+    if (!w) return {};
+    host::Ref<T> found;
+    struct Walk {
+        Vector2 point, screen;
+        host::Ref<T>& found;
+        void Visit(GameObject& g) {
+            if (!g.activeInHierarchy() || g.destroyed()) return;
+            if (auto* s = Find<T>(g); s && s->interactable && !BlockedAbove(&g))
+                if (ElementRect(g, screen).Contains(point)) found = host::Ref<T>(s);
+            for (const auto& c : g.children()) Visit(*c);
+        }
+    } walk{point, screen, found};
+    for (GameObject* root : w->Roots()) walk.Visit(*root);
+    return found;
+}
+}  // namespace
+
+host::Ref<host::Slider> View::SliderAt(Vector2 point, Vector2 screen) {
+    return DraggableAt<host::Slider>(point, screen);
+}
+
+host::Ref<host::Scrollbar> View::ScrollbarAt(Vector2 point, Vector2 screen) {
+    return DraggableAt<host::Scrollbar>(point, screen);
+}
+
+void View::DragScrollbar(host::Scrollbar& bar, Vector2 point, Vector2 screen) {
+    const Rect r = ElementRect(bar.gameObject(), screen);
+    if (r.width <= 0) return;
+    bar.setValue(host::Mathf::Clamp01((point.x - r.xMin()) / r.width));
+}
+
+void View::DragSlider(host::Slider& slider, Vector2 point, Vector2 screen) {
+    const Rect r = ElementRect(slider.gameObject(), screen);
+    if (r.width <= 0) return;
+    slider.setNormalizedValue(host::Mathf::Clamp01((point.x - r.xMin()) / r.width));
+}
+
+}  // namespace app

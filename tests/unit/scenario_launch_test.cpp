@@ -1,0 +1,173 @@
+// The launch path: the one option parser of vyk run, vyk play and vyk check, and what a launch
+// refuses before the game starts (a script that is a folder, a missing scene folder).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/launch/commands.h"
+#include "app/launch/options.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Folder {
+  public:
+    Folder() {
+        std::string tmpl = (fs::temp_directory_path() / "vyk-launch-XXXXXX").string();
+        if (char* made = mkdtemp(tmpl.data())) path_ = made;
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string File(const std::string& name, const std::string& text) const {
+        std::ofstream(path_ + "/" + name, std::ios::binary) << text;
+        return path_ + "/" + name;
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+struct Ran {
+    int code = -1;
+    std::string out;
+};
+
+// The vyk binary with `env` before it and stderr folded into the output.
+Ran Vyk(const std::string& env, const std::string& args) {
+    Ran r;
+    const std::string cmd = env + " " + std::string(VYK_BINARY) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+}  // namespace
+
+// What the shared options refuse, and the message that says why ("" when they are accepted).
+TEST(LaunchOptions, OneParserForTheSharedOptions) {
+    struct Case {
+        app::Args args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--script", "a.vyk", "--fps", "30", "--seed", "0", "--dev", "--log"}, ""},
+        {{"--platform", "ios"}, ""},
+        {{"--platform", "android", "--help"}, ""},
+        // a value that starts with "--" is the next option, not a value
+        {{"--prefs", "--log"}, "--prefs needs a path"},
+        {{"--scenes", "--dev"}, "--scenes needs a folder"},
+        {{"--script"}, "--script needs a file"},
+        {{"--script", ""}, "--script needs a file"},
+        // numbers are digits and nothing else
+        {{"--fps", " 5"}, "--fps takes a whole number from 1 to 1000, not ' 5'"},
+        {{"--fps", "5 "}, "--fps takes a whole number from 1 to 1000, not '5 '"},
+        {{"--fps", "+5"}, "--fps takes a whole number from 1 to 1000, not '+5'"},
+        {{"--fps", "0"}, "--fps takes a whole number from 1 to 1000, not '0'"},
+        {{"--seed", "4294967296"}, "--seed takes a whole number from 0 to 4294967295"},
+        {{"--seed", "-1"}, "--seed takes a whole number from 0 to 4294967295, not '-1'"},
+        {{"--platform", "bogus"}, "--platform takes ios, android or linux, not 'bogus'"},
+        // an option given twice is refused, not replaced
+        {{"--script", "a.vyk", "--script", "b.vyk"}, "--script is given twice"},
+        {{"--fps", "30", "--fps", "60"}, "--fps is given twice"},
+        {{"--loud"}, "unknown option '--loud'"},
+        {{"a.vyk"}, "unknown option 'a.vyk'"},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        app::LaunchOptions o;
+        auto why = app::ParseOptions(c.args, app::LaunchOptionList(o), o.help);
+        if (!*c.message) {
+            EXPECT_FALSE(why) << joined << *why;
+            continue;
+        }
+        ASSERT_TRUE(why) << joined;
+        EXPECT_EQ(why->rfind(c.message, 0), 0u) << joined << "\n" << *why;
+    }
+    app::LaunchOptions o;
+    ASSERT_FALSE(app::ParseOptions({"--script", "s", "--prefs", "p", "--scenes", "d", "--fps", "30",
+                                    "--seed", "7", "--dev", "--platform", "ios", "--log"},
+                                   app::LaunchOptionList(o), o.help));
+    EXPECT_EQ(o.script, "s");
+    EXPECT_EQ(o.prefs, "p");
+    EXPECT_EQ(o.scenes, "d");
+    EXPECT_EQ(o.world.fps, 30);
+    EXPECT_EQ(o.world.seed, 7u);
+    EXPECT_TRUE(o.world.development);
+    EXPECT_EQ(o.world.platform, "ios");
+    EXPECT_TRUE(o.world.echoLog);
+    EXPECT_FALSE(o.help);
+}
+
+TEST(LaunchOptions, RunRefusesAFolderAsScriptAndAValueThatIsAnOption) {
+    Folder dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string ok = dir.File("ok.vyk", "set int a 1\nexpect int a 1\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::Run({"--script", dir.path()}), 2);
+    EXPECT_EQ(app::Run({"--script", ok, "--prefs", "--log"}), 2);
+    EXPECT_EQ(app::Check({"--scenes"}), 2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("vyk run: the script " + dir.path() + " is a folder, not a file"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("vyk run: --prefs needs a path"), std::string::npos) << err;
+    EXPECT_NE(err.find("vyk check: --scenes needs a folder"), std::string::npos) << err;
+    // No store named after the option that followed.
+    EXPECT_FALSE(fs::exists(dir.path() + "/--log"));
+}
+
+// vyk play refuses what vyk run refuses, with the same message, before it opens a window; and
+// a font named by VYK_FONT must be there.
+TEST(LaunchOptions, PlayRefusesWhatRunRefuses) {
+    Folder dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string ok = dir.File("ok.vyk", "set int a 1\n");
+    if (Vyk("", "play --help").out.find("has no window") != std::string::npos)
+        GTEST_SKIP() << "this build has no window";
+    struct Case {
+        std::string env, args, message;
+        bool sharedWithRun;
+    };
+    const Case cases[] = {
+        {"", "--script " + dir.path(), "the script " + dir.path() + " is a folder, not a file",
+         true},
+        {"", "--scenes /nonexistent", "no scene folder at /nonexistent", true},
+        {"", "--platform bogus", "--platform takes ios, android or linux, not 'bogus'", true},
+        {"", "--fps ' 5'", "--fps takes a whole number from 1 to 1000, not ' 5'", true},
+        {"", "--prefs --log", "--prefs needs a path", true},
+        {"", "--script " + ok + " --script " + ok, "--script is given twice", true},
+        {"", "--size 64x64junk", "--size takes WIDTHxHEIGHT from 64x64 to 16384x16384", false},
+        {"", "--size 63x64", "--size takes WIDTHxHEIGHT", false},
+        {"VYK_FONT=" + dir.path() + "/none.ttf", "",
+         "VYK_FONT names no font file: " + dir.path() + "/none.ttf", false},
+    };
+    for (const Case& c : cases) {
+        // No display: a bad option must be refused before the window is asked for.
+        const Ran play =
+            Vyk("DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER= " + c.env, "play " + c.args);
+        EXPECT_EQ(play.code, 2) << c.args << "\n" << play.out;
+        EXPECT_NE(play.out.find("vyk play: " + c.message), std::string::npos) << c.args << "\n"
+                                                                              << play.out;
+        if (!c.sharedWithRun) continue;
+        const std::string script =
+            c.args.find("--script") == std::string::npos ? "--script " + ok + " " : "";
+        const Ran run = Vyk(c.env, "run " + script + c.args);
+        EXPECT_EQ(run.code, 2) << c.args << "\n" << run.out;
+        EXPECT_NE(run.out.find("vyk run: " + c.message), std::string::npos) << c.args << "\n"
+                                                                            << run.out;
+    }
+}
