@@ -4,6 +4,7 @@
 
 #include "host/animation.h"
 #include "host/render.h"
+#include "host/time.h"
 #include "play/RocketLoading.h"
 #include "play/Rotator.h"
 #include "play/Sun.h"
@@ -53,7 +54,7 @@ TEST_F(Ambient, TheSunStopsWithTheGameClock) {
     auto sun = GameObject::Create("Sun");
     sun->transform().setPosition({0, 10, 0});
     sun->AddComponent<Sun>();
-    world().setTimeScale(0);
+    Time::setTimeScale(0);
     world().RunSeconds(5);
     ExpectNear(sun->transform().position(), {0, 10, 0});
 }
