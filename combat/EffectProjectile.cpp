@@ -1,6 +1,7 @@
 #include "combat/EffectProjectile.h"
 
 #include "host/effects.h"
+#include "host/pools.h"
 #include "host/registry.h"
 #include "host/services.h"
 #include "host/time.h"
