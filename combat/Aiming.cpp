@@ -17,7 +17,7 @@ void Aiming::OnCreated() {
 }
 
 void Aiming::Check() {
-    shooterManager = nullptr;
+    // Without a character to look at, the scene's value stays.
     const host::Ref<Characters> characters = Characters::_instance.get();
     if (!characters.alive()) return;
     if (const auto character = characters->Selected(); character.alive())
