@@ -1,5 +1,7 @@
 #include "combat/EffectProjectile.h"
 
+#include <cmath>
+
 #include "host/effects.h"
 #include "host/pools.h"
 #include "host/registry.h"
@@ -136,7 +138,9 @@ void EffectProjectile::OnHit(const host::RaycastHit& hit) {
             host::GameObject::Instantiate(effect, at, host::Quaternion::identity());
         if (!made) continue;
         CollidedInstances.push_back(made);
-        if (HUE > -0.9f) host::Effects::SetHue(*made, HUE);
+        // Hues go round a circle: one a little below 0 is one a little below 1 (the kit leaves
+        // a negative hue alone).
+        if (HUE > -0.9f) host::Effects::SetHue(*made, HUE - std::floor(HUE));
         // Forward points out of the surface.
         made->transform().LookAt(hit.point + hit.normal + hit.normal * CollisionOffset);
         if (!CollisionEffectInWorldSpace) made->transform().SetParent(&transform());

@@ -4,6 +4,7 @@
 // effects' scripts that end the selected character's attacks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -248,7 +249,7 @@ TEST_P(ProjectileHit, RaisesTheEventKillsAndPlacesTheHitEffects) {
         EXPECT_EQ(burst->transform().parent() == &p->transform(), !c.worldSpace);
         const Color colour = burst->GetComponent<ParticleSystem>()->startColor;
         if (c.hue > -0.9f) {
-            EXPECT_NEAR(Effects::HueOf(colour), c.hue, 1e-3f);
+            EXPECT_NEAR(Effects::HueOf(colour), c.hue - std::floor(c.hue), 1e-3f);
         } else {
             EXPECT_EQ(colour, Color(1, 0, 0, 1));
         }
@@ -264,6 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ProjectileHit,
     ::testing::Values(HitCase{"EnemyWithEffects", true, true, true, true, 0.5f},
                       HitCase{"EnemyWithoutEffects", true, true, false, true, -1},
+                      HitCase{"HueBelowZeroGoesRound", false, false, true, true, -0.25f},
                       HitCase{"PropTaggedEnemy", true, false, true, false, -1},
                       HitCase{"Wall", false, false, true, false, -0.9f}),
     [](const auto& info) { return std::string(info.param.name); });
