@@ -8,7 +8,13 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "combat/AttackEffectForce.h"
+#include "combat/AttackEffectMotion.h"
+#include "combat/AttackEffectRay.h"
+#include "combat/Characters.h"
 #include "combat/EffectProjectile.h"
+#include "combat/ParticleEffect.h"
+#include "host/animation.h"
 #include "host/object.h"
 #include "host/physics.h"
 #include "runtime/world.h"
@@ -51,5 +57,47 @@ void BM_ProjectilesInFlight(benchmark::State& state) {
     state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0;
 }
 BENCHMARK(BM_ProjectilesInFlight)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The scripts of one power attack's effects ending the attack: a flying wave, a push with a
+// body inside it and a beam, each clearing bools on the selected character's animator every
+// frame. Reports the time and the heap allocations of a whole frame with them.
+void BM_AttackEffectScripts(benchmark::State& state) {
+    runtime::World world;
+    world.Boot();
+    auto characters = host::GameObject::Create("Characters");
+    auto hero = host::GameObject::Create("Hero");
+    hero->transform().SetParent(&characters->transform());
+    auto anim = hero->AddComponent<host::Animator>();
+    hero->AddComponent<vyk::ParticleEffect>();
+    characters->AddComponent<vyk::Characters>();
+    auto wave = host::GameObject::Create("Wave")->AddComponent<vyk::AttackEffectMotion>();
+    wave->speed = 1;
+    wave->maxDistance = 1e6f;
+    auto push = host::GameObject::Create("Push");
+    push->transform().setPosition({0, 0, -50});
+    push->AddComponent<vyk::AttackEffectForce>()->radius = 3;
+    auto crate = host::GameObject::Create("Crate");
+    crate->transform().setPosition({0, 0, -49});
+    crate->AddComponent<host::BoxCollider>();
+    auto body = crate->AddComponent<host::Rigidbody>();
+    body->useGravity = false;
+    body->isKinematic = true;  // stays inside the push
+    auto beam = host::GameObject::Create("Beam");
+    beam->transform().setPosition({0, 0, 50});
+    beam->AddComponent<vyk::AttackEffectRay>();
+    for (int i = 0; i < 10; ++i) world.Frame();
+    uint64_t allocations = 0, frames = 0;
+    for (auto _ : state) {
+        for (const char* b : {"Attack", "PunchAttack", "IceAttack", "PinkAttack", "RedParticles"})
+            anim->SetBool(b, true);
+        vykbench::AllocationRegion region;
+        world.Frame();
+        allocations += region.End();
+        ++frames;
+    }
+    state.counters["cleared"] = anim->GetBool("Attack") ? 0 : 1;
+    state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0;
+}
+BENCHMARK(BM_AttackEffectScripts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
