@@ -1,0 +1,133 @@
+#include "menu/GamePlayGunSelection.h"
+
+#include "combat/Characters.h"
+#include "host/prefs.h"
+#include "host/shooter.h"
+
+namespace vyk {
+
+namespace {
+void Show(const host::Ref<host::Button>& b, bool on) {
+    if (b) b->gameObject().SetActive(on);
+}
+void Enable(const host::Ref<host::Button>& b, bool on) {
+    if (b) b->interactable = on;
+}
+void SetText(const host::Ref<host::Text>& t, const std::string& s) {
+    if (t) t->text = s;
+}
+}  // namespace
+
+void GamePlayGunSelection::OnCreated() {
+    Instance = host::Ref<GamePlayGunSelection>(this);
+}
+
+void GamePlayGunSelection::OnStart() {
+    PlayerStats();
+    ConfirmCharacter();
+}
+
+void GamePlayGunSelection::PlayerStats() {
+    val_select = false;
+    if (!HasItem()) return;
+    const GamePlayGuns& gun = GunModels[size_t(index)];
+    if (gun.id == kRifleId) {
+        SetText(gun.price, " FREE ");
+        SetText(gun.Gunname, "RIFLE");
+        return;
+    }
+    SetText(gun.damagerate, " " + std::to_string(gun.GunDamageRate));
+    SetText(gun.price, " " + std::to_string(gun.GunPrice));
+    SetText(gun.Gunname, " " + gun.name);
+}
+
+void GamePlayGunSelection::EnterItem() {
+    // Every step stores the gun shown as the selected gun, owned or not.
+    ConfirmCharacter();
+    Selected();
+    PlayerStats();
+    ShowModel(true);
+    SetText(Pricetext, " " + std::to_string(ItemPrice(index)));
+}
+
+void GamePlayGunSelection::Selected() {
+    val_select = false;
+    StoreSelection();
+    Show(Next, true);
+    if (Owned(index)) {
+        Show(next_btn, true);
+        Show(purchase, false);
+        Enable(Next, true);
+        SetText(selectedtext, "SELECTED");
+        Show(Next, true);
+    } else if (GameConfiguration::GetIntegerGameKeyValue(MarkerKey()) == index) {
+        // The select and buy buttons stay as they are.
+        SetText(selectedtext, "Selected");
+        Show(Next, true);
+        Enable(Next, true);
+    } else {
+        SetText(selectedtext, "Select");
+        Show(Next, false);
+        Enable(Next, false);
+        Show(next_btn, false);
+        Show(purchase, true);
+    }
+}
+
+void GamePlayGunSelection::BuyGuns() {
+    if (Pay()) {
+        Show(purchase, false);
+        ConfirmCharacter();
+        Selected();
+        AddGunItem();
+    } else if (HasItem()) {
+        // The gun stays shown behind the panel.
+        if (ENOUGHCASHPANEL) ENOUGHCASHPANEL->SetActive(true);
+        Show(purchase, true);
+    }
+    // The marker is set by every attempt, bought or not.
+    GameConfiguration::SetIntegerGameKeyValue(MarkerKey(), 1);
+}
+
+void GamePlayGunSelection::AddGunItem() {
+    if (!HasItem()) return;
+    const host::Ref<Characters> characters = Characters::_instance.get();
+    if (!characters.alive()) return;
+    const host::Ref<host::GameObject> character = characters->Selected();
+    if (!character.alive()) return;
+    const host::Ref<host::ItemManager> items = character->GetComponent<host::ItemManager>();
+    if (!items.alive()) return;
+    const int id = GunModels[size_t(index)].id;
+    host::ItemReference ref;
+    ref.id = id;
+    ref.amount = 1;
+    ref.autoEquip = false;
+    ref.addToEquipArea = true;
+    host::Prefs::SetInt(kGrantedGunKey, id);
+    items->AddItem(ref, false);
+}
+
+}  // namespace vyk
+
+VYK_REGISTER_AS(GamePlayGunSelection, vyk::GamePlayGunSelection, "GamePlayGunSelection") {
+    using T = vyk::GamePlayGunSelection;
+    type.field("GunModels", &T::GunModels)
+        .field("index", &T::index)
+        .field("ENOUGHCASHPANEL", &T::ENOUGHCASHPANEL)
+        .field("toogleleft", &T::toogleleft)
+        .field("toogleright", &T::toogleright)
+        .field("next_btn", &T::next_btn)
+        .field("purchase", &T::purchase)
+        .field("Next", &T::Next)
+        .field("Totalscore", &T::Totalscore)
+        .field("Pricetext", &T::Pricetext)
+        .field("selectedtext", &T::selectedtext)
+        .handler("ToggleLeft", &T::ToggleLeft)
+        .handler("ToggleRight", &T::ToggleRight)
+        .handler("BuyGuns", &T::BuyGuns)
+        .handler("Selected", &T::Selected)
+        .handler("ConfirmCharacter", &T::ConfirmCharacter)
+        .handler("PlayerStats", &T::PlayerStats)
+        .handler("AddGunItem", &T::AddGunItem)
+        .instance("Instance", T::Instance);
+}
