@@ -21,6 +21,12 @@ class Showroom : public vyktest::CityTest {
   protected:
     void Build() override {
         popup = vyktest::MakePopup("Popup");
+        // The door comes first in the scene: it still finds the shop set up.
+        auto volume = Child(level, "ShowroomDoor");
+        door = volume->AddComponent<BoxCollider>();
+        door->isTrigger = true;
+        volume->AddComponent<SelectCar>();
+        enter = volume->GetComponent<SelectCar>();
         auto shopObject = Child(level, "ShowroomShop");
         shop = shopObject->AddComponent<FreeModeCars>();
         shop->carpanel = Hidden("CarPanel");
@@ -49,11 +55,6 @@ class Showroom : public vyktest::CityTest {
             car.DriveTrigger->AddComponent<BoxCollider>()->setEnabled(false);
             shop->stuntcar.push_back(car);
         }
-        auto volume = Child(level, "ShowroomDoor");
-        door = volume->AddComponent<BoxCollider>();
-        door->isTrigger = true;
-        volume->AddComponent<SelectCar>();
-        enter = volume->GetComponent<SelectCar>();
         shop->shoptrigger = volume;
         player->setLayer(SelectCar::kPlayerLayer);
     }
