@@ -60,6 +60,11 @@ void SiitingCar::OnCreated() {
     if (CarCashPack) CarCashPack->AddListener([self] { self->BuyCashPack(); });
 }
 
+void SiitingCar::OnEnabled() {
+    // The passenger job is offered once per enabling.
+    Invoke("Uber", 140);
+}
+
 void SiitingCar::OnStart() {
     instance = host::Ref<SiitingCar>(this);
     SetShown(drivecanvas, false);
@@ -311,6 +316,44 @@ host::Ref<host::GameObject> SiitingCar::SelectedCharacter() {
     return Characters::_instance ? Characters::_instance->Selected() : nullptr;
 }
 
+// ---- the passenger job -----------------------------------------------------------------------
+
+void SiitingCar::Uber() {
+    const int mode = Mode();
+    if (mode != 3) return;
+    host::Log::Write(std::to_string(mode));
+    // Offered only to a player on foot; anyone else misses it for this enabling.
+    auto character = SelectedCharacter();
+    const bool walking =
+        shooters && shooters->activeInHierarchy() && character && character->activeInHierarchy();
+    SetShown(UberPanel, walking);
+}
+
+void SiitingCar::UberAccept() {
+    PlaceAt(SelectedCharacter(), UberStartPoint);
+    SetShown(uberPickpoint, true);
+    SetShown(UberStartPoint, true);
+    SetShown(uberpassanger, true);
+    StartSequence(UberFade());
+    SetShown(UberPanel, false);
+}
+
+void SiitingCar::UberReject() {
+    SetShown(UberPanel, false);
+}
+
+host::Sequence SiitingCar::UberFade() {
+    host::Ref<GameManager> gm = GameManager::instance;
+    host::Ref<host::Image> image = gm ? gm->pnWait : nullptr;
+    if (image) image->CrossFadeAlpha(1, 0, true);
+    co_await host::Wait(0.3f);
+    if (image) image->CrossFadeAlpha(0, 2, true);
+    if (gm) SetShown(gm->msnPanel, true);
+    if (gm && gm->gameMsgs)
+        gm->gameMsgs->text =
+            "pick the passenger from pickup point and take to the destination point safely. ";
+}
+
 // ---- the car for sale ------------------------------------------------------------------------
 
 void SiitingCar::ShowCarBuy(host::Ref<CarSelection> car) {
@@ -407,6 +450,9 @@ VYK_REGISTER_AS(SiitingCar, vyk::SiitingCar, "SiitingCar") {
         .field("currentCar", &T::currentCar)
         .field("m_text", &T::m_text)
         .handler("AddPopup", &T::AddPopup)
+        .handler("Uber", &T::Uber)
+        .handler("UberAccept", &T::UberAccept)
+        .handler("UberReject", &T::UberReject)
         .handler("CarSitting", &T::CarSitting)
         .handler("CarOut", &T::CarOut)
         .handler("RCTankSitting", &T::RCTankSitting)

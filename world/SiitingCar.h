@@ -53,6 +53,7 @@ class SiitingCar : public host::Component {
     host::Ref<host::Text> m_text;
 
     void OnCreated() override;
+    void OnEnabled() override;
     void OnStart() override;
     void OnUpdate() override;
 
@@ -63,6 +64,11 @@ class SiitingCar : public host::Component {
     void CarOut();
     void RCTankSitting();
     void RCTankOut();
+
+    // The passenger job of free roam.
+    void Uber();
+    void UberAccept();
+    void UberReject();
 
     // The car for sale.
     void ShowCarBuy(host::Ref<CarSelection> car);
@@ -84,6 +90,7 @@ class SiitingCar : public host::Component {
     host::Sequence CarOutImageFading();
     host::Sequence TankOutImageFading();
     host::Sequence Fade(host::Ref<host::GameObject> canvas, bool canvasOn);
+    host::Sequence UberFade();
     void FollowOnMap(const host::Ref<host::GameObject>& target);
     void SetMapIcon(const host::Ref<host::GameObject>& vehicle, bool shown);
     void PlaceSelectedCharacterAt(const host::Ref<host::GameObject>& vehicle);
