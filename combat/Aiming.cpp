@@ -5,11 +5,7 @@
 
 namespace vyk {
 
-namespace {
-void SetShown(const host::Ref<host::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-}  // namespace
+namespace {}  // namespace
 
 void Aiming::OnCreated() {
     // The characters switch the selected one on before their first frame; look it up after.
@@ -26,24 +22,19 @@ void Aiming::Check() {
 
 void Aiming::Aim() {
     if (shooterManager.alive()) shooterManager->alwaysAim = true;
-    SetShown(zoomin, false);
-    SetShown(zoomout, true);
+    host::SetActive(zoomin, false);
+    host::SetActive(zoomout, true);
 }
 
 void Aiming::NotAim() {
     if (shooterManager.alive()) shooterManager->alwaysAim = false;
-    SetShown(zoomin, true);
-    SetShown(zoomout, false);
+    host::SetActive(zoomin, true);
+    host::SetActive(zoomout, false);
 }
 
 }  // namespace vyk
 
 VYK_REGISTER_AS(Aiming, vyk::Aiming, "Aiming") {
-    using T = vyk::Aiming;
-    type.field("shooterManager", &T::shooterManager)
-        .field("zoomin", &T::zoomin)
-        .field("zoomout", &T::zoomout)
-        .handler("Aim", &T::Aim)
-        .handler("NotAim", &T::NotAim)
-        .handler("Check", &T::Check);
+    VYK_FIELDS(type, shooterManager, zoomin, zoomout);
+    VYK_HANDLERS(type, Aim, NotAim, Check);
 }

@@ -13,10 +13,5 @@ void AttackEffectForce::OnBodyInside(host::Collider& c, host::Rigidbody& body) {
 }  // namespace vyk
 
 VYK_REGISTER_AS(AttackEffectForce, vyk::AttackEffectForce, "AttackEffectForce") {
-    using F = vyk::AttackEffectForce;
-    type.field("radius", &F::radius)
-        .field("force", &F::force)
-        .field("falloff", &F::falloff)
-        .field("ignoreMass", &F::ignoreMass)
-        .field("layers", &F::layers);
+    VYK_FIELDS(type, radius, force, falloff, ignoreMass, layers);
 }

@@ -13,13 +13,5 @@ void AttackEffectMotion::OnFreeFlight() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(AttackEffectMotion, vyk::AttackEffectMotion, "AttackEffectMotion") {
-    using M = vyk::AttackEffectMotion;
-    type.field("speed", &M::speed)
-        .field("maxDistance", &M::maxDistance)
-        .field("radius", &M::radius)
-        .field("layers", &M::layers)
-        .field("hideOnHit", &M::hideOnHit)
-        .field("hitEffects", &M::hitEffects)
-        .field("hitEffectLife", &M::hitEffectLife)
-        .field("hue", &M::hue);
+    VYK_FIELDS(type, speed, maxDistance, radius, layers, hideOnHit, hitEffects, hitEffectLife, hue);
 }

@@ -13,10 +13,6 @@ void AttackEffectRay::OnRayUpdate() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(AttackEffectRay, vyk::AttackEffectRay, "AttackEffectRay") {
-    using R = vyk::AttackEffectRay;
-    type.field("maxLength", &R::maxLength)
-        .field("interval", &R::interval)
-        .field("layers", &R::layers)
-        .field("impact", &R::impact)
-        .handler("UpdateRay", &R::UpdateRay);
+    VYK_FIELDS(type, maxLength, interval, layers, impact);
+    VYK_HANDLERS(type, UpdateRay);
 }

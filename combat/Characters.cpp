@@ -86,16 +86,8 @@ host::Ref<host::GameObject> Characters::Selected() const {
 }  // namespace vyk
 
 VYK_REGISTER_AS(Characters, vyk::Characters, "Characters") {
-    using T = vyk::Characters;
-    type.field("Characterlist", &T::Characterlist)
-        .field("SoundEffects", &T::SoundEffects)
-        .field("EffectsClip", &T::EffectsClip)
-        .field("Effectsimage", &T::Effectsimage)
-        .field("EffectsPunch", &T::EffectsPunch)
-        .field("imageclip", &T::imageclip)
-        .field("PowersButtons", &T::PowersButtons)
-        .handler("EffectsActivate", &T::EffectsActivate)
-        .handler("EffectsPunches", &T::EffectsPunches)
-        .handler("ImagesEffect", &T::ImagesEffect)
-        .instance("_instance", T::_instance);
+    VYK_FIELDS(type, Characterlist, SoundEffects, EffectsClip, Effectsimage, EffectsPunch,
+               imageclip, PowersButtons);
+    VYK_HANDLERS(type, EffectsActivate, EffectsPunches, ImagesEffect);
+    VYK_INSTANCE(type, _instance);
 }

@@ -13,7 +13,7 @@ void SwitchOn(const std::vector<host::Ref<host::GameObject>>& modes, size_t entr
 }  // namespace
 
 void ChooseGun::OnStart() {
-    const int mode = GunSelection::instance.get() ? GunSelection::instance.get()->GunIndex : 0;
+    const int mode = GunSelection::Mode();
     switch (mode) {
         case 1:
             SwitchOn(Modes, 0);
@@ -35,5 +35,5 @@ void ChooseGun::OnStart() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(ChooseGun, vyk::ChooseGun, "ChooseGun") {
-    type.field("Modes", &vyk::ChooseGun::Modes);
+    VYK_FIELDS(type, Modes);
 }

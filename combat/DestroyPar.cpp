@@ -15,5 +15,5 @@ void DestroyPar::Destroy() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(DestroyPar, vyk::DestroyPar, "DestroyPar") {
-    type.handler("Destroy", &vyk::DestroyPar::Destroy);
+    VYK_HANDLERS(type, Destroy);
 }

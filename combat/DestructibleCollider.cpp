@@ -49,5 +49,5 @@ void DestructibleCollider::OnReleased() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(DestructibleCollider, vyk::DestructibleCollider, "DestructibleCollider") {
-    type.field("ForceMultiplier", &vyk::DestructibleCollider::ForceMultiplier);
+    VYK_FIELDS(type, ForceMultiplier);
 }

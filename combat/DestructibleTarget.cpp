@@ -22,5 +22,5 @@ void DestructibleTarget::OnCreated() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(DestructibleTarget, vyk::DestructibleTarget, "DestructibleTarget") {
-    type.field("forceMultiplier", &vyk::DestructibleTarget::forceMultiplier);
+    VYK_FIELDS(type, forceMultiplier);
 }

@@ -151,18 +151,7 @@ void EffectProjectile::OnHit(const host::RaycastHit& hit) {
 }  // namespace vyk
 
 VYK_REGISTER_AS(EffectProjectile, vyk::EffectProjectile, "EffectProjectile") {
-    using T = vyk::EffectProjectile;
-    type.field("Distance", &T::Distance)
-        .field("Speed", &T::Speed)
-        .field("Dampeen", &T::Dampeen)
-        .field("MinSpeed", &T::MinSpeed)
-        .field("TimeDelay", &T::TimeDelay)
-        .field("CollidesWith", &T::CollidesWith)
-        .field("EffectsOnCollision", &T::EffectsOnCollision)
-        .field("CollisionOffset", &T::CollisionOffset)
-        .field("DestroyTimeDelay", &T::DestroyTimeDelay)
-        .field("CollisionEffectInWorldSpace", &T::CollisionEffectInWorldSpace)
-        .field("DeactivatedObjectsOnCollision", &T::DeactivatedObjectsOnCollision)
-        .field("HUE", &T::HUE)
-        .field("CollidedInstances", &T::CollidedInstances);
+    VYK_FIELDS(type, Distance, Speed, Dampeen, MinSpeed, TimeDelay, CollidesWith,
+               EffectsOnCollision, CollisionOffset, DestroyTimeDelay, CollisionEffectInWorldSpace,
+               DeactivatedObjectsOnCollision, HUE, CollidedInstances);
 }

@@ -19,8 +19,6 @@ void ItemMan::Check() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(ItemMan, vyk::ItemMan, "ItemMan") {
-    using T = vyk::ItemMan;
-    type.field("itemManager", &T::itemManager)
-        .field("player", &T::player)
-        .handler("Check", &T::Check);
+    VYK_FIELDS(type, itemManager, player);
+    VYK_HANDLERS(type, Check);
 }

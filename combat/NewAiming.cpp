@@ -24,11 +24,6 @@ void NewAiming::NotAim() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(NewAiming, vyk::NewAiming, "NewAiming") {
-    using T = vyk::NewAiming;
-    type.field("shooterManager", &T::shooterManager)
-        .field("zoomin", &T::zoomin)
-        .field("zoomout", &T::zoomout)
-        .handler("Aim", &T::Aim)
-        .handler("NotAim", &T::NotAim)
-        .handler("Check", &T::Check);
+    VYK_FIELDS(type, shooterManager, zoomin, zoomout);
+    VYK_HANDLERS(type, Aim, NotAim, Check);
 }

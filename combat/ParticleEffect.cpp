@@ -39,7 +39,7 @@ void ParticleEffect::OnEnabled() {
 }
 
 void ParticleEffect::OnStart() {
-    const int mode = GunSelection::instance.get() ? GunSelection::instance.get()->GunIndex : 0;
+    const int mode = GunSelection::Mode();
     if (!Bag) return;
     if (mode == 1) Bag->SetActive(true);
     if (mode == 3) Bag->SetActive(false);
@@ -113,35 +113,11 @@ void ParticleEffect::SetBool(const char* name, bool value) {
 }  // namespace vyk
 
 VYK_REGISTER_AS(ParticleEffect, vyk::ParticleEffect, "ParticleEffect") {
-    using T = vyk::ParticleEffect;
-    type.field("PlayerRightHandPoint", &T::PlayerRightHandPoint)
-        .field("PlayerLeftHandPoint", &T::PlayerLeftHandPoint)
-        .field("PlayerAttchPoint", &T::PlayerAttchPoint)
-        .field("BlueRayHandOptimized", &T::BlueRayHandOptimized)
-        .field("EffectBlue", &T::EffectBlue)
-        .field("Effect20_Hand", &T::Effect20_Hand)
-        .field("EffectIce22", &T::EffectIce22)
-        .field("Add", &T::Add)
-        .field("IceAttach", &T::IceAttach)
-        .field("PinkEffect16", &T::PinkEffect16)
-        .field("Body", &T::Body)
-        .field("RedRayHandOptimized", &T::RedRayHandOptimized)
-        .field("EffectRed", &T::EffectRed)
-        .field("AdditionalEffect", &T::AdditionalEffect)
-        .field("anim", &T::anim)
-        .field("Bag", &T::Bag)
-        .handler("BlueEffect", &T::BlueEffect)
-        .handler("BlueCharacterEffect", &T::BlueCharacterEffect)
-        .handler("PunchCharacterEffectTwo", &T::PunchCharacterEffectTwo)
-        .handler("ActivateIceAttack", &T::ActivateIceAttack)
-        .handler("AdditionalIceEffect", &T::AdditionalIceEffect)
-        .handler("PinkTypeEffect", &T::PinkTypeEffect)
-        .handler("RedEffect", &T::RedEffect)
-        .handler("RedCharacterEffect", &T::RedCharacterEffect)
-        .handler("ActivateAdditionalEffect", &T::ActivateAdditionalEffect)
-        .handler("RaycasterOn", &T::RaycasterOn)
-        .handler("IceAttackFalse", &T::IceAttackFalse)
-        .handler("PinkAttackFalse", &T::PinkAttackFalse)
-        .handler("PinkAttackDelya", &T::PinkAttackDelya)
-        .handler("AttackReseter", &T::AttackReseter);
+    VYK_FIELDS(type, PlayerRightHandPoint, PlayerLeftHandPoint, PlayerAttchPoint,
+               BlueRayHandOptimized, EffectBlue, Effect20_Hand, EffectIce22, Add, IceAttach,
+               PinkEffect16, Body, RedRayHandOptimized, EffectRed, AdditionalEffect, anim, Bag);
+    VYK_HANDLERS(type, BlueEffect, BlueCharacterEffect, PunchCharacterEffectTwo, ActivateIceAttack,
+                 AdditionalIceEffect, PinkTypeEffect, RedEffect, RedCharacterEffect,
+                 ActivateAdditionalEffect, RaycasterOn, IceAttackFalse, PinkAttackFalse,
+                 PinkAttackDelya, AttackReseter);
 }

@@ -27,6 +27,6 @@ void PlayerEquippedItemChecker::Setup() {
 
 VYK_REGISTER_AS(PlayerEquippedItemChecker, vyk::PlayerEquippedItemChecker,
                 "PlayerEquippedItemChecker") {
-    type.field("itemManager", &vyk::PlayerEquippedItemChecker::itemManager)
-        .instance("instance", vyk::PlayerEquippedItemChecker::instance);
+    VYK_FIELDS(type, itemManager);
+    VYK_INSTANCE(type, instance);
 }

@@ -18,6 +18,8 @@ class GunSelection : public host::Component {
     std::vector<host::Ref<host::Button>> ModesButtons;
     // Outlives the menu scene: the level scene reads the mode through it.
     static inline host::Static<host::Ref<GunSelection>> instance;
+    // The mode index through the static instance; 0 before a menu chose one.
+    static int Mode() { return instance.get() ? instance.get()->GunIndex : 0; }
 
     void OnCreated() override;
     void OnStart() override;

@@ -11,9 +11,6 @@
 namespace vyk {
 
 namespace {
-void SetShown(const host::Ref<host::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 void ShowButton(const host::Ref<host::Button>& button, bool shown) {
     if (button) button->gameObject().SetActive(shown);
 }
@@ -61,7 +58,7 @@ void FreeModeCars::SetDrivable(const Cars& car, bool drivable) {
     if (car.model)
         if (auto controller = car.model->GetComponent<host::CarController>())
             controller->setEnabled(drivable);
-    SetShown(car.DriveTrigger, drivable);
+    host::SetActive(car.DriveTrigger, drivable);
     SetBox(car.DriveTrigger, drivable);
 }
 
@@ -71,17 +68,17 @@ void FreeModeCars::BuyCharacters() {
     if (Pay()) {
         SetDrivable(car, true);
         ShowButton(Next, true);
-        SetShown(car.cartext, false);
+        host::SetActive(car.cartext, false);
         ShowButton(purchase, false);
         ConfirmCharacter();
         Selected();
         return;
     }
     // Short of cash: the car stays on show but cannot be driven.
-    SetShown(ENOUGHCASHPANEL, true);
+    host::SetActive(ENOUGHCASHPANEL, true);
     ShowButton(Next, true);
     if (enoughcash) enoughcash->text = " " + std::to_string(car.price);
-    SetShown(car.cartext, true);
+    host::SetActive(car.cartext, true);
     SetDrivable(car, false);
     ShowButton(purchase, true);
 }
@@ -98,26 +95,26 @@ void FreeModeCars::Selected() {
 
 void FreeModeCars::RestoreGameplay() {
     if (auto& seats = SiitingCar::instance.get()) {
-        SetShown(seats->minimap, true);
-        SetShown(seats->footcanvas, true);
+        host::SetActive(seats->minimap, true);
+        host::SetActive(seats->footcanvas, true);
     }
-    if (auto& gm = GameManager::instance.get()) SetShown(gm->dailGamePlay, true);
+    if (auto& gm = GameManager::instance.get()) host::SetActive(gm->dailGamePlay, true);
 }
 
 void FreeModeCars::OnNext() {
     StoreSelection();
-    SetShown(carpanel, false);
-    SetShown(SiitingCar::SelectedCharacter(), true);
+    host::SetActive(carpanel, false);
+    host::SetActive(SiitingCar::SelectedCharacter(), true);
     RestoreGameplay();
-    SetShown(shopcam, false);
+    host::SetActive(shopcam, false);
     StartSequence(Triigger());
 }
 
 void FreeModeCars::Back() {
     RestoreGameplay();
-    SetShown(SiitingCar::SelectedCharacter(), true);
-    SetShown(shopcam, false);
-    SetShown(carpanel, false);
+    host::SetActive(SiitingCar::SelectedCharacter(), true);
+    host::SetActive(shopcam, false);
+    host::SetActive(carpanel, false);
     StartSequence(Triigger());
 }
 
@@ -141,18 +138,8 @@ void FreeModeCars::OnVideoCompleted() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(FreeModeCars, vyk::FreeModeCars, "FreeModeCars") {
-    using T = vyk::FreeModeCars;
     vyk::DescribeCarousel(type);
-    type.field("stuntcar", &T::stuntcar)
-        .field("speedtext", &T::speedtext)
-        .field("enoughcash", &T::enoughcash)
-        .field("carpanel", &T::carpanel)
-        .field("shopcam", &T::shopcam)
-        .field("shoptrigger", &T::shoptrigger)
-        .handler("BuyCharacters", &T::BuyCharacters)
-        .handler("CarStats", &T::CarStats)
-        .handler("OnNext", &T::OnNext)
-        .handler("Back", &T::Back)
-        .handler("Model", &T::Model)
-        .instance("_instance", T::_instance);
+    VYK_FIELDS(type, stuntcar, speedtext, enoughcash, carpanel, shopcam, shoptrigger);
+    VYK_HANDLERS(type, BuyCharacters, CarStats, OnNext, Back, Model);
+    VYK_INSTANCE(type, _instance);
 }

@@ -110,24 +110,9 @@ void GamePlayGunSelection::AddGunItem() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(GamePlayGunSelection, vyk::GamePlayGunSelection, "GamePlayGunSelection") {
-    using T = vyk::GamePlayGunSelection;
-    type.field("GunModels", &T::GunModels)
-        .field("index", &T::index)
-        .field("ENOUGHCASHPANEL", &T::ENOUGHCASHPANEL)
-        .field("toogleleft", &T::toogleleft)
-        .field("toogleright", &T::toogleright)
-        .field("next_btn", &T::next_btn)
-        .field("purchase", &T::purchase)
-        .field("Next", &T::Next)
-        .field("Totalscore", &T::Totalscore)
-        .field("Pricetext", &T::Pricetext)
-        .field("selectedtext", &T::selectedtext)
-        .handler("ToggleLeft", &T::ToggleLeft)
-        .handler("ToggleRight", &T::ToggleRight)
-        .handler("BuyGuns", &T::BuyGuns)
-        .handler("Selected", &T::Selected)
-        .handler("ConfirmCharacter", &T::ConfirmCharacter)
-        .handler("PlayerStats", &T::PlayerStats)
-        .handler("AddGunItem", &T::AddGunItem)
-        .instance("Instance", T::Instance);
+    VYK_FIELDS(type, GunModels, index, ENOUGHCASHPANEL, toogleleft, toogleright, next_btn, purchase,
+               Next, Totalscore, Pricetext, selectedtext);
+    VYK_HANDLERS(type, ToggleLeft, ToggleRight, BuyGuns, Selected, ConfirmCharacter, PlayerStats,
+                 AddGunItem);
+    VYK_INSTANCE(type, Instance);
 }

@@ -45,9 +45,6 @@ void CheckpointController::LeaveCurrent() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(CheckpointController, vyk::CheckpointController, "CheckpointController") {
-    using T = vyk::CheckpointController;
-    type.field("CheckpointsList", &T::CheckpointsList)
-        .field("CurrentCheckpoint", &T::CurrentCheckpoint)
-        .field("CheckpointId", &T::CheckpointId)
-        .handler("CheckpointActivated", &T::CheckpointActivated);
+    VYK_FIELDS(type, CheckpointsList, CurrentCheckpoint, CheckpointId);
+    VYK_HANDLERS(type, CheckpointActivated);
 }

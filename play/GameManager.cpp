@@ -19,19 +19,6 @@ namespace vyk {
 
 namespace {
 
-// The mode index the menu chose; 0 when the level scene runs without a menu before it.
-int Mode() {
-    return GunSelection::instance.get() ? GunSelection::instance.get()->GunIndex : 0;
-}
-
-void ShowInterstitial() {
-    if (AdsManager::Instance) AdsManager::Instance->ShowInterstitial();
-}
-
-void SetShown(const host::Ref<host::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 // The entry of a 1-based level in a per-level list, or null past its end.
 template <class T>
 T* LevelEntry(std::vector<T>& list, int level) {
@@ -55,11 +42,11 @@ void GameManager::OnCreated() {
 }
 
 void GameManager::OnStart() {
-    SetShown(minimap, true);
+    host::SetActive(minimap, true);
     if (pnWait) pnWait->CrossFadeAlpha(1, 0, true);
     host::Time::setTimeScale(1);
     if (pnWait) pnWait->CrossFadeAlpha(0, 2, true);
-    SetShown(dailGamePlay, true);
+    host::SetActive(dailGamePlay, true);
     currentHealth = 1;
     totalHealth = 1;
     ShowMsnBriefing();
@@ -70,10 +57,10 @@ void GameManager::OnUpdate() {
 }
 
 void GameManager::ShowMsnBriefing() {
-    SetShown(msnPanel, true);
+    host::SetActive(msnPanel, true);
     if (!gameMsgs) return;
     gameMsgs->text.clear();
-    const int mode = Mode();
+    const int mode = GunSelection::Mode();
     if (mode == 1) {
         if (auto* msg = LevelEntry(Msg, Preferences::Instance().Level())) gameMsgs->text = *msg;
     } else if (mode == 4) {
@@ -83,34 +70,34 @@ void GameManager::ShowMsnBriefing() {
 }
 
 void GameManager::HideMsnBriefingNow() {
-    SetShown(msnPanel, false);
+    host::SetActive(msnPanel, false);
 }
 
 void GameManager::KilledPerson() {
-    SetShown(msnPanel, true);
+    host::SetActive(msnPanel, true);
     if (gameMsgs) gameMsgs->text = "Oh no.. You hit a person";
 }
 
 void GameManager::BtnPause() {
     host::Time::setTimeScale(0);
-    SetShown(dailPause, true);
-    SetShown(dailGamePlay, false);
+    host::SetActive(dailPause, true);
+    host::SetActive(dailGamePlay, false);
     SetListener(false);
-    ShowInterstitial();
+    AdsManager::ShowInterstitialIfAny();
 }
 
 void GameManager::BtnResume() {
     host::Time::setTimeScale(1);
-    SetShown(dailGamePlay, true);
-    SetShown(dailPause, false);
+    host::SetActive(dailGamePlay, true);
+    host::SetActive(dailPause, false);
     SetListener(true);
     HideLargeBanner();
 }
 
 void GameManager::SettingBtn() {
-    ShowInterstitial();
+    AdsManager::ShowInterstitialIfAny();
     host::Time::setTimeScale(0.1f);
-    SetShown(pnSetting, true);
+    host::SetActive(pnSetting, true);
 }
 
 void GameManager::Steering() {
@@ -131,41 +118,41 @@ void GameManager::DamagingCar(float damage) {
 }
 
 void GameManager::GameOver() {
-    SetShown(minimap, false);
+    host::SetActive(minimap, false);
     StartSequence(WaitGameOver());
 }
 
 host::Sequence GameManager::WaitGameOver() {
     co_await host::Wait(0.5f);
-    ShowInterstitial();
+    AdsManager::ShowInterstitialIfAny();
     SetListener(false);
     host::Time::setTimeScale(0);
     host::Log::Write("Game Over");
-    SetShown(dailGamePlay, false);
-    SetShown(dailGameOver, true);
+    host::SetActive(dailGamePlay, false);
+    host::SetActive(dailGameOver, true);
 }
 
 void GameManager::LevelComplete() {
     SetListener(false);
     isLC = true;
-    const int mode = Mode();
-    if (mode == 4 && Preferences::Instance().Stuntlevels() == 5) SetShown(nextBtn, false);
+    const int mode = GunSelection::Mode();
+    if (mode == 4 && Preferences::Instance().Stuntlevels() == 5) host::SetActive(nextBtn, false);
     if (mode == 1 || mode == 2 || mode == 3) PlayPlayerAnimation();
     StartSequence(WaitLevelComplete());
 }
 
 host::Sequence GameManager::WaitLevelComplete() {
     co_await host::Wait(0.9f);
-    SetShown(dailGamePlay, false);
-    SetShown(dialLevelComplete, true);
+    host::SetActive(dailGamePlay, false);
+    host::SetActive(dialLevelComplete, true);
 }
 
 void GameManager::NextBtn() {
     host::Time::setTimeScale(1);
-    SetShown(dialLevelComplete, false);
+    host::SetActive(dialLevelComplete, false);
     ShowWaitCover();
     auto& record = Preferences::Instance();
-    const int mode = Mode();
+    const int mode = GunSelection::Mode();
     // The unlock level rises by one per Next, up to the number of level objects.
     auto unlockBelow = [&record](size_t levelObjects) {
         if (record.UnlockLevel() < static_cast<int>(levelObjects))
@@ -190,7 +177,7 @@ void GameManager::BtnReplay() {
 }
 
 void GameManager::BtnMainMenu() {
-    ShowInterstitial();
+    AdsManager::ShowInterstitialIfAny();
     host::Time::setTimeScale(1);
     ShowWaitCover();
     HideLargeBanner();
@@ -237,7 +224,7 @@ void GameManager::SetListener(bool on) {
 
 void GameManager::SetControlScheme(int setting) {
     SetMobileController(setting);
-    SetShown(pnSetting, false);
+    host::SetActive(pnSetting, false);
     host::Time::setTimeScale(1);
 }
 
@@ -266,7 +253,7 @@ void GameManager::SetMobileController(int setting) {
 }
 
 void GameManager::StoryCountdown() {
-    if (Mode() != 1 || isLC) return;
+    if (GunSelection::Mode() != 1 || isLC) return;
     float* left = LevelEntry(m_leftTime, Preferences::Instance().Level());
     if (!left || *left <= 0) return;
     *left -= host::Time::deltaTime();
@@ -290,55 +277,14 @@ void GameManager::StoryCountdown() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(GameManager, vyk::GameManager, "GameManager") {
-    using T = vyk::GameManager;
-    type.priority(-10)
-        .field("dailPause", &T::dailPause)
-        .field("dailGamePlay", &T::dailGamePlay)
-        .field("dailGameOver", &T::dailGameOver)
-        .field("dialLevelComplete", &T::dialLevelComplete)
-        .field("pnWait", &T::pnWait)
-        .field("pnSetting", &T::pnSetting)
-        .field("nextBtn", &T::nextBtn)
-        .field("timerbg", &T::timerbg)
-        .field("msnPanel", &T::msnPanel)
-        .field("gameMsgs", &T::gameMsgs)
-        .field("conditiontext", &T::conditiontext)
-        .field("currentHealth", &T::currentHealth)
-        .field("totalHealth", &T::totalHealth)
-        .field("Msg", &T::Msg)
-        .field("stuntMsg", &T::stuntMsg)
-        .field("horn", &T::horn)
-        .field("siren", &T::siren)
-        .field("btnSound", &T::btnSound)
-        .field("checkoint", &T::checkoint)
-        .field("WaterSplash", &T::WaterSplash)
-        .field("AudioListner", &T::AudioListner)
-        .field("_audiosrc", &T::_audiosrc)
-        .field("minimap", &T::minimap)
-        .field("isLC", &T::isLC)
-        .field("Minutes", &T::Minutes)
-        .field("Seconds", &T::Seconds)
-        .field("m_text", &T::m_text)
-        .field("m_leftTime", &T::m_leftTime)
-        .handler("ShowMsnBriefing", &T::ShowMsnBriefing)
-        .handler("HideMsnBriefingNow", &T::HideMsnBriefingNow)
-        .handler("KilledPerson", &T::KilledPerson)
-        .handler("BtnPause", &T::BtnPause)
-        .handler("BtnResume", &T::BtnResume)
-        .handler("SettingBtn", &T::SettingBtn)
-        .handler("Steering", &T::Steering)
-        .handler("Arrows", &T::Arrows)
-        .handler("Accelrometer", &T::Accelrometer)
-        .handler("DamagingCar", &T::DamagingCar)
-        .handler("GameOver", &T::GameOver)
-        .handler("LevelComplete", &T::LevelComplete)
-        .handler("NextBtn", &T::NextBtn)
-        .handler("BtnReplay", &T::BtnReplay)
-        .handler("BtnMainMenu", &T::BtnMainMenu)
-        .handler("SirenPlay", &T::SirenPlay)
-        .handler("HornPlay", &T::HornPlay)
-        .handler("PopPlay", &T::PopPlay)
-        .handler("CheckPlay", &T::CheckPlay)
-        .handler("WaterkPlay", &T::WaterkPlay)
-        .instance("instance", T::instance);
+    type.priority(-10);
+    VYK_FIELDS(type, dailPause, dailGamePlay, dailGameOver, dialLevelComplete, pnWait, pnSetting,
+               nextBtn, timerbg, msnPanel, gameMsgs, conditiontext, currentHealth, totalHealth, Msg,
+               stuntMsg, horn, siren, btnSound, checkoint, WaterSplash, AudioListner, _audiosrc,
+               minimap, isLC, Minutes, Seconds, m_text, m_leftTime);
+    VYK_HANDLERS(type, ShowMsnBriefing, HideMsnBriefingNow, KilledPerson, BtnPause, BtnResume,
+                 SettingBtn, Steering, Arrows, Accelrometer, DamagingCar, GameOver, LevelComplete,
+                 NextBtn, BtnReplay, BtnMainMenu, SirenPlay, HornPlay, PopPlay, CheckPlay,
+                 WaterkPlay);
+    VYK_INSTANCE(type, instance);
 }

@@ -21,5 +21,5 @@ void GameOver::OnTriggerEnter(host::Collider& other) {
 }  // namespace vyk
 
 VYK_REGISTER_AS(GameOver, vyk::GameOver, "GameOver") {
-    type.field("tags", &vyk::GameOver::tags);
+    VYK_FIELDS(type, tags);
 }

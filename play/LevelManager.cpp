@@ -14,8 +14,5 @@ void LevelManager::OnStart() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(LevelManager, vyk::LevelManager, "LevelManager") {
-    using T = vyk::LevelManager;
-    type.field("Levels", &T::Levels)
-        .field("isTesting", &T::isTesting)
-        .field("TestLevel", &T::TestLevel);
+    VYK_FIELDS(type, Levels, isTesting, TestLevel);
 }

@@ -93,19 +93,7 @@ void ReviveHealthController::Reward() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(ReviveHealthController, vyk::ReviveHealthController, "ReviveHealthController") {
-    using T = vyk::ReviveHealthController;
-    type.field("maxHealth", &T::maxHealth)
-        .field("_currentHealth", &T::_currentHealth)
-        .field("_isDead", &T::_isDead)
-        .field("onDead", &T::onDead)
-        .field("revive_panel", &T::revive_panel)
-        .field("revive_btn", &T::revive_btn)
-        .field("Timer", &T::Timer)
-        .field("check_death", &T::check_death)
-        .field("dead_", &T::dead_)
-        .handler("Damage", &T::Damage)
-        .handler("AddHealth", &T::AddHealth)
-        .handler("ResetHealth", &T::ResetHealth)
-        .handler("revive", &T::revive)
-        .handler("onclickrevive_btn", &T::onclickrevive_btn);
+    VYK_FIELDS(type, maxHealth, _currentHealth, _isDead, onDead, revive_panel, revive_btn, Timer,
+               check_death, dead_);
+    VYK_HANDLERS(type, Damage, AddHealth, ResetHealth, revive, onclickrevive_btn);
 }

@@ -17,5 +17,5 @@ void RocketLoading::OnEnabled() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(RocketLoading, vyk::RocketLoading, "RocketLoading") {
-    type.field("isLoaded", &vyk::RocketLoading::isLoaded);
+    VYK_FIELDS(type, isLoaded);
 }

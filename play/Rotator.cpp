@@ -14,6 +14,5 @@ void Rotator::OnUpdate() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(Rotator, vyk::Rotator, "Rotator") {
-    using T = vyk::Rotator;
-    type.field("curve", &T::curve).field("speed", &T::speed).field("time", &T::time);
+    VYK_FIELDS(type, curve, speed, time);
 }

@@ -14,8 +14,5 @@ void StuntLevelManager::OnStart() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(StuntLevelManager, vyk::StuntLevelManager, "StuntLevelManager") {
-    using T = vyk::StuntLevelManager;
-    type.field("Levels", &T::Levels)
-        .field("isTesting", &T::isTesting)
-        .field("TestLevel", &T::TestLevel);
+    VYK_FIELDS(type, Levels, isTesting, TestLevel);
 }

@@ -11,6 +11,6 @@ void UIGameController::OnCreated() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(UIGameController, vyk::UIGameController, "UIGameController") {
-    using T = vyk::UIGameController;
-    type.field("EngineForceView", &T::EngineForceView).instance("runtime", T::runtime);
+    VYK_FIELDS(type, EngineForceView);
+    VYK_INSTANCE(type, runtime);
 }

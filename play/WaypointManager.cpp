@@ -11,5 +11,5 @@ void WaypointManager::OnStart() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(WaypointManager, vyk::WaypointManager, "WaypointManager") {
-    type.field("Waypoints", &vyk::WaypointManager::Waypoints);
+    VYK_FIELDS(type, Waypoints);
 }

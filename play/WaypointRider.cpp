@@ -36,8 +36,5 @@ void WaypointRider::OnFixedStep() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(WaypointRider, vyk::WaypointRider, "WaypointRider") {
-    using T = vyk::WaypointRider;
-    type.field("_targetWaypoint", &T::_targetWaypoint)
-        .field("_waypoints", &T::_waypoints)
-        .field("movementSpeed", &T::movementSpeed);
+    VYK_FIELDS(type, _targetWaypoint, _waypoints, movementSpeed);
 }

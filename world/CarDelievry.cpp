@@ -25,8 +25,5 @@ void CarDelievry::OnTriggerEnter(host::Collider& other) {
 }  // namespace vyk
 
 VYK_REGISTER_AS(CarDelievry, vyk::CarDelievry, "CarDelievry") {
-    using T = vyk::CarDelievry;
-    type.field("CharacterList", &T::CharacterList)
-        .field("tpscam", &T::tpscam)
-        .field("carrig", &T::carrig);
+    VYK_FIELDS(type, CharacterList, tpscam, carrig);
 }

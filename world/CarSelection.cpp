@@ -16,9 +16,6 @@ namespace vyk {
 namespace {
 constexpr int kFreeCash = 500;
 
-void SetShown(const host::Ref<host::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 }  // namespace
 
 void CarSelection::OnCreated() {
@@ -50,10 +47,10 @@ void CarSelection::OnClickCarBuy() {
     const int cash = GameConfiguration::GetIntegerPrefsValue(GameConfiguration::gameCashKey);
     if (cash < CarPrice) {
         ArmDriveTrigger(false);
-        SetShown(CarTrigger, true);
+        host::SetActive(CarTrigger, true);
         host::Log::Write("on free cash");
         OnFreeCash();
-        SetShown(txtobject, true);
+        host::SetActive(txtobject, true);
         return;
     }
     if (auto& seats = SiitingCar::instance) {
@@ -66,10 +63,10 @@ void CarSelection::OnClickCarBuy() {
         Totalscore->text = std::to_string(
             GameConfiguration::GetIntegerGameKeyValue(GameConfiguration::gameCashKey));
     SetController(true);
-    SetShown(CarTrigger, false);
-    SetShown(triggerobject, false);
+    host::SetActive(CarTrigger, false);
+    host::SetActive(triggerobject, false);
     ArmDriveTrigger(true);
-    SetShown(txtobject, false);
+    host::SetActive(txtobject, false);
 }
 
 void CarSelection::OnFreeCash() {
@@ -119,17 +116,8 @@ std::string CarSelection::OwnershipKey() const {
 }  // namespace vyk
 
 VYK_REGISTER_AS(CarSelection, vyk::CarSelection, "CarSelection") {
-    using T = vyk::CarSelection;
-    type.field("CarId", &T::CarId)
-        .field("CarPrice", &T::CarPrice)
-        .field("CarTrigger", &T::CarTrigger)
-        .field("CarControll", &T::CarControll)
-        .field("DriveTrigger", &T::DriveTrigger)
-        .field("triggerobject", &T::triggerobject)
-        .field("Totalscore", &T::Totalscore)
-        .field("txtobject", &T::txtobject)
-        .handler("OnClickCarBuy", &T::OnClickCarBuy)
-        .handler("OnFreeCash", &T::OnFreeCash)
-        .handler("OnVideoCompleted", &T::OnVideoCompleted)
-        .instance("_instance", T::_instance);
+    VYK_FIELDS(type, CarId, CarPrice, CarTrigger, CarControll, DriveTrigger, triggerobject,
+               Totalscore, txtobject);
+    VYK_HANDLERS(type, OnClickCarBuy, OnFreeCash, OnVideoCompleted);
+    VYK_INSTANCE(type, _instance);
 }

@@ -21,6 +21,6 @@ void Controllers::Fly(bool flying) {
 }  // namespace vyk
 
 VYK_REGISTER_AS(Controllers, vyk::Controllers, "Controllers") {
-    using T = vyk::Controllers;
-    type.field("Controlls", &T::Controlls).instance("_instance", T::_instance);
+    VYK_FIELDS(type, Controlls);
+    VYK_INSTANCE(type, _instance);
 }

@@ -34,9 +34,5 @@ void Destination::SetCarKinematic(bool kinematic) {
 }  // namespace vyk
 
 VYK_REGISTER_AS(Destination, vyk::Destination, "Destination") {
-    using T = vyk::Destination;
-    type.field("drivecam", &T::drivecam)
-        .field("carrig", &T::carrig)
-        .field("car", &T::car)
-        .field("pnWait", &T::pnWait);
+    VYK_FIELDS(type, drivecam, carrig, car, pnWait);
 }

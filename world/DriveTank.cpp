@@ -25,10 +25,7 @@ void DriveTank::ButtonACTIVATION() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(DriveTank, vyk::DriveTank, "DriveTank") {
-    using T = vyk::DriveTank;
-    type.field("TankIn", &T::TankIn)
-        .field("TankOut", &T::TankOut)
-        .field("Aimcanvas", &T::Aimcanvas)
-        .handler("ButtonACTIVATION", &T::ButtonACTIVATION)
-        .instance("_instnce", T::_instnce);
+    VYK_FIELDS(type, TankIn, TankOut, Aimcanvas);
+    VYK_HANDLERS(type, ButtonACTIVATION);
+    VYK_INSTANCE(type, _instnce);
 }

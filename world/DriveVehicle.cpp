@@ -34,10 +34,6 @@ void DriveVehicle::DisableCar() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(DriveVehicle, vyk::DriveVehicle, "DriveVehicle") {
-    using T = vyk::DriveVehicle;
-    type.field("car", &T::car)
-        .field("button", &T::button)
-        .field("AimCanvas", &T::AimCanvas)
-        .field("Caroutbutton", &T::Caroutbutton)
-        .instance("Instance", T::Instance);
+    VYK_FIELDS(type, car, button, AimCanvas, Caroutbutton);
+    VYK_INSTANCE(type, Instance);
 }

@@ -22,9 +22,7 @@ void EnemiesSpawner::Spawn() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(EnemiesSpawner, vyk::EnemiesSpawner, "EnemiesSpawner") {
-    using T = vyk::EnemiesSpawner;
-    type.field("Enemies", &T::Enemies)
-        .field("Spawnpoints", &T::Spawnpoints)
-        .handler("Spawn", &T::Spawn)
-        .instance("instance", T::instance);
+    VYK_FIELDS(type, Enemies, Spawnpoints);
+    VYK_HANDLERS(type, Spawn);
+    VYK_INSTANCE(type, instance);
 }

@@ -17,7 +17,7 @@ void GamePlayCars::OnStart() {
         if (car) car->SetActive(false);
     if (index >= 0 && index < int(Cars.size()) && Cars[size_t(index)])
         Cars[size_t(index)]->SetActive(true);
-    const bool stunts = GunSelection::instance.get() && GunSelection::instance->GunIndex == 4;
+    const bool stunts = GunSelection::Mode() == 4;
     for (const auto& point : carpoints) {
         if (!stunts || !point || !point->activeInHierarchy()) continue;
         host::Log::Write("true");
@@ -33,7 +33,7 @@ void GamePlayCars::OnStart() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(GamePlayCars, vyk::GamePlayCars, "GamePlayCars") {
-    using T = vyk::GamePlayCars;
     // After the city is arranged, so that the stand is there to be moved.
-    type.priority(11).field("Cars", &T::Cars).field("carpoints", &T::carpoints);
+    type.priority(11);
+    VYK_FIELDS(type, Cars, carpoints);
 }

@@ -6,32 +6,28 @@
 
 namespace vyk {
 
-namespace {
-void SetShown(const host::Ref<host::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-}  // namespace
+namespace {}  // namespace
 
 void GunsTrigger::OnTriggerEnter(host::Collider& other) {
     if (other.gameObject().tag() != "Player") return;
-    SetShown(Camera, true);
-    SetShown(gunpanel, true);
+    host::SetActive(Camera, true);
+    host::SetActive(gunpanel, true);
     SetArmed(false);
     if (auto& seats = SiitingCar::instance.get()) {
-        SetShown(seats->tpscam, false);
-        SetShown(seats->footcanvas, false);
-        SetShown(seats->minimap, false);
-        SetShown(seats->shooters, false);
+        host::SetActive(seats->tpscam, false);
+        host::SetActive(seats->footcanvas, false);
+        host::SetActive(seats->minimap, false);
+        host::SetActive(seats->shooters, false);
     }
 }
 
 void GunsTrigger::OnNext() {
     StartSequence(On());
     if (auto& seats = SiitingCar::instance.get()) {
-        SetShown(seats->minimap, true);
-        SetShown(seats->footcanvas, true);
-        SetShown(seats->shooters, true);
-        SetShown(seats->tpscam, true);
+        host::SetActive(seats->minimap, true);
+        host::SetActive(seats->footcanvas, true);
+        host::SetActive(seats->shooters, true);
+        host::SetActive(seats->tpscam, true);
     }
 }
 
@@ -48,6 +44,6 @@ void GunsTrigger::SetArmed(bool armed) {
 }  // namespace vyk
 
 VYK_REGISTER_AS(GunsTrigger, vyk::GunsTrigger, "GunsTrigger") {
-    using T = vyk::GunsTrigger;
-    type.field("Camera", &T::Camera).field("gunpanel", &T::gunpanel).handler("OnNext", &T::OnNext);
+    VYK_FIELDS(type, Camera, gunpanel);
+    VYK_HANDLERS(type, OnNext);
 }

@@ -86,10 +86,6 @@ void HelicopterInOut::EnableController(bool on) {
 }  // namespace vyk
 
 VYK_REGISTER_AS(HelicopterInOut, vyk::HelicopterInOut, "HelicopterInOut") {
-    using T = vyk::HelicopterInOut;
-    type.field("iIn", &T::iIn)
-        .field("Oout", &T::Oout)
-        .field("IsOnGround", &T::IsOnGround)
-        .handler("HeliCopIn", &T::HeliCopIn)
-        .handler("HelicopOut", &T::HelicopOut);
+    VYK_FIELDS(type, iIn, Oout, IsOnGround);
+    VYK_HANDLERS(type, HeliCopIn, HelicopOut);
 }

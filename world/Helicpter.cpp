@@ -7,30 +7,22 @@
 
 namespace vyk {
 
-namespace {
-void SetShown(const host::Ref<host::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-}  // namespace
+namespace {}  // namespace
 
 void Helicpter::OnTriggerEnter(host::Collider& other) {
     if (other.gameObject().tag() != "Player") return;
-    SetShown(touchcanvas, true);
-    SetShown(AimCanvas, false);
+    host::SetActive(touchcanvas, true);
+    host::SetActive(AimCanvas, false);
     if (auto& seats = SiitingCar::instance.get()) {
-        SetShown(seats->tpscam, false);
-        SetShown(seats->characters, false);
+        host::SetActive(seats->tpscam, false);
+        host::SetActive(seats->characters, false);
     }
-    SetShown(footcanvas, false);
+    host::SetActive(footcanvas, false);
     if (auto map = host::Minimap::Find()) map->SetTarget(Helicop);
 }
 
 }  // namespace vyk
 
 VYK_REGISTER_AS(Helicpter, vyk::Helicpter, "Helicpter") {
-    using T = vyk::Helicpter;
-    type.field("AimCanvas", &T::AimCanvas)
-        .field("touchcanvas", &T::touchcanvas)
-        .field("footcanvas", &T::footcanvas)
-        .field("Helicop", &T::Helicop);
+    VYK_FIELDS(type, AimCanvas, touchcanvas, footcanvas, Helicop);
 }

@@ -24,5 +24,5 @@ void KillEnemy::OnCollisionEnter(const host::Collision& collision) {
 }  // namespace vyk
 
 VYK_REGISTER_AS(KillEnemy, vyk::KillEnemy, "KillEnemy") {
-    type.field("enemyhealth", &vyk::KillEnemy::enemyhealth);
+    VYK_FIELDS(type, enemyhealth);
 }

@@ -16,10 +16,6 @@ namespace vyk {
 
 namespace {
 
-int Mode() {
-    return GunSelection::instance.get() ? GunSelection::instance.get()->GunIndex : 0;
-}
-
 // Kills pay with a plain addition; it saturates at the 32-bit limit like every other addition.
 void Pay(int amount) {
     GameConfiguration::AddIntegerGameKeyValue(GameConfiguration::gameCashKey, amount);
@@ -47,7 +43,7 @@ void DamageManagerDead(host::DamageManager& target) {
     target.ReleaseTarget();
     target.gameObject().SendMessage("OnDead");
     auto& mission = MissionAI::instance.get();
-    if (Mode() != 1 || !mission || mission->counter < 1) return;
+    if (GunSelection::Mode() != 1 || !mission || mission->counter < 1) return;
     mission->counter -= 1;
     mission->ShowCounter();
     Pay(50);
@@ -63,7 +59,7 @@ void RagdollActivated(host::Ragdoll& ragdoll, const host::DamageRecord&) {
     Pay(50);
     RefreshCash();
     if (Characters::_instance) Characters::_instance->ImagesEffect();
-    const int mode = Mode();
+    const int mode = GunSelection::Mode();
     if (mode == 2 && EnemiesSpawner::instance) EnemiesSpawner::instance->Spawn();
     auto& mission = MissionAI::instance.get();
     if ((mode == 1 || mode == 2) && mission && mission->counter >= 1) {

@@ -16,5 +16,5 @@ host::Sequence Levefour::CameraToggle() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(Levefour, vyk::Levefour, "Levefour") {
-    type.field("Maincamera", &vyk::Levefour::Maincamera);
+    VYK_FIELDS(type, Maincamera);
 }

@@ -14,13 +14,7 @@ std::vector<std::string_view> EnumNames(Mission*) {
             "Mission7", "Mission8", "Mission9", "Mission10", "Mission11", "Mission12"};
 }
 
-namespace {
-
-void SetShown(const host::Ref<host::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void MissionAI::OnCreated() {
     instance = host::Ref<MissionAI>(this);
@@ -36,36 +30,36 @@ void MissionAI::OnStart() {
             // The sequence's first step runs now, before the tank camera is switched on.
             StartSequence(levelcamoff());
             if (seats) {
-                SetShown(seats->tpscam, false);
-                SetShown(seats->footcanvas, false);
-                SetShown(seats->drivecam, false);
-                SetShown(seats->drivecanvas, false);
-                SetShown(seats->shooters, false);
-                SetShown(seats->tankcamnew, true);
-                SetShown(seats->TankCanvasNew, true);
+                host::SetActive(seats->tpscam, false);
+                host::SetActive(seats->footcanvas, false);
+                host::SetActive(seats->drivecam, false);
+                host::SetActive(seats->drivecanvas, false);
+                host::SetActive(seats->shooters, false);
+                host::SetActive(seats->tankcamnew, true);
+                host::SetActive(seats->TankCanvasNew, true);
             }
             break;
         case Mission::Mission4:
             PlaceCharacters();
-            SetShown(Characterlist, true);
-            if (seats) SetShown(seats->tpscam, true);
+            host::SetActive(Characterlist, true);
+            if (seats) host::SetActive(seats->tpscam, true);
             counterShown(true);
-            if (seats) SetShown(seats->footcanvas, true);
+            if (seats) host::SetActive(seats->footcanvas, true);
             break;
         case Mission::Mission6:
             PlaceCharacters();
-            SetShown(Characterlist, true);
-            if (seats) SetShown(seats->tpscam, true);
+            host::SetActive(Characterlist, true);
+            if (seats) host::SetActive(seats->tpscam, true);
             counterShown(false);
             break;
         case Mission::Mission12:
-            SetShown(Characterlist, false);
-            if (seats) SetShown(seats->tpscam, false);
+            host::SetActive(Characterlist, false);
+            if (seats) host::SetActive(seats->tpscam, false);
             counterShown(false);
             if (seats) {
-                SetShown(seats->footcanvas, false);
-                SetShown(seats->drivecam, true);
-                SetShown(seats->drivecanvas, true);
+                host::SetActive(seats->footcanvas, false);
+                host::SetActive(seats->drivecam, true);
+                host::SetActive(seats->drivecanvas, true);
             }
             break;
         case Mission::Mission1:
@@ -85,9 +79,9 @@ void MissionAI::OnStart() {
 }
 
 host::Sequence MissionAI::levelcamoff() {
-    if (auto& seats = SiitingCar::instance.get()) SetShown(seats->tankcamnew, false);
+    if (auto& seats = SiitingCar::instance.get()) host::SetActive(seats->tankcamnew, false);
     co_await host::Wait(3.0f);
-    SetShown(animcam, false);
+    host::SetActive(animcam, false);
 }
 
 void MissionAI::OnUpdate() {
@@ -125,15 +119,8 @@ void MissionAI::PlaceCharacters() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(MissionAI, vyk::MissionAI, "MissionAI") {
-    using T = vyk::MissionAI;
-    type.field("EnemiesCounter", &T::EnemiesCounter)
-        .field("counter", &T::counter)
-        .field("startingpoint", &T::startingpoint)
-        .field("Characterlist", &T::Characterlist)
-        .field("animcam", &T::animcam)
-        .field("BLAST", &T::BLAST)
-        .field("Car", &T::Car)
-        .field("mission", &T::mission)
-        .handler("MissionDone", &T::MissionDone)
-        .instance("instance", T::instance);
+    VYK_FIELDS(type, EnemiesCounter, counter, startingpoint, Characterlist, animcam, BLAST, Car,
+               mission);
+    VYK_HANDLERS(type, MissionDone);
+    VYK_INSTANCE(type, instance);
 }

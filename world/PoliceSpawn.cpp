@@ -21,10 +21,7 @@ void PoliceSpawn::SpawnPolice() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(PoliceSpawn, vyk::PoliceSpawn, "PoliceSpawn") {
-    using T = vyk::PoliceSpawn;
-    type.field("Police", &T::Police)
-        .field("spawnpoints", &T::spawnpoints)
-        .field("spawnrate", &T::spawnrate)
-        .handler("SpawnPolice", &T::SpawnPolice)
-        .instance("_instance", T::_instance);
+    VYK_FIELDS(type, Police, spawnpoints, spawnrate);
+    VYK_HANDLERS(type, SpawnPolice);
+    VYK_INSTANCE(type, _instance);
 }

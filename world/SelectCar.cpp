@@ -11,14 +11,10 @@
 
 namespace vyk {
 
-namespace {
-void SetShown(const host::Ref<host::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-}  // namespace
+namespace {}  // namespace
 
 void SelectCar::OnStart() {
-    if (auto& shop = FreeModeCars::_instance.get()) SetShown(shop->shopcam, false);
+    if (auto& shop = FreeModeCars::_instance.get()) host::SetActive(shop->shopcam, false);
 }
 
 void SelectCar::OnTriggerEnter(host::Collider& other) {
@@ -27,13 +23,13 @@ void SelectCar::OnTriggerEnter(host::Collider& other) {
     host::Log::Write(std::to_string(layer));
     if (auto character = SiitingCar::SelectedCharacter()) character->SetActive(false);
     auto& shop = FreeModeCars::_instance.get();
-    if (shop) SetShown(shop->carpanel, true);
+    if (shop) host::SetActive(shop->carpanel, true);
     if (auto& seats = SiitingCar::instance.get()) {
-        SetShown(seats->minimap, false);
-        SetShown(seats->footcanvas, false);
+        host::SetActive(seats->minimap, false);
+        host::SetActive(seats->footcanvas, false);
     }
-    if (auto& gm = GameManager::instance.get()) SetShown(gm->dailGamePlay, false);
-    if (shop) SetShown(shop->shopcam, true);
+    if (auto& gm = GameManager::instance.get()) host::SetActive(gm->dailGamePlay, false);
+    if (shop) host::SetActive(shop->shopcam, true);
     // Once: the shop arms the volume again some time after it is left.
     if (auto box = GetComponent<host::BoxCollider>()) box->setEnabled(false);
 }

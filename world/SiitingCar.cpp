@@ -23,18 +23,6 @@ namespace vyk {
 
 namespace {
 
-int Mode() {
-    return GunSelection::instance.get() ? GunSelection::instance.get()->GunIndex : 0;
-}
-
-void SetShown(const host::Ref<host::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
-void SetButtonShown(const host::Ref<host::Button>& button, bool shown) {
-    if (button) button->gameObject().SetActive(shown);
-}
-
 void Brief(const char* text) {
     if (GameManager::instance && GameManager::instance->gameMsgs)
         GameManager::instance->gameMsgs->text = text;
@@ -67,17 +55,17 @@ void SiitingCar::OnEnabled() {
 
 void SiitingCar::OnStart() {
     instance = host::Ref<SiitingCar>(this);
-    SetShown(drivecanvas, false);
+    host::SetActive(drivecanvas, false);
     playerCar = host::GameObject::FindObjectOfType<host::CarController>();
-    switch (Mode()) {
+    switch (GunSelection::Mode()) {
         case 1:
             SetMode(0, true);
             SetMode(1, false);
             SetMode(2, false);
             if (Preferences::Instance().Level() == 2) {
-                SetShown(drivecam, false);
-                SetShown(drivecanvas, false);
-                SetShown(ecounter, false);
+                host::SetActive(drivecam, false);
+                host::SetActive(drivecanvas, false);
+                host::SetActive(ecounter, false);
             }
             break;
         case 2:
@@ -88,8 +76,8 @@ void SiitingCar::OnStart() {
             Brief(
                 "SOME GANGSTERS TRYING TO CAPTURED THE CITY FOLLOW THE MAP GO AND KILL THEM ONE "
                 "BY ONE.");
-            SetShown(ecounter, false);
-            SetShown(drivecam, false);
+            host::SetActive(ecounter, false);
+            host::SetActive(drivecam, false);
             break;
         case 3:
             SetMode(0, false);
@@ -97,8 +85,8 @@ void SiitingCar::OnStart() {
             SetMode(2, true);
             Brief("GO STRAIGHT TO THE GUN SHOP BUY SOME WEAPONS AND ENJOY THE CITY ");
             PlaceAt(characters, freemodestartpoint);
-            SetShown(ecounter, false);
-            if (GameManager::instance) SetShown(GameManager::instance->timerbg, false);
+            host::SetActive(ecounter, false);
+            if (GameManager::instance) host::SetActive(GameManager::instance->timerbg, false);
             InvokeRepeating("AddPopup", 60, 180);
             break;
         case 4:
@@ -107,15 +95,15 @@ void SiitingCar::OnStart() {
             SetMode(1, false);
             SetMode(2, false);
             SetMode(3, true);
-            SetShown(carselectst, true);
-            SetShown(characters, false);
-            SetShown(tpscam, false);
-            SetShown(drivecam, true);
-            SetShown(drivecanvas, true);
-            SetShown(ecounter, false);
-            SetShown(City, false);
-            SetShown(footcanvas, false);
-            SetShown(minimap, false);
+            host::SetActive(carselectst, true);
+            host::SetActive(characters, false);
+            host::SetActive(tpscam, false);
+            host::SetActive(drivecam, true);
+            host::SetActive(drivecanvas, true);
+            host::SetActive(ecounter, false);
+            host::SetActive(City, false);
+            host::SetActive(footcanvas, false);
+            host::SetActive(minimap, false);
             break;
         default:
             break;
@@ -123,7 +111,7 @@ void SiitingCar::OnStart() {
 }
 
 void SiitingCar::OnUpdate() {
-    const int mode = Mode();
+    const int mode = GunSelection::Mode();
     if (mode == 2 && m_leftTime > 0 && CountDown(m_leftTime)) {
         // The hunt survived to its end is won.
         if (GameManager::instance) {
@@ -157,8 +145,8 @@ bool SiitingCar::CountDown(float& left) {
 }
 
 void SiitingCar::AddPopup() {
-    if (Mode() == 3 && AdsManager::Instance && AdsManager::Instance->isAdReady)
-        SetShown(addpop, true);
+    if (GunSelection::Mode() == 3 && AdsManager::Instance && AdsManager::Instance->isAdReady)
+        host::SetActive(addpop, true);
 }
 
 int SiitingCar::GetLeftMinutes() const {
@@ -182,7 +170,7 @@ float SiitingCar::GetInitialTime() const {
 }
 
 void SiitingCar::SetMode(size_t index, bool on) {
-    if (index < Modes.size()) SetShown(Modes[index], on);
+    if (index < Modes.size()) host::SetActive(Modes[index], on);
 }
 
 // ---- the seats -------------------------------------------------------------------------------
@@ -190,20 +178,20 @@ void SiitingCar::SetMode(size_t index, bool on) {
 void SiitingCar::CarSitting() {
     FollowOnMap(currentCar);
     playerCar = currentCar ? currentCar->GetComponent<host::CarController>() : nullptr;
-    SetShown(shooters, false);
-    SetShown(footcanvas, false);
-    SetShown(drivecam, true);
-    SetShown(tpscam, false);
+    host::SetActive(shooters, false);
+    host::SetActive(footcanvas, false);
+    host::SetActive(drivecam, true);
+    host::SetActive(tpscam, false);
     StartSequence(ImageFading());
     if (currentCar)
         if (auto body = currentCar->GetComponent<host::Rigidbody>()) body->isKinematic = false;
     auto& entry = DriveVehicle::Instance;
     if (entry) {
-        SetShown(entry->button, false);
-        SetShown(entry->Caroutbutton, true);
+        host::SetActive(entry->button, false);
+        host::SetActive(entry->Caroutbutton, true);
     }
     if (playerCar) playerCar->setEnabled(true);
-    if (entry) SetShown(entry->AimCanvas, false);
+    if (entry) host::SetActive(entry->AimCanvas, false);
     if (host::CarCamera::Instance) host::CarCamera::Instance->playerCar = playerCar;
     SetMapIcon(currentCar, false);
 }
@@ -213,34 +201,34 @@ void SiitingCar::CarOut() {
     if (currentCar)
         if (auto controller = currentCar->GetComponent<host::CarController>())
             controller->setEnabled(false);
-    SetShown(shooters, true);
-    SetShown(footcanvas, true);
-    SetShown(drivecam, false);
-    SetShown(tpscam, true);
+    host::SetActive(shooters, true);
+    host::SetActive(footcanvas, true);
+    host::SetActive(drivecam, false);
+    host::SetActive(tpscam, true);
     StartSequence(CarOutImageFading());
     // The car stays parked where it stopped.
     if (currentCar)
         if (auto body = currentCar->GetComponent<host::Rigidbody>()) body->isKinematic = true;
     PlaceSelectedCharacterAt(currentCar);
     if (auto& entry = DriveVehicle::Instance) {
-        SetShown(entry->Caroutbutton, false);
-        SetShown(entry->AimCanvas, true);
+        host::SetActive(entry->Caroutbutton, false);
+        host::SetActive(entry->AimCanvas, true);
     }
     SetMapIcon(currentCar, true);
 }
 
 void SiitingCar::RCTankSitting() {
-    SetShown(TankCam, true);
+    host::SetActive(TankCam, true);
     FollowOnMap(Tank);
-    SetShown(shooters, false);
-    SetShown(footcanvas, false);
-    SetShown(drivecam, false);
-    SetShown(tpscam, false);
+    host::SetActive(shooters, false);
+    host::SetActive(footcanvas, false);
+    host::SetActive(drivecam, false);
+    host::SetActive(tpscam, false);
     if (Tank)
         if (auto body = Tank->GetComponent<host::Rigidbody>()) body->isKinematic = false;
     auto& entry = DriveTank::_instnce;
-    if (entry) SetShown(entry->Aimcanvas, false);
-    SetShown(TankCanvas, true);
+    if (entry) host::SetActive(entry->Aimcanvas, false);
+    host::SetActive(TankCanvas, true);
     if (Tank)
         if (auto controller = Tank->GetComponent<host::TankController>())
             controller->setEnabled(true);
@@ -252,21 +240,21 @@ void SiitingCar::RCTankSitting() {
 }
 
 void SiitingCar::RCTankOut() {
-    SetShown(TankCam, false);
+    host::SetActive(TankCam, false);
     FollowOnMap(SelectedCharacter());
     if (Tank)
         if (auto controller = Tank->GetComponent<host::TankController>())
             controller->setEnabled(false);
-    SetShown(shooters, true);
-    SetShown(footcanvas, true);
-    SetShown(drivecam, false);
-    SetShown(tpscam, true);
+    host::SetActive(shooters, true);
+    host::SetActive(footcanvas, true);
+    host::SetActive(drivecam, false);
+    host::SetActive(tpscam, true);
     StartSequence(TankOutImageFading());
     // Unlike a car, the tank stays under physics.
     PlaceSelectedCharacterAt(Tank);
     if (auto& entry = DriveTank::_instnce) {
         if (entry->TankOut) entry->TankOut->gameObject().SetActive(false);
-        SetShown(entry->Aimcanvas, true);
+        host::SetActive(entry->Aimcanvas, true);
     }
     SetMapIcon(Tank, true);
 }
@@ -287,7 +275,7 @@ host::Sequence SiitingCar::Fade(host::Ref<host::GameObject> canvas, bool canvasO
     // Only the image's alpha changes: the fade image itself is never switched.
     host::Ref<host::Image> image = pnWait ? pnWait->GetComponent<host::Image>() : nullptr;
     if (image) image->CrossFadeAlpha(1, 0, true);
-    SetShown(canvas, canvasOn);
+    host::SetActive(canvas, canvasOn);
     co_await host::Wait(0.5f);
     if (image) image->CrossFadeAlpha(0, 2, true);
 }
@@ -319,27 +307,27 @@ host::Ref<host::GameObject> SiitingCar::SelectedCharacter() {
 // ---- the passenger job -----------------------------------------------------------------------
 
 void SiitingCar::Uber() {
-    const int mode = Mode();
+    const int mode = GunSelection::Mode();
     if (mode != 3) return;
     host::Log::Write(std::to_string(mode));
     // Offered only to a player on foot; anyone else misses it for this enabling.
     auto character = SelectedCharacter();
     const bool walking =
         shooters && shooters->activeInHierarchy() && character && character->activeInHierarchy();
-    SetShown(UberPanel, walking);
+    host::SetActive(UberPanel, walking);
 }
 
 void SiitingCar::UberAccept() {
     PlaceAt(SelectedCharacter(), UberStartPoint);
-    SetShown(uberPickpoint, true);
-    SetShown(UberStartPoint, true);
-    SetShown(uberpassanger, true);
+    host::SetActive(uberPickpoint, true);
+    host::SetActive(UberStartPoint, true);
+    host::SetActive(uberpassanger, true);
     StartSequence(UberFade());
-    SetShown(UberPanel, false);
+    host::SetActive(UberPanel, false);
 }
 
 void SiitingCar::UberReject() {
-    SetShown(UberPanel, false);
+    host::SetActive(UberPanel, false);
 }
 
 host::Sequence SiitingCar::UberFade() {
@@ -348,7 +336,7 @@ host::Sequence SiitingCar::UberFade() {
     if (image) image->CrossFadeAlpha(1, 0, true);
     co_await host::Wait(0.3f);
     if (image) image->CrossFadeAlpha(0, 2, true);
-    if (gm) SetShown(gm->msnPanel, true);
+    if (gm) host::SetActive(gm->msnPanel, true);
     if (gm && gm->gameMsgs)
         gm->gameMsgs->text =
             "pick the passenger from pickup point and take to the destination point safely. ";
@@ -358,7 +346,7 @@ host::Sequence SiitingCar::UberFade() {
 
 void SiitingCar::ShowCarBuy(host::Ref<CarSelection> car) {
     carselect = car;
-    SetButtonShown(CarBuyButton, true);
+    host::SetActive(CarBuyButton, true);
     if (CarBuy && car) CarBuy->text = std::to_string(car->CarPrice);
 }
 
@@ -367,7 +355,7 @@ void SiitingCar::Complete() {
 }
 
 void SiitingCar::CarPaneloNoFF() {
-    SetButtonShown(CarBuyButton, false);
+    host::SetActive(CarBuyButton, false);
 }
 
 void SiitingCar::BuyCar() {
@@ -387,7 +375,7 @@ void SiitingCar::BuyCashPack() {
             "Confirmation", "Car Cash Packs", "Yes", "No", "Watch Video Ad to Earn Free 500 Cash",
             [self] { self->OnBuyYesBtn(); }, [popup] { popup->NegativeButtonCallBack(); });
     }
-    if (carselect) SetShown(carselect->DriveTrigger, true);
+    if (carselect) host::SetActive(carselect->DriveTrigger, true);
     host::Log::Write("Mainpopcashpack");
 }
 
@@ -413,55 +401,14 @@ void SiitingCar::OnBuyCashPackSuccess(const std::string& sku, int amount) {
 }  // namespace vyk
 
 VYK_REGISTER_AS(SiitingCar, vyk::SiitingCar, "SiitingCar") {
-    using T = vyk::SiitingCar;
     // After the level manager's start, so that the mode's briefing is the one shown.
-    type.priority(10)
-        .field("drivecam", &T::drivecam)
-        .field("shooters", &T::shooters)
-        .field("tpscam", &T::tpscam)
-        .field("pnWait", &T::pnWait)
-        .field("drivecanvas", &T::drivecanvas)
-        .field("characters", &T::characters)
-        .field("characterpoint", &T::characterpoint)
-        .field("ecounter", &T::ecounter)
-        .field("footcanvas", &T::footcanvas)
-        .field("minimap", &T::minimap)
-        .field("UberStartPoint", &T::UberStartPoint)
-        .field("UberEndPoint", &T::UberEndPoint)
-        .field("uberPickpoint", &T::uberPickpoint)
-        .field("TankCanvasNew", &T::TankCanvasNew)
-        .field("tankcamnew", &T::tankcamnew)
-        .field("freemodestartpoint", &T::freemodestartpoint)
-        .field("City", &T::City)
-        .field("Modes", &T::Modes)
-        .field("Tank", &T::Tank)
-        .field("TankCam", &T::TankCam)
-        .field("TankCanvas", &T::TankCanvas)
-        .field("UberPanel", &T::UberPanel)
-        .field("m_leftTime", &T::m_leftTime)
-        .field("m_leftTimetwo", &T::m_leftTimetwo)
-        .field("CarBuyButton", &T::CarBuyButton)
-        .field("CarCashPack", &T::CarCashPack)
-        .field("CarBuy", &T::CarBuy)
-        .field("addpop", &T::addpop)
-        .field("uberpassanger", &T::uberpassanger)
-        .field("carselectst", &T::carselectst)
-        .field("playerCar", &T::playerCar)
-        .field("currentCar", &T::currentCar)
-        .field("m_text", &T::m_text)
-        .handler("AddPopup", &T::AddPopup)
-        .handler("Uber", &T::Uber)
-        .handler("UberAccept", &T::UberAccept)
-        .handler("UberReject", &T::UberReject)
-        .handler("CarSitting", &T::CarSitting)
-        .handler("CarOut", &T::CarOut)
-        .handler("RCTankSitting", &T::RCTankSitting)
-        .handler("RCTankOut", &T::RCTankOut)
-        .handler("Complete", &T::Complete)
-        .handler("CarPaneloNoFF", &T::CarPaneloNoFF)
-        .handler("BuyCar", &T::BuyCar)
-        .handler("StoreCoins", &T::StoreCoins)
-        .handler("BuyCashPack", &T::BuyCashPack)
-        .handler("OnBuyYesBtn", &T::OnBuyYesBtn)
-        .instance("instance", T::instance);
+    type.priority(10);
+    VYK_FIELDS(type, drivecam, shooters, tpscam, pnWait, drivecanvas, characters, characterpoint,
+               ecounter, footcanvas, minimap, UberStartPoint, UberEndPoint, uberPickpoint,
+               TankCanvasNew, tankcamnew, freemodestartpoint, City, Modes, Tank, TankCam,
+               TankCanvas, UberPanel, m_leftTime, m_leftTimetwo, CarBuyButton, CarCashPack, CarBuy,
+               addpop, uberpassanger, carselectst, playerCar, currentCar, m_text);
+    VYK_HANDLERS(type, AddPopup, Uber, UberAccept, UberReject, CarSitting, CarOut, RCTankSitting,
+                 RCTankOut, Complete, CarPaneloNoFF, BuyCar, StoreCoins, BuyCashPack, OnBuyYesBtn);
+    VYK_INSTANCE(type, instance);
 }

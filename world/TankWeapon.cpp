@@ -22,8 +22,6 @@ void TankWeapon::FireButton() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(TankWeapon, vyk::TankWeapon, "TankWeapon") {
-    using T = vyk::TankWeapon;
-    type.field("weapon", &T::weapon)
-        .handler("Fire", &T::Fire)
-        .handler("FireButton", &T::FireButton);
+    VYK_FIELDS(type, weapon);
+    VYK_HANDLERS(type, Fire, FireButton);
 }

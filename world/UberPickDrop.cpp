@@ -64,6 +64,5 @@ host::Sequence UberPickDrop::UberFade() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(UberPickDrop, vyk::UberPickDrop, "UberPickDrop") {
-    using T = vyk::UberPickDrop;
-    type.field("UberCustomer", &T::UberCustomer);
+    VYK_FIELDS(type, UberCustomer);
 }
