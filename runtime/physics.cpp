@@ -235,6 +235,8 @@ void PhysicsWorld::MakeBullet() {
     dynamics_->setGravity(btVector3(0, 0, 0));
     // Shapes that do not move keep their boxes; the step moves the others' itself.
     dynamics_->setForceUpdateAllAabbs(false);
+    // Stacks of crates stand: more solver passes than Bullet's 10.
+    dynamics_->getSolverInfo().m_numIterations = 20;
     gContactAddedCallback = CombineMaterials;
     used_ = false;
 }
@@ -795,8 +797,11 @@ void PhysicsWorld::UpdateJoints() {
         if (side.sqrMagnitude() < 1e-6f) side = Vector3::Cross(axisWorld, Vector3::right());
         side = side.normalized();
         const Vector3 third = Vector3::Cross(axisWorld, side);
-        btMatrix3x3 basis(axisWorld.x, side.x, third.x, axisWorld.y, side.y, third.y, axisWorld.z,
-                          side.z, third.z);
+        // A hinge turns about the frame's z, a cone twists about its x.
+        const bool hinge = PA::jointKind(joint) == 0;
+        const Vector3 c0 = hinge ? side : axisWorld, c1 = hinge ? third : side,
+                      c2 = hinge ? axisWorld : third;
+        btMatrix3x3 basis(c0.x, c1.x, c2.x, c0.y, c1.y, c2.y, c0.z, c1.z, c2.z);
         btTransform world(basis, B(anchorWorld));
         btRigidBody& bodyA = *a->body;
         btRigidBody& bodyB = bb ? *b->body : btTypedConstraint::getFixedBody();
