@@ -507,6 +507,8 @@ void PhysicsWorld::BuildBody(Body& b) {
         rb.automaticCenterOfMass ? (total > 0 ? middle / total : Vector3::zero()) : rb.centerOfMass;
     if (rb.automaticCenterOfMass) rb.centerOfMass = b.com;
     const float mass = b.kinematic ? 0.0f : std::max(rb.mass, 1e-7f);
+    b.builtMass = rb.mass;
+    b.builtInertia = rb.inertiaTensor;
 
     b.compound = std::make_unique<btCompoundShape>(false, int(b.children.size()));
     btVector3 inertia(0, 0, 0);
@@ -670,7 +672,10 @@ void PhysicsWorld::SyncTransforms() {
         if (!b.active) continue;
         std::sort(b.children.begin(), b.children.end(),
                   [this](int x, int y) { return slots_[x].order < slots_[y].order; });
-        if (b.children != b.previous || b.kinematic != b.rb->isKinematic || refilter_ || !b.body)
+        const Rigidbody& rb = *b.rb;
+        if (b.children != b.previous || b.kinematic != rb.isKinematic || refilter_ || !b.body ||
+            rb.mass != b.builtMass || rb.inertiaTensor != b.builtInertia ||
+            (!rb.automaticCenterOfMass && rb.centerOfMass != b.com))
             b.dirty = true;
         if (b.dirty) {
             BuildBody(b);

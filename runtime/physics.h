@@ -148,6 +148,8 @@ class PhysicsWorld final : public Subsystem {
         std::unique_ptr<btCompoundShape> compound;
         std::unique_ptr<btRigidBody> body;
         host::Vector3 com;  // centre of mass in the object's frame (scaled)
+        float builtMass = 0;
+        host::Vector3 builtInertia;
         // Where the step left the object, to notice a script moving it.
         host::Vector3 placedAt;
         host::Quaternion placedRot;
