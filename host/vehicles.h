@@ -107,8 +107,8 @@ class TankController final : public Component {
     float length = 6;
     float mountHeight = 0;
     float suspensionLength = 0.5f;
-    float suspensionSpring = 600000;
-    float suspensionDamper = 60000;
+    float suspensionSpring = 1800000;  // newtons per metre, all springs together
+    float suspensionDamper = 300000;
 
     Ref<GameObject> turret;  // turns about its local up
     Ref<GameObject> barrel;  // lifts about its local right
