@@ -461,8 +461,13 @@ void PhysicsWorld::AddStandalone(int i) {
     if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     s.object->setCollisionFlags(flags);
     s.built = s.shape;
+    ++added_;
     dynamics_->addCollisionObject(s.object.get(), btBroadphaseProxy::StaticFilter,
                                   btBroadphaseProxy::AllFilter);
+    dynamics_->updateSingleAabb(s.object.get());  // with Bullet's contact margin
+    // A collider that no body carries is at rest for Bullet: its box is not recomputed every
+    // step (a move updates it at once).
+    if (!s.owner) s.object->setActivationState(ISLAND_SLEEPING);
 }
 
 void PhysicsWorld::PlaceStandalone(int i) {
@@ -472,6 +477,8 @@ void PhysicsWorld::PlaceStandalone(int i) {
         AddStandalone(i);
         return;
     }
+    s.object->setFriction(s.collider->friction);
+    s.object->setRestitution(s.collider->bounciness);
     if (SamePlace(s.shape, s.built)) return;
     s.object->setWorldTransform(Frame(s.shape));
     s.built = s.shape;
@@ -620,6 +627,46 @@ void PhysicsWorld::RefreshShape(int i) {
         s.local = MakeShape(c, PoseBelow(c.gameObject(), s.owner->rb->gameObject()));
 }
 
+namespace {
+
+PhysicsWorld::Placed PlacedOf(const Collider& c) {
+    PhysicsWorld::Placed out;
+    const host::Transform& t = c.transform();
+    out.p = t.localPosition();
+    out.r = t.localRotation();
+    out.s = t.localScale();
+    out.center = c.center;
+    switch (PA::shapeKind(c)) {
+        case 0:
+            out.size = static_cast<const BoxCollider&>(c).size;
+            break;
+        case 1:
+            out.radius = static_cast<const SphereCollider&>(c).radius;
+            break;
+        default: {
+            const auto& k = static_cast<const CapsuleCollider&>(c);
+            out.radius = k.radius;
+            out.height = k.height;
+            out.dir = k.direction;
+        }
+    }
+    out.friction = c.friction;
+    out.bounciness = c.bounciness;
+    out.layer = c.gameObject().layer();
+    out.trigger = c.isTrigger;
+    return out;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Quiet(Slot& s) const {
+    if (!s.quiet || s.bodyVersion != bodyVersion_ || refilter_ || s.collider->gameObject().parent())
+        return false;
+    // On a body: only while the body sleeps.
+    if (s.owner ? !s.owner->still || s.child < 0 || s.object : !s.object) return false;
+    return PlacedOf(*s.collider) == s.placed;
+}
+
 void PhysicsWorld::SyncTransforms() {
     if (dispatching_) {
         // From a contact handler: the queries see the colliders where they are now.
@@ -633,16 +680,38 @@ void PhysicsWorld::SyncTransforms() {
         std::swap(b->children, b->previous);
         b->children.clear();
     }
-    for (int i = 0; i < int(slots_.size()); ++i) {
+    carried_.clear();
+    const int count = int(slots_.size());
+    for (int i = 0; i < count; ++i) {
+        // The walk is bound by memory: fetch the colliders and their objects ahead.
+        if (i + 16 < count) __builtin_prefetch(slots_[i + 16].collider.get());
+        if (i + 8 < count) {
+            if (const Collider* ahead = slots_[i + 8].collider.get()) {
+                const GameObject* g = &ahead->gameObject();
+                __builtin_prefetch(g);
+                __builtin_prefetch(reinterpret_cast<const char*>(g) + 64);
+                __builtin_prefetch(reinterpret_cast<const char*>(g) + 128);
+            }
+        }
         Slot& s = slots_[i];
         if (!s.collider) continue;
         s.pending = false;
         if (!s.active) {
+            if (stepping_) leaving_.push_back(i);
             RemoveStandalone(i);
             if (s.owner && s.child >= 0) s.owner->dirty = true;
             s.child = -1;
             continue;
         }
+        if (Quiet(s)) {
+            if (s.owner) {
+                s.owner->children.push_back(i);
+                carried_.push_back(i);
+            }
+            continue;
+        }
+        s.quiet = false;
+        const bool wasOwned = s.owner != nullptr;
         Body* before = s.owner;
         const bool wasChild = s.child >= 0;
         const phys::Shape local = s.local;
@@ -650,12 +719,17 @@ void PhysicsWorld::SyncTransforms() {
         const bool trigger = s.trigger;
         RefreshShape(i);
         const bool child = s.owner && !s.trigger;
+        if (s.owner || wasOwned) carried_.push_back(i);
         if (wasChild && (before != s.owner || !child) && before) before->dirty = true;
         if (child) {
             s.owner->children.push_back(i);
             if (!wasChild || before != s.owner || !Same(local, s.local) || layer != s.layer)
                 s.owner->dirty = true;
             if (s.object) RemoveStandalone(i);
+            if (!s.collider->gameObject().parent()) {
+                s.placed = PlacedOf(*s.collider);
+                s.quiet = true;
+            }
         } else {
             s.child = -1;
             // Who it may touch changed: Bullet finds its pairs again.
@@ -664,6 +738,10 @@ void PhysicsWorld::SyncTransforms() {
                 AddStandalone(i);
             else
                 PlaceStandalone(i);
+            if (!s.owner && !s.collider->gameObject().parent()) {
+                s.placed = PlacedOf(*s.collider);
+                s.quiet = true;
+            }
         }
     }
     pending_.clear();
@@ -694,6 +772,13 @@ void PhysicsWorld::SyncTransforms() {
         }
     }
     refilter_ = false;
+    // Many new shapes at once (a scene loaded): Bullet's tree of boxes is built again, balanced,
+    // once they have settled in its tree of shapes at rest (a few steps), which they would
+    // otherwise reshape only slowly.
+    if (added_ >= 64) {
+        balanceIn_ = 4;
+        added_ = 0;
+    }
 }
 
 void PhysicsWorld::IgnoreLayers(int a, int b, bool ignore) {
@@ -928,12 +1013,14 @@ void PhysicsWorld::PullBody(Body& b) {
     Rigidbody& rb = *b.rb;
     host::Transform& t = rb.transform();
     btRigidBody& body = *b.body;
+    const bool asleep = !b.kinematic && body.getActivationState() == ISLAND_SLEEPING;
+    b.still = asleep && PA::sleeping(rb);
+    if (b.still) return;
     if (!b.kinematic) {
         const btTransform& place = body.getWorldTransform();
         const Quaternion rot = Q(place.getRotation());
         t.setPosition(V(place.getOrigin()) - rot * b.com);
         t.setRotation(rot);
-        const bool asleep = body.getActivationState() == ISLAND_SLEEPING;
         PA::sleeping(rb) = asleep;
         rb.velocity = asleep ? Vector3::zero() : V(body.getLinearVelocity());
         rb.angularVelocity = asleep ? Vector3::zero() : V(body.getAngularVelocity());
@@ -950,20 +1037,22 @@ void PhysicsWorld::FixedStep(World& world) {
     // Who left since the last step, and where everyone else is now (a transform set by a script
     // is seen here).
     leaving_.clear();
-    for (int i = 0; i < int(slots_.size()); ++i)
-        if (slots_[i].collider && !slots_[i].active) leaving_.push_back(i);
+    stepping_ = true;
     SyncTransforms();
+    stepping_ = false;
     UpdateJoints();
 
     for (auto& b : bodies_)
         if (b->active && b->body) PushBody(*b, dt);
     dynamics_->stepSimulation(dt, 0, dt);
+    if (balanceIn_ > 0 && --balanceIn_ == 0)
+        static_cast<btDbvtBroadphase*>(broadphase_.get())->optimize();
     for (auto& b : bodies_)
         if (b->active && b->body) PullBody(*b);
     // The queries see the bodies' colliders where the step left them.
-    for (int i = 0; i < int(slots_.size()); ++i) {
+    for (int i : carried_) {
         Slot& s = slots_[i];
-        if (!s.collider || !s.active || !s.owner) continue;
+        if (!s.collider || !s.active || !s.owner || s.owner->still) continue;
         s.shape = ShapeNow(*s.collider);
         if (s.object) PlaceStandalone(i);
     }

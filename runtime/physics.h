@@ -114,23 +114,39 @@ class PhysicsWorld final : public Subsystem {
 
   private:
     struct Body;
-    struct Slot {
-        host::Ref<host::Collider> collider;  // empty: a free slot
-        uint64_t order = 0;
-        bool active = false;   // enabled on an active object
-        bool pending = false;  // enabled since the last step, not in Bullet yet
+
+  public:
+    // What a standalone collider was last built from: a root object whose placement, shape and
+    // settings have not changed since needs no work at the step.
+    struct Placed {
+        host::Vector3 p, s, center, size;
+        host::Quaternion r;
+        float radius = 0, height = 0, friction = 0, bounciness = 0;
+        int dir = 0, layer = -1;
         bool trigger = false;
+        bool operator==(const Placed&) const = default;
+    };
+
+  private:
+    struct Slot {
+        // What the step looks at for every collider, first, together.
+        host::Ref<host::Collider> collider;  // empty: a free slot
+        bool active = false;                 // enabled on an active object
+        bool pending = false;                // enabled since the last step, not in Bullet yet
+        bool trigger = false;
+        bool quiet = false;  // placed is up to date
         int layer = 0;
+        uint32_t bodyVersion = 0;
+        Body* owner = nullptr;  // the record of `body` (solid colliders are its compound's)
+        std::unique_ptr<btCollisionObject> object;  // a standalone Bullet object: statics, triggers
+        Placed placed;
+        uint64_t order = 0;
+        int child = -1;  // in the owner's compound
+        uint64_t chainKey = 0;
+        host::Ref<host::Rigidbody> body;
+        std::unique_ptr<btCollisionShape> btShape;
         phys::Shape shape;  // in the world, as the queries see it
         phys::Shape local;  // on a body: in its object's frame (scaled)
-        host::Ref<host::Rigidbody> body;
-        Body* owner = nullptr;  // the record of `body` (solid colliders are its compound's)
-        int child = -1;         // in the owner's compound
-        uint64_t chainKey = 0;
-        uint32_t bodyVersion = 0;
-        // A standalone Bullet object: statics and triggers.
-        std::unique_ptr<btCollisionShape> btShape;
-        std::unique_ptr<btCollisionObject> object;
         phys::Shape built;  // what btShape and object were made from
     };
     struct Body {
@@ -139,6 +155,7 @@ class PhysicsWorld final : public Subsystem {
         bool active = false;
         bool dirty = true;  // its compound or its mass needs building
         bool kinematic = false;
+        bool still = false;   // asleep through the last step: nothing of it moved
         bool single = false;  // its one collider is its Bullet shape, without a compound
         int index = -1;
         uint32_t layers = 0;                  // of its solid colliders
@@ -182,6 +199,7 @@ class PhysicsWorld final : public Subsystem {
     void CompactBodies();
     Body* FindBody(host::Collider& c) const;
     void RefreshShape(int slot);
+    bool Quiet(Slot& s) const;
     void PlaceStandalone(int slot);
     void AddStandalone(int slot);
     void RemoveStandalone(int slot);
@@ -217,9 +235,13 @@ class PhysicsWorld final : public Subsystem {
     bool jointsDirty_ = false;
     uint32_t ignore_[32] = {};
     bool refilter_ = false;  // the layer matrix changed: pairs are found again
+    int added_ = 0;          // standalone shapes added since the tree was last balanced
+    int balanceIn_ = 0;      // steps until it is
 
     // Scratch of the step, kept to spare allocations.
     std::vector<int> leaving_;
+    std::vector<int> carried_;  // colliders on bodies, taking part
+    bool stepping_ = false;
     std::vector<Contact> contacts_, previous_;
     std::vector<Event> events_;
     std::vector<host::Component*> receivers_;

@@ -159,6 +159,8 @@ void CarController::Drive(bool controls) {
         wanted = SteerInput();
     }
     steer = Mathf::MoveTowards(steer, wanted, steerSpeed * kStep);
+    // Parked and asleep: nothing to hold, and the body may sleep on.
+    if (rb->IsSleeping() && throttle == 0 && !handbrake && steer == 0) return;
     // Nitro burns while held, and fills again only once let go.
     if (boost)
         nitro = std::max(0.0f, nitro - kStep / std::max(nitroSeconds, 0.01f));
@@ -278,6 +280,10 @@ void TankController::Drive(bool controls) {
                   up = rot * Vector3::up();
     const Vector3 at = t.position();
     speed = Vector3::Dot(rb->velocity, fwd);
+    const float throttle = controls ? Held("Forward") - Held("Backward") : 0.0f;
+    const float turn = controls ? Held("Right") - Held("Left") : 0.0f;
+    // Parked and asleep: nothing to hold, and the body may sleep on.
+    if (rb->IsSleeping() && throttle == 0 && turn == 0) return;
 
     const float reach = suspensionLength * 2;
     int onGround = 0;
@@ -290,8 +296,6 @@ void TankController::Drive(bool controls) {
     if (!grounded) return;
     const float share = onGround / 6.0f;
 
-    const float throttle = controls ? Held("Forward") - Held("Backward") : 0.0f;
-    const float turn = controls ? Held("Right") - Held("Left") : 0.0f;
     if (throttle != 0 && throttle * speed > -0.5f && std::fabs(speed) < topSpeed)
         rb->AddForce(fwd * (throttle * engineForce * share));
     else if (throttle * speed < -0.5f || throttle == 0)

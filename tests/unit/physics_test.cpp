@@ -884,8 +884,8 @@ TEST_F(Physics, StepsWithManyCollidersAtRestTestFewPairs) {
     EXPECT_EQ(s.colliders, 1000);
     EXPECT_EQ(s.bodies, 100);
     EXPECT_LE(s.candidatePairs, 200);
-    EXPECT_EQ(s.contacts, 100);   // each body on its crate
-    EXPECT_LE(s.treeHeight, 32);  // Bullet's tree, grown as the crates came
+    EXPECT_EQ(s.contacts, 100);  // each body on its crate
+    EXPECT_LE(s.treeHeight, 24);
     Take();
 }
 
