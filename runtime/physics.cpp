@@ -483,6 +483,29 @@ void PhysicsWorld::PlaceStandalone(int i) {
     s.object->setWorldTransform(Frame(s.shape));
     s.built = s.shape;
     dynamics_->updateSingleAabb(s.object.get());
+    if (!s.owner) WakeAround(*s.object);
+}
+
+// Moved by a script into sleeping bodies: they wake (Bullet wakes bodies only for bodies).
+void PhysicsWorld::WakeAround(const btCollisionObject& moved) {
+    struct Waker final : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (o->getUserIndex() < 0 && o->getActivationState() == ISLAND_SLEEPING) {
+                o->activate(true);
+                const int bi = o->getUserIndex2();
+                if (bi >= 0 && bi < int(world->bodies_.size())) {
+                    PA::sleeping(*world->bodies_[bi]->rb) = false;
+                    world->bodies_[bi]->still = false;
+                }
+            }
+            return true;
+        }
+        PhysicsWorld* world = nullptr;
+    } waker;
+    waker.world = this;
+    const btBroadphaseProxy* proxy = moved.getBroadphaseHandle();
+    if (proxy) broadphase_->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, waker);
 }
 
 void PhysicsWorld::RemoveBody(Body& b) {
@@ -769,6 +792,12 @@ void PhysicsWorld::SyncTransforms() {
             dynamics_->updateSingleAabb(b.body.get());
             b.placedAt = t.position();
             b.placedRot = t.rotation();
+            b.still = false;
+            if (!b.kinematic) {
+                // Put somewhere new, it wakes there.
+                b.body->activate(true);
+                PA::sleeping(*b.rb) = false;
+            }
         }
     }
     refilter_ = false;
@@ -974,9 +1003,10 @@ void PhysicsWorld::PushBody(Body& b, float dt) {
     bool& sleeping = PA::sleeping(rb);
     const bool asleep = body.getActivationState() == ISLAND_SLEEPING;
     if (sleeping) {
-        const bool disturbed =
-            rb.velocity != Vector3::zero() || rb.angularVelocity != Vector3::zero() ||
-            PA::force(rb) != Vector3::zero() || PA::torque(rb) != Vector3::zero() || moved;
+        const bool disturbed = rb.velocity != Vector3::zero() ||
+                               rb.angularVelocity != Vector3::zero() ||
+                               PA::force(rb) != Vector3::zero() ||
+                               PA::torque(rb) != Vector3::zero() || moved || placed;
         if (!disturbed) {
             if (!asleep) {
                 body.setActivationState(ISLAND_SLEEPING);

@@ -201,6 +201,7 @@ class PhysicsWorld final : public Subsystem {
     void RefreshShape(int slot);
     bool Quiet(Slot& s) const;
     void PlaceStandalone(int slot);
+    void WakeAround(const btCollisionObject& moved);
     void AddStandalone(int slot);
     void RemoveStandalone(int slot);
     void RemoveBody(Body& b);

@@ -199,6 +199,31 @@ TEST_F(BulletPhysics, TorqueTurnsABodyByItsInertia) {
     EXPECT_NEAR(edge.z, 1.0f + 1.5f, 1e-4f);
 }
 
+TEST_F(BulletPhysics, ACrateAtRestSleepsAndWakesWhereAScriptPutsIt) {
+    Crate("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    auto crate = Crate("Crate", {0, 0.5f, 0});
+    auto rb = Dynamic(crate);
+    Steps(200);
+    ASSERT_TRUE(rb->IsSleeping());
+    EXPECT_EQ(runtime::PhysicsWorld::Current()->stats().sleeping, 1);
+    // Put elsewhere, up in the air: it falls from there, and the queries find it there.
+    crate->transform().setPosition({10, 3, 0});
+    Steps(1);
+    EXPECT_FALSE(rb->IsSleeping());
+    EXPECT_NEAR(crate->transform().position().x, 10.0f, 1e-4f);
+    EXPECT_LT(crate->transform().position().y, 3.0f);
+    EXPECT_TRUE(host::Physics::Raycast({10, 10, 0}, {0, -1, 0}, 20));
+    EXPECT_FALSE(host::Physics::CheckSphere({0, 0.5f, 0}, 0.2f));
+    Steps(100);
+    EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.02f);
+    // A static collider moved by a script is seen at the next step.
+    auto post = Crate("Post", {0, 0.5f, 5});
+    Steps(5);
+    post->transform().setPosition({10, 0.5f, 0.6f});  // into the crate's side
+    Steps(1);
+    EXPECT_FALSE(rb->IsSleeping() && crate->transform().position().z > -0.01f);
+}
+
 // ---- joints -------------------------------------------------------------------------------
 
 TEST_F(BulletPhysics, AHingedPendulumSwingsAboutItsAxisAtItsLength) {

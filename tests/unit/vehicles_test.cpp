@@ -276,6 +276,21 @@ TEST_F(Vehicles, ASwitchedOffCarTakesNoControlsAndHoldsItsBrakes) {
     EXPECT_GT(car->speed, 2.0f);
 }
 
+TEST_F(Vehicles, AParkedCarFallsAsleepOnItsSprings) {
+    auto car = Car();
+    car->setEnabled(false);
+    Seconds(5);
+    auto rb = car->GetComponent<Rigidbody>();
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_NEAR(At(*car).y, 0.63f, 0.05f);
+    // Switched on with a control held, it wakes and goes.
+    car->setEnabled(true);
+    Hold("Forward");
+    Seconds(1);
+    EXPECT_FALSE(rb->IsSleeping());
+    EXPECT_GT(car->speed, 2.0f);
+}
+
 TEST_F(Vehicles, TheCarCameraFollowsFromBehindAndStaysThisSideOfWalls) {
     auto car = Car();
     auto cam = GameObject::Create("Camera")->AddComponent<CarCamera>();
