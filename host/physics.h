@@ -86,6 +86,8 @@ class Rigidbody final : public Component {
     float drag = 0;         // fraction of the velocity lost per second
     float angularDrag = 0;  // fraction of the angular velocity lost per second
     bool useGravity = true;
+    // Contacts and torques never turn it (a walking character's capsule stays upright).
+    bool freezeRotation = false;
     // Moved only by its transform or MovePosition; gravity, forces and contacts leave it be.
     bool isKinematic = false;
     Vector3 velocity;         // world units per second

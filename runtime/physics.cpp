@@ -1033,7 +1033,8 @@ void PhysicsWorld::PushBody(Body& b, float dt) {
         PA::torque(rb) = Vector3::zero();
     }
     w *= std::max(0.0f, 1.0f - std::max(0.0f, rb.angularDrag) * dt);
-    if (!Finite(w)) w = Vector3::zero();
+    if (!Finite(w) || rb.freezeRotation) w = Vector3::zero();
+    body.setAngularFactor(rb.freezeRotation ? 0.0f : 1.0f);
     body.setLinearVelocity(B(v));
     body.setAngularVelocity(B(w));
     stepVelocity = v;
@@ -1614,6 +1615,7 @@ VYK_REGISTER_AS(Rigidbody, host::Rigidbody, "Rigidbody") {
         .field("drag", &R::drag)
         .field("angularDrag", &R::angularDrag)
         .field("useGravity", &R::useGravity)
+        .field("freezeRotation", &R::freezeRotation)
         .field("isKinematic", &R::isKinematic)
         .field("velocity", &R::velocity)
         .field("angularVelocity", &R::angularVelocity)
