@@ -1,13 +1,15 @@
 #pragma once
-// Rigid bodies, colliders, contacts and physics queries.
+// Rigid bodies, colliders, joints, contacts and physics queries.
 //
 // A Collider gives its object a solid shape (or a trigger volume) that follows the object's
 // world position, rotation and lossy scale and belongs to the object's layer. A Rigidbody on the
-// object, or on a parent, moves it: gravity, drag, forces, and being pushed out of solid shapes.
+// object, or on a parent, moves it as one rigid body with all the solid colliders below it:
+// gravity, drag, forces and torques, friction and bounce at contacts, joints to other bodies.
 // Every fixed step (0.02 s) the physics:
-//   1. moves the non-kinematic rigid bodies (velocity, gravity, forces, drag),
-//   2. pushes them out of solid colliders they overlap, along the shortest way out, and takes away
-//      the part of their velocity that goes into the surface,
+//   1. applies gravity, the forces of the step and drag to the velocities of the awake
+//      non-kinematic bodies, and moves the kinematic ones where they were told,
+//   2. solves the contacts and joints and moves the bodies (fast bodies sweep their path, so they
+//      do not pass through thin walls); bodies at rest for a while fall asleep,
 //   3. finds which colliders touch, and reports each change once, after the fixed-step handlers:
 //      OnTriggerEnter/Exit(Collider&) when a trigger and another collider start or stop
 //      overlapping, OnCollisionEnter/Exit(const Collision&) when two solid colliders start or stop
@@ -74,15 +76,32 @@ enum class ForceMode : uint8_t {
 class Rigidbody final : public Component {
   public:
     float mass = 1;
+    // Where the body turns about, in its object's local space. Automatic: the middle of its solid
+    // colliders, weighted by their volumes.
+    Vector3 centerOfMass;
+    bool automaticCenterOfMass = true;
+    // Resistance to turning about the local axes through the centre of mass; zero: from the
+    // shapes of the colliders and the mass.
+    Vector3 inertiaTensor;
     float drag = 0;         // fraction of the velocity lost per second
     float angularDrag = 0;  // fraction of the angular velocity lost per second
     bool useGravity = true;
+    // Contacts and torques never turn it (a walking character's capsule stays upright).
+    bool freezeRotation = false;
     // Moved only by its transform or MovePosition; gravity, forces and contacts leave it be.
     bool isKinematic = false;
     Vector3 velocity;         // world units per second
     Vector3 angularVelocity;  // radians per second about each world axis
 
     void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
+    // A world-space torque (Force: mass * distance^2 / time^2, over the next step).
+    void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
+    // A force at a world point: the force, and the torque it makes about the centre of mass.
+    void AddForceAtPosition(const Vector3& force, const Vector3& position,
+                            ForceMode mode = ForceMode::Force);
+    // The world velocity of a world point moving with the body.
+    Vector3 GetPointVelocity(const Vector3& point) const;
+    Vector3 worldCenterOfMass() const;
     // Moves the body to a world position (rotation) at the next step, pushing what is in its way
     // when kinematic.
     void MovePosition(const Vector3& position);
@@ -101,7 +120,8 @@ class Rigidbody final : public Component {
 
   private:
     friend struct detail::PhysicsAccess;
-    Vector3 force_;  // acceleration to apply over the next step
+    Vector3 force_;   // acceleration to apply over the next step
+    Vector3 torque_;  // torque to apply over the next step
     Vector3 moveTo_;
     Quaternion rotateTo_;
     Vector3 stepVelocity_;  // velocity before the contacts of the last step, for reports
@@ -117,6 +137,10 @@ class Collider : public Component {
   public:
     // A trigger reports overlaps and stops nothing.
     bool isTrigger = false;
+    // How much it holds what slides on it, and how much it gives back of what hits it; two
+    // touching colliders multiply theirs (0.5 on both: a crate sliding at 5 m/s stops in 5 m).
+    float friction = 0.5f;
+    float bounciness = 0;
     // The shape's centre in the object's local space.
     Vector3 center;
 
@@ -167,6 +191,57 @@ class CapsuleCollider final : public Collider {
 
   private:
     int shapeKind() const override { return 2; }
+};
+
+// Holds its object's Rigidbody to another one (or to the world, when `connectedBody` is empty) at
+// `anchor` (in the object's local space). The joint takes the two where they are when it starts.
+// Abstract: add a HingeJoint, ConeTwistJoint or FixedJoint.
+class Joint : public Component {
+  public:
+    Ref<Rigidbody> connectedBody;
+    Vector3 anchor;
+    Vector3 axis = Vector3::right();  // local; the hinge's axis, the cone's middle
+    // The two bodies' colliders do not touch each other.
+    bool enableCollision = false;
+
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+  protected:
+    Joint() = default;
+
+  private:
+    friend struct detail::PhysicsAccess;
+    virtual int jointKind() const = 0;
+    int index_ = -1;
+};
+
+// Turns about `axis` only, between two angles (degrees) when `useLimits`.
+class HingeJoint final : public Joint {
+  public:
+    bool useLimits = false;
+    float minAngle = -90;
+    float maxAngle = 90;
+
+  private:
+    int jointKind() const override { return 0; }
+};
+
+// Swings within a cone about `axis` and twists about it, by at most these angles (degrees): a
+// shoulder or a hip.
+class ConeTwistJoint final : public Joint {
+  public:
+    float swingLimit = 45;
+    float twistLimit = 20;
+
+  private:
+    int jointKind() const override { return 1; }
+};
+
+// Holds the two together as they are.
+class FixedJoint final : public Joint {
+  private:
+    int jointKind() const override { return 2; }
 };
 
 // A contact between two solid colliders, as one side sees it.

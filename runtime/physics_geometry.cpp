@@ -31,42 +31,6 @@ Vector3 OnSegment(const Vector3& a, const Vector3& b, float t) {
     return a + (b - a) * t;
 }
 
-// The nearest points of two segments p1-q1 and p2-q2.
-void SegmentSegment(const Vector3& p1, const Vector3& q1, const Vector3& p2, const Vector3& q2,
-                    Vector3& c1, Vector3& c2) {
-    const Vector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
-    const float a = d1.sqrMagnitude(), e = d2.sqrMagnitude(), f = Dot(d2, r);
-    float s = 0, t = 0;
-    if (a < kTiny && e < kTiny) {
-        c1 = p1;
-        c2 = p2;
-        return;
-    }
-    if (a < kTiny) {
-        t = std::clamp(f / e, 0.0f, 1.0f);
-    } else {
-        const float c = Dot(d1, r);
-        if (e < kTiny) {
-            s = std::clamp(-c / a, 0.0f, 1.0f);
-        } else {
-            const float b = Dot(d1, d2);
-            const float denom = a * e - b * b;
-            // Parallel segments: any s will do; start from the first end.
-            s = denom > kTiny * a * e ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
-            t = (b * s + f) / e;
-            if (t < 0) {
-                t = 0;
-                s = std::clamp(-c / a, 0.0f, 1.0f);
-            } else if (t > 1) {
-                t = 1;
-                s = std::clamp((b - c) / a, 0.0f, 1.0f);
-            }
-        }
-    }
-    c1 = p1 + d1 * s;
-    c2 = p2 + d2 * t;
-}
-
 // Box-local coordinates of a world point.
 Vector3 ToLocal(const Shape& box, const Vector3& p) {
     const Vector3 d = p - box.center;
@@ -87,187 +51,6 @@ Vector3 ClampToBox(const Vector3& local, const Vector3& half) {
 float BoxDistanceSq(const Shape& box, const Vector3& p) {
     const Vector3 l = ToLocal(box, p);
     return (l - ClampToBox(l, box.half)).sqrMagnitude();
-}
-
-ContactInfo Flip(ContactInfo c) {
-    c.normal = -c.normal;
-    return c;
-}
-
-ContactInfo SphereSphere(const Vector3& ca, float ra, const Vector3& cb, float rb) {
-    ContactInfo out;
-    const Vector3 d = ca - cb;
-    const float len = d.magnitude();
-    out.normal = len > 1e-6f ? d / len : Vector3::up();
-    out.separation = len - ra - rb;
-    out.point = ((ca - out.normal * ra) + (cb + out.normal * rb)) * 0.5f;
-    return out;
-}
-
-ContactInfo SphereBox(const Vector3& c, float r, const Shape& box) {
-    ContactInfo out;
-    const Vector3 l = ToLocal(box, c);
-    const Vector3 q = ClampToBox(l, box.half);
-    const Vector3 d = l - q;
-    const float len = d.magnitude();
-    if (len > 1e-6f) {
-        out.normal = ToWorldDir(box, d / len);
-        out.separation = len - r;
-        out.point = ToWorld(box, q);
-        return out;
-    }
-    // The centre is inside: out through the nearest face.
-    int face = 0;
-    float best = box.half[0] - std::fabs(l[0]);
-    for (int i = 1; i < 3; ++i) {
-        const float depth = box.half[i] - std::fabs(l[i]);
-        if (depth < best) {
-            best = depth;
-            face = i;
-        }
-    }
-    out.normal = box.axis[face] * (l[face] >= 0 ? 1.0f : -1.0f);
-    out.separation = -(best + r);
-    out.point = c + out.normal * best;
-    return out;
-}
-
-// The separating-axis test: the axis along which the two overlap least (or are furthest apart).
-// Face axes win near-ties with edge axes, so boxes resting on boxes get face normals.
-struct AxisPick {
-    float overlap = Mathf::Infinity;
-    Vector3 normal = Vector3::up();
-    struct Face {
-        float overlap;
-        Vector3 normal;
-    };
-    Face faces[6];
-    int faceCount = 0;
-
-    void Try(const Vector3& axis, float ra, float rb, const Vector3& t, bool edge) {
-        const float d = Dot(t, axis);
-        const float ov = ra + rb - std::fabs(d);
-        const Vector3 n = d >= 0 ? axis : -axis;
-        if (!edge && faceCount < 6) faces[faceCount++] = {ov, n};
-        const bool better =
-            edge ? ov < overlap - (1e-4f + 0.05f * std::fabs(overlap)) || (ov < 0 && overlap >= 0)
-                 : ov < overlap;
-        if (!better) return;
-        overlap = ov;
-        normal = n;
-    }
-    // Of overlaps deeper by at most kUpTie, the face closest to up wins: a crate sliding over the
-    // seam of two floor tiles is held up by the next tile rather than stopped by its side.
-    void PreferUp(const Vector3& up) {
-        if (up == Vector3::zero() || overlap < 0) return;
-        constexpr float kUpTie = 0.02f;
-        float align = std::fabs(Dot(normal, up));
-        const float limit = overlap + kUpTie;
-        for (int i = 0; i < faceCount; ++i) {
-            const Face& f = faces[i];
-            const float a = std::fabs(Dot(f.normal, up));
-            if (f.overlap <= limit && a > align + 1e-3f) {
-                align = a;
-                overlap = f.overlap;
-                normal = f.normal;
-            }
-        }
-    }
-};
-
-float BoxRadius(const Shape& box, const Vector3& axis) {
-    return box.half.x * std::fabs(Dot(box.axis[0], axis)) +
-           box.half.y * std::fabs(Dot(box.axis[1], axis)) +
-           box.half.z * std::fabs(Dot(box.axis[2], axis));
-}
-
-// A contact point between two convex shapes: halfway between the nearest points.
-Vector3 Between(const Shape& a, const Shape& b) {
-    const Vector3 pb = ClosestPoint(b, a.center);
-    const Vector3 pa = ClosestPoint(a, pb);
-    return (pa + pb) * 0.5f;
-}
-
-ContactInfo BoxBox(const Shape& a, const Shape& b, const Vector3& up) {
-    const Vector3 t = a.center - b.center;
-    AxisPick pick;
-    for (int i = 0; i < 3; ++i) pick.Try(a.axis[i], a.half[i], BoxRadius(b, a.axis[i]), t, false);
-    for (int i = 0; i < 3; ++i) pick.Try(b.axis[i], BoxRadius(a, b.axis[i]), b.half[i], t, false);
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            Vector3 axis = Vector3::Cross(a.axis[i], b.axis[j]);
-            const float len = axis.magnitude();
-            if (len < 1e-4f) continue;  // parallel edges: the face axes cover them
-            axis /= len;
-            pick.Try(axis, BoxRadius(a, axis), BoxRadius(b, axis), t, true);
-        }
-    }
-    pick.PreferUp(up);
-    ContactInfo out;
-    out.separation = -pick.overlap;
-    out.normal = pick.normal;
-    out.point = Between(a, b);
-    return out;
-}
-
-ContactInfo CapsuleBox(const Shape& cap, const Shape& box, const Vector3& up) {
-    // The distance from a point of the segment to the box is convex along the segment: a golden
-    // section search finds the nearest point.
-    float lo = 0, hi = 1;
-    constexpr float kGolden = 0.6180339887f;
-    float x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
-    float f1 = BoxDistanceSq(box, OnSegment(cap.a, cap.b, x1));
-    float f2 = BoxDistanceSq(box, OnSegment(cap.a, cap.b, x2));
-    for (int i = 0; i < 40 && hi - lo > 1e-6f; ++i) {
-        if (f1 <= f2) {
-            hi = x2;
-            x2 = x1;
-            f2 = f1;
-            x1 = hi - kGolden * (hi - lo);
-            f1 = BoxDistanceSq(box, OnSegment(cap.a, cap.b, x1));
-        } else {
-            lo = x1;
-            x1 = x2;
-            f1 = f2;
-            x2 = lo + kGolden * (hi - lo);
-            f2 = BoxDistanceSq(box, OnSegment(cap.a, cap.b, x2));
-        }
-    }
-    float best = (lo + hi) * 0.5f;
-    float bestD = BoxDistanceSq(box, OnSegment(cap.a, cap.b, best));
-    for (float end : {0.0f, 1.0f}) {
-        const float d = BoxDistanceSq(box, OnSegment(cap.a, cap.b, end));
-        if (d < bestD) {
-            bestD = d;
-            best = end;
-        }
-    }
-    const Vector3 p = OnSegment(cap.a, cap.b, best);
-    if (bestD > 1e-10f) return SphereBox(p, cap.radius, box);
-
-    // The core segment reaches into the box: separating axes of the box and of the segment.
-    const Vector3 t = (cap.a + cap.b) * 0.5f - box.center;
-    const Vector3 halfSeg = (cap.b - cap.a) * 0.5f;
-    AxisPick pick;
-    for (int i = 0; i < 3; ++i)
-        pick.Try(box.axis[i], cap.radius + std::fabs(Dot(halfSeg, box.axis[i])), box.half[i], t,
-                 false);
-    const Vector3 dir = halfSeg.normalized();
-    if (dir.sqrMagnitude() > 0) {
-        for (int i = 0; i < 3; ++i) {
-            Vector3 axis = Vector3::Cross(dir, box.axis[i]);
-            const float len = axis.magnitude();
-            if (len < 1e-4f) continue;
-            axis /= len;
-            pick.Try(axis, cap.radius, BoxRadius(box, axis), t, true);
-        }
-    }
-    pick.PreferUp(up);
-    ContactInfo out;
-    out.separation = -pick.overlap;
-    out.normal = pick.normal;
-    out.point = ClosestPoint(box, p);
-    return out;
 }
 
 // ---- casts ------------------------------------------------------------------------------
@@ -469,6 +252,7 @@ Shape Shape::Capsule(const Pose& pose, const Vector3& center, float radius, floa
     if (direction < 0 || direction > 2) direction = 1;
     Shape s;
     s.kind = ShapeKind::Capsule;
+    s.dir = direction;
     s.center = pose.Point(center);
     for (int i = 0; i < 3; ++i) s.axis[i] = pose.axis[i];
     const int j = (direction + 1) % 3, k = (direction + 2) % 3;
@@ -537,32 +321,6 @@ bool OverlapsSphere(const Shape& s, const Vector3& c, float r) {
     const Vector3 core = OnSegment(s.a, s.b, SegmentParam(s.a, s.b, c));
     const float reach = r + s.radius;
     return (c - core).sqrMagnitude() <= reach * reach;
-}
-
-ContactInfo Contact(const Shape& a, const Shape& b, const Vector3& up) {
-    using K = ShapeKind;
-    const K ka = a.kind, kb = b.kind;
-    if (ka == K::Box && kb == K::Box) return BoxBox(a, b, up);
-    if (ka == K::Box) {
-        if (kb == K::Sphere) return Flip(SphereBox(b.center, b.radius, a));
-        return Flip(CapsuleBox(b, a, up));
-    }
-    if (kb == K::Box) {
-        if (ka == K::Sphere) return SphereBox(a.center, a.radius, b);
-        return CapsuleBox(a, b, up);
-    }
-    // Spheres and capsules: the nearest points of their core segments (a sphere's is a point).
-    Vector3 pa, pb;
-    SegmentSegment(a.a, a.b, b.a, b.b, pa, pb);
-    ContactInfo out = SphereSphere(pa, a.radius, pb, b.radius);
-    if ((pa - pb).sqrMagnitude() <= 1e-12f && ka == K::Capsule && kb == K::Capsule) {
-        // Crossing cores: push apart across both.
-        Vector3 n = Vector3::Cross(a.b - a.a, b.b - b.a).normalized();
-        if (n.sqrMagnitude() == 0) n = Vector3::up();
-        if (Dot(n, a.center - b.center) < 0) n = -n;
-        out.normal = n;
-    }
-    return out;
 }
 
 bool Cast(const Shape& s, const Vector3& origin, const Vector3& dir, float maxDistance,

@@ -1,6 +1,6 @@
 #pragma once
-// The exact geometry behind the physics: world-space shapes, their contacts and the casts
-// against them. Plain value types, no scene objects.
+// The exact geometry behind the queries: world-space shapes, their closest points and the
+// casts against them (Bullet finds the candidates and runs the contacts). Plain value types.
 #include <cstdint>
 
 #include "host/math.h"
@@ -58,6 +58,7 @@ struct Shape {
     Vector3 half;                                                             // box
     float radius = 0;                                                         // sphere, capsule
     Vector3 a, b;  // capsule: the ends of its core segment
+    int dir = 1;   // capsule: the local axis it lies along
 
     static Shape Box(const Pose& pose, const Vector3& center, const Vector3& size);
     static Shape Sphere(const Pose& pose, const Vector3& center, float radius);
@@ -74,19 +75,6 @@ struct Shape {
 Vector3 ClosestPoint(const Shape& s, const Vector3& p);
 // Whether a sphere overlaps or touches the shape.
 bool OverlapsSphere(const Shape& s, const Vector3& c, float r);
-
-struct ContactInfo {
-    // Distance between the surfaces; negative when they overlap (then the depth of overlap along
-    // normal). For two boxes, or a capsule deep in a box, a separation found by separating axes:
-    // never more than the true distance.
-    float separation = 0;
-    Vector3 normal = Vector3::up();  // unit, from b towards a: moving a along it separates them
-    Vector3 point;                   // where they touch (approximately, for boxes)
-};
-// With `up` (unit, or zero for none), overlaps of boxes that are nearly as shallow along several
-// faces are resolved along the face closest to up, so that seams between floor tiles do not
-// catch what slides over them.
-ContactInfo Contact(const Shape& a, const Shape& b, const Vector3& up = Vector3::zero());
 
 struct CastHit {
     float distance = 0;

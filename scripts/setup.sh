@@ -3,7 +3,7 @@
 # Usage: scripts/setup.sh [window]   ("window" adds what vyk play needs)
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev
-      libbenchmark-dev clang-format librecast-dev python3)
+      libbenchmark-dev clang-format libbullet-dev librecast-dev python3)
 if [[ "${1:-}" == "window" ]]; then
   pkgs+=(libsdl2-dev libgl-dev libfreetype-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri libpng-dev)
 fi

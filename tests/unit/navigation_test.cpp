@@ -357,6 +357,9 @@ TEST_P(AgentWalk, ReachesTheGoalAndStops) {
         capsule->center = {0, 0.9f, 0};
         auto rb = walker->AddComponent<Rigidbody>();
         rb->isKinematic = GetParam().body == 1;
+        // A walker stays upright and slides on the ground: the agent sets its speed.
+        rb->freezeRotation = true;
+        capsule->friction = 0;
     }
     const Vector3 goal(15, 0, 0);
     ASSERT_TRUE(agent->SetDestination(goal));

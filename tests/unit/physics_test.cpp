@@ -12,7 +12,6 @@
 #include "host/object.h"
 #include "host/registry.h"
 #include "runtime/physics.h"
-#include "runtime/physics_geometry.h"
 #include "world_fixture.h"
 
 using namespace host;
@@ -364,10 +363,13 @@ TEST_F(Physics, ABodyIsPushedOutOfAWallAlongTheShortestWayAndStopsThere) {
     auto rb = Body(box);
     rb->useGravity = false;
     rb->velocity = {-3, 0, 0};
-    Steps(1);
-    EXPECT_NEAR(box->transform().position().x, 1.0f, 1e-4f);
-    EXPECT_NEAR(box->transform().position().y, 0.0f, 1e-4f);
-    EXPECT_EQ(rb->velocity, Vector3::zero());
+    // The solver takes it out over a few steps, and leaves it drifting away slowly (nothing
+    // holds it: no gravity, no floor).
+    Steps(25);
+    EXPECT_NEAR(box->transform().position().x, 1.05f, 0.06f);
+    EXPECT_NEAR(box->transform().position().y, 0.0f, 1e-3f);
+    EXPECT_GE(rb->velocity.x, 0.0f);
+    EXPECT_LT(rb->velocity.magnitude(), 0.5f);
 }
 
 TEST_F(Physics, TwoBodiesShareThePushByMass) {
@@ -376,11 +378,17 @@ TEST_F(Physics, TwoBodiesShareThePushByMass) {
     auto ra = Body(a), rb = Body(b);
     ra->useGravity = rb->useGravity = false;
     rb->mass = 3;
-    Steps(1);
+    Steps(25);
     // 0.2 of overlap: the light one takes three quarters of it.
-    EXPECT_NEAR(a->transform().position().x, -0.15f, 1e-4f);
-    EXPECT_NEAR(b->transform().position().x, 0.85f, 1e-4f);
-    EXPECT_EQ(Take(), (Log{"A:CollisionEnter:B", "B:CollisionEnter:A"}));
+    const float movedA = -a->transform().position().x;
+    const float movedB = b->transform().position().x - 0.8f;
+    EXPECT_GE(movedA + movedB, 0.2f);
+    EXPECT_NEAR(movedA / (movedA + movedB), 0.75f, 0.03f);
+    // They part slowly, with equal and opposite momentum.
+    EXPECT_LT(ra->velocity.magnitude(), 0.5f);
+    EXPECT_NEAR(ra->velocity.x + 3 * rb->velocity.x, 0.0f, 1e-3f);
+    EXPECT_EQ(Take(), (Log{"A:CollisionEnter:B", "B:CollisionEnter:A", "A:CollisionExit:B",
+                           "B:CollisionExit:A"}));
 }
 
 TEST_F(Physics, ACapsuleCharacterStandsOnTheFloor) {
@@ -791,111 +799,22 @@ TEST_F(Physics, ABallDroppedOnARampSlidesDownItWithoutSinkingIn) {
 }
 
 TEST_F(Physics, ACrateSlidesOverTheSeamsOfATiledFloorWithoutCatching) {
-    for (int i = 0; i < 12; ++i) Box("Tile" + std::to_string(i), {float(i), 0, 0});
+    // Without friction, so that only a catch at a seam could slow it.
+    for (int i = 0; i < 12; ++i)
+        Box("Tile" + std::to_string(i), {float(i), 0, 0})->GetComponent<Collider>()->friction = 0;
     // Sliding towards the tiles made first, placed so that six steps on its front edge is 2 mm
     // over the first seam (at x 10.5): less than it sinks into the floor in a step.
     const float start = 10.5f + 0.4f - 0.002f + 6 * 0.08f;
     auto crate = Box("Crate", {start, 1, 0}, {0.8f, 1, 0.8f});
+    crate->GetComponent<Collider>()->friction = 0;
     auto rb = Body(crate);
     Steps(5);
     rb->velocity = {-4, 0, 0};
     Steps(100);  // two seconds: eight tiles
-    EXPECT_NEAR(rb->velocity.x, -4.0f, 1e-3f);
-    EXPECT_NEAR(crate->transform().position().x, start - 8.0f, 0.01f);
+    EXPECT_NEAR(rb->velocity.x, -4.0f, 0.02f);
+    EXPECT_NEAR(crate->transform().position().x, start - 8.0f, 0.03f);
     EXPECT_NEAR(crate->transform().position().y, 1.0f, 0.01f);
 }
-
-struct ContactCase {
-    const char* name;
-    runtime::phys::Shape a, b;
-    float separation;
-    Vector3 normal;  // from b towards a
-};
-void PrintTo(const ContactCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-using runtime::phys::Pose;
-using runtime::phys::Shape;
-Pose At(Vector3 p, Vector3 euler = {}) {
-    return Pose::Root(p, Quaternion::Euler(euler), Vector3::one());
-}
-Shape Sph(Vector3 p, float r) {
-    return Shape::Sphere(At(p), {}, r);
-}
-Shape Cube(Vector3 p, Vector3 size = Vector3::one(), Vector3 euler = {}) {
-    return Shape::Box(At(p, euler), {}, size);
-}
-// direction 0 = x, 1 = y, 2 = z
-Shape Pill(Vector3 p, float r, float height, int direction) {
-    return Shape::Capsule(At(p), {}, r, height, direction);
-}
-
-class PhysicsContacts : public ::testing::TestWithParam<ContactCase> {};
-
-TEST_P(PhysicsContacts, SeparationAndNormalAreExact) {
-    const ContactCase& c = GetParam();
-    const auto info = runtime::phys::Contact(c.a, c.b);
-    EXPECT_NEAR(info.separation, c.separation, 1e-4f);
-    EXPECT_NEAR((info.normal - c.normal).magnitude(), 0, 1e-4f) << info.normal;
-    // Swapped, the same distance the other way.
-    const auto back = runtime::phys::Contact(c.b, c.a);
-    EXPECT_NEAR(back.separation, c.separation, 1e-4f);
-    EXPECT_NEAR((back.normal + c.normal).magnitude(), 0, 1e-4f) << back.normal;
-}
-
-const float kHalfDiag = std::sqrt(0.5f);
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, PhysicsContacts,
-    ::testing::Values(
-        ContactCase{"SpheresApart", Sph({0, 0, 0}, 1), Sph({3, 0, 0}, 1), 1, {-1, 0, 0}},
-        ContactCase{"SpheresOverlap", Sph({0, 0, 0}, 1), Sph({1.5f, 0, 0}, 1), -0.5f, {-1, 0, 0}},
-        ContactCase{"SphereNearBoxEdge",
-                    Sph({1, 1, 0}, 0.5f),
-                    Cube({0, 0, 0}),
-                    kHalfDiag - 0.5f,
-                    {kHalfDiag, kHalfDiag, 0}},
-        ContactCase{"SphereCentreInBox",
-                    Sph({0, 0.4f, 0}, 0.5f),
-                    Cube({0, 0, 0}, {2, 1, 2}),
-                    -0.6f,
-                    {0, 1, 0}},
-        ContactCase{"BoxUnderSphere", Cube({0, 0, 0}), Sph({0, 1.2f, 0}, 0.5f), 0.2f, {0, -1, 0}},
-        ContactCase{
-            "BoxOnFloor", Cube({0, 0.9f, 0}), Cube({0, 0, 0}, {10, 1, 10}), -0.1f, {0, 1, 0}},
-        ContactCase{
-            "BoxAboveFloor", Cube({0, 1.6f, 0}), Cube({0, 0, 0}, {10, 1, 10}), 0.6f, {0, 1, 0}},
-        ContactCase{
-            "TurnedBoxOnFloor",
-            Cube({0, 0.5f + kHalfDiag * 2 * 0.5f * 1.0f - 0.05f, 0}, Vector3::one(), {0, 0, 45}),
-            Cube({0, 0, 0}, {10, 1, 10}),
-            -0.05f,
-            {0, 1, 0}},
-        ContactCase{"TurnedBoxBesideBox",
-                    Cube({1.5f, 0, 0}, Vector3::one(), {0, 45, 0}),
-                    Cube({0, 0, 0}),
-                    1.0f - kHalfDiag,
-                    {1, 0, 0}},
-        ContactCase{"CapsuleAndSphere",
-                    Pill({0, 0, 0}, 0.5f, 2, 1),
-                    Sph({0.8f, 0.3f, 0}, 0.5f),
-                    -0.2f,
-                    {-1, 0, 0}},
-        ContactCase{"CrossedCapsules",
-                    Pill({0, 0, 0}, 0.5f, 3, 0),
-                    Pill({0, 0.8f, 0}, 0.5f, 3, 2),
-                    -0.2f,
-                    {0, -1, 0}},
-        ContactCase{
-            "CapsuleBesideBox", Pill({1.2f, 0, 0}, 0.5f, 2, 1), Cube({0, 0, 0}), 0.2f, {1, 0, 0}},
-        ContactCase{
-            "CapsuleEndOnBox", Pill({0, 1.4f, 0}, 0.5f, 2, 1), Cube({0, 0, 0}), -0.1f, {0, 1, 0}},
-        ContactCase{"CapsuleThroughBox",
-                    Pill({0, 0.2f, 0}, 0.25f, 4, 0),
-                    Cube({0, 0, 0}),
-                    -0.55f,
-                    {0, 1, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- layers -------------------------------------------------------------------------------
 

@@ -1,0 +1,158 @@
+#pragma once
+// The vehicle kits: the car controller and its camera rig, the tank controller, the helicopter
+// controller.
+//
+// Each controller sits on an object with a Rigidbody and moves it by forces every fixed step.
+// They read the on-screen controls by their names (host::Input::ButtonHeld): "Forward",
+// "Backward", "Left", "Right", "Nitro", "Brake" (the car's handbrake), "Up" and "Down" (the
+// helicopter's climb and descent), "YawLeft" and "YawRight" (the helicopter turning on the
+// spot). A controller that is switched off reads nothing; a car or a tank then holds its brakes,
+// a helicopter's engine stops and it comes down. Controllers are found in the scene by type
+// (GameObject::FindObjectOfType<CarController>()).
+#include "host/layers.h"
+#include "host/math.h"
+#include "host/object.h"
+#include "host/ref.h"
+#include "host/statics.h"
+
+namespace host {
+
+class Rigidbody;
+
+// A car on four wheels held up by springs along rays: the engine pulls with a torque that
+// follows its curve up to the top speed, the tyres grip sideways up to their limit, the
+// handbrake lets the rear wheels slide (a drift).
+class CarController final : public Component {
+  public:
+    // How the steering is read, for every car of the run: 0 the Left and Right buttons, 1 the
+    // device's tilt (`tilt`), 2 the on-screen steering wheel (`steeringWheel`).
+    static inline Static<int> mobileController{0};
+    // The device's tilt, -1 (left) to 1 (right), and the steering wheel's turn, -1 to 1, as the
+    // platform's sensors and the wheel control set them.
+    static inline Static<float> tilt{0.0f};
+    static inline Static<float> steeringWheel{0.0f};
+
+    float topSpeed = 40;       // forward, m/s
+    float reverseSpeed = 10;   // m/s
+    float engineForce = 9000;  // at the peak of the torque curve, newtons at the wheels
+    // The engine's pull as a share of its peak at rest, at half the top speed and near the top
+    // speed (it falls to nothing at the top speed).
+    Vector3 torqueCurve{0.7f, 1.0f, 0.45f};
+    float brakeDeceleration = 9;    // m/s^2 with the brakes full on
+    float maxSteerAngle = 35;       // degrees, at rest
+    float highSpeedSteerAngle = 6;  // degrees, at the top speed: steering eases with speed
+    float steerSpeed = 4;           // of the wheel, full turns of the input per second
+    float grip = 1.2f;              // of the tyres sideways, as a share of the load
+    float driftGrip = 0.35f;        // of the rear tyres with the handbrake on
+    float nitroBoost = 1.6f;        // the engine's pull with nitro
+    float nitroTopSpeed = 1.25f;    // the top speed's share with nitro
+    float nitroSeconds = 4;         // of nitro when full; it fills again in 4 times as long
+    float drag = 0.4f;              // air and rolling, newtons per (m/s) per 100 kg
+    // The wheels: their mounts at (+-track/2, mountHeight, +-wheelBase/2) in the car's space.
+    float wheelBase = 2.6f;
+    float track = 1.6f;
+    float mountHeight = 0;
+    float wheelRadius = 0.35f;
+    float suspensionLength = 0.35f;
+    float suspensionSpring = 40000;  // newtons per metre
+    float suspensionDamper = 4000;   // newtons per m/s
+
+    // Read-outs.
+    float speed = 0;  // along the car's forward, m/s
+    float steer = 0;  // -1 to 1
+    float nitro = 1;  // left, 0 to 1
+    bool grounded = false;
+
+    // The steering the controls ask for now, -1 to 1, by the mobile-controller setting.
+    float SteerInput() const;
+    void OnCreated() override;
+    void OnFixedStep() override;
+
+  private:
+    friend struct CarPhysics;
+    void Drive(bool controls);
+};
+
+// Follows the player's car from behind and above, smoothly, and stays on the car's side of any
+// wall between them.
+class CarCamera final : public Component {
+  public:
+    static inline Static<Ref<CarCamera>> Instance;
+
+    Ref<CarController> playerCar;
+    float distance = 6;
+    float height = 2.2f;
+    float lookHeight = 1;  // above the car's origin, what it looks at
+    float smoothTime = 0.25f;
+    float clearance = 0.3f;  // kept from walls
+    LayerMask obstacles = LayerMask::Layer(0);
+
+    void OnCreated() override;
+    void OnLateUpdate() override;
+
+  private:
+    Vector3 velocity_;
+    bool placed_ = false;
+};
+
+// A tank on tracks: forward and back, turning on the spot, gripping the ground sideways; its
+// turret turns towards the aim about its up and the barrel lifts to it within its limits.
+class TankController final : public Component {
+  public:
+    float topSpeed = 12;          // m/s
+    float engineForce = 250000;   // newtons
+    float brakeDeceleration = 8;  // m/s^2
+    float turnSpeed = 40;         // degrees per second on the spot
+    float trackWidth = 3;
+    float length = 6;
+    float mountHeight = 0;
+    float suspensionLength = 0.5f;
+    float suspensionSpring = 1800000;  // newtons per metre, all springs together
+    float suspensionDamper = 300000;
+
+    Ref<GameObject> turret;  // turns about its local up
+    Ref<GameObject> barrel;  // lifts about its local right
+    bool hasAim = false;
+    Vector3 aimPoint;        // in the world
+    float turretSpeed = 60;  // degrees per second
+    float barrelSpeed = 30;
+    float minElevation = -8;  // degrees
+    float maxElevation = 25;
+
+    float speed = 0;  // read-out, m/s along forward
+    bool grounded = false;
+
+    void AimAt(const Vector3& point);
+    void OnCreated() override;
+    void OnFixedStep() override;
+    void OnUpdate() override;
+
+  private:
+    friend struct CarPhysics;
+    void Drive(bool controls);
+};
+
+// A helicopter: lift and descent, pitch (Forward/Backward) and roll (Left/Right) that carry it
+// over the ground, yaw, and a steady hover when nothing is held.
+class HelicopterController final : public Component {
+  public:
+    float climbSpeed = 6;    // m/s
+    float descentSpeed = 4;  // m/s
+    float maxTilt = 20;      // degrees of pitch and roll
+    float yawSpeed = 60;     // degrees per second
+    float bankYaw = 0.6f;    // of yawSpeed while rolling: it turns into the bank
+    float spinUpSeconds = 1.5f;
+    float responsiveness = 3;        // how fast speeds and angles follow the controls, per second
+    float horizontalDamping = 0.6f;  // per second, of the drift when nothing is held
+
+    float engine = 0;  // read-out: 0 stopped to 1 full
+
+    void OnCreated() override;
+    void OnFixedStep() override;
+
+  private:
+    friend struct CarPhysics;
+    void Fly(bool controls);
+};
+
+}  // namespace host
