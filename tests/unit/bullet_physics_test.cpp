@@ -199,6 +199,32 @@ TEST_F(BulletPhysics, TorqueTurnsABodyByItsInertia) {
     EXPECT_NEAR(edge.z, 1.0f + 1.5f, 1e-4f);
 }
 
+TEST_F(BulletPhysics, ABodyThatKeepsUprightIsPushedButNeverTurned) {
+    Crate("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    for (bool frozen : {false, true}) {
+        auto walker = GameObject::Create(frozen ? "Upright" : "Free");
+        walker->transform().setPosition({frozen ? 3.0f : -3.0f, 1, 0});
+        auto capsule = walker->AddComponent<CapsuleCollider>();
+        capsule->radius = 0.4f;
+        capsule->height = 2;
+        auto rb = Dynamic(walker, 70);
+        rb->freezeRotation = frozen;
+        Steps(10);
+        // A shove high on the body, and a spin.
+        rb->AddForceAtPosition({0, 0, 300}, walker->transform().position() + Vector3(0, 0.9f, 0),
+                               ForceMode::Impulse);
+        rb->AddTorque({0, 500, 0}, ForceMode::Impulse);
+        Steps(100);
+        if (frozen) {
+            EXPECT_GT(walker->transform().position().z, 0.5f);
+            EXPECT_GT(Up(walker).y, 0.9999f);
+            EXPECT_EQ(rb->angularVelocity, Vector3::zero());
+        } else {
+            EXPECT_LT(Up(walker).y, 0.999f);  // the shove tilted it
+        }
+    }
+}
+
 TEST_F(BulletPhysics, ACrateAtRestSleepsAndWakesWhereAScriptPutsIt) {
     Crate("Floor", {0, -0.5f, 0}, {40, 1, 40});
     auto crate = Crate("Crate", {0, 0.5f, 0});
