@@ -498,7 +498,9 @@ def level_play(top):
     chars = Obj("Characters", position=(-35, 0.2, 0), components=[comp("Characters")])
     top.append(chars)
     for name, colour in FIGHTERS:
-        f = chars.add(Obj(name, "Fighter", tag="Player"))
+        # Off until the characters root switches on the selected one: only that one binds the
+        # revive button.
+        f = chars.add(Obj(name, "Fighter", tag="Player", active=False))
         f.overrides = json.dumps({
             "Body/Torso": {"components": [{"type": "ShapeRenderer", "color": colour}]},
             "Body/Arm L/Sleeve": {"components": [{"type": "ShapeRenderer", "color": colour}]},
