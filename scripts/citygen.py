@@ -527,7 +527,9 @@ def level_play(top):
     modes.add(Obj("Hunt", active=False, components=[comp("EnemiesSpawner", Enemies=[
         {"template": "Enemy"}], Spawnpoints=[
         ref("/Spots/Enemy Spawns/Enemy Spawn %d" % (n + 1)) for n in range(12)])]))
-    modes.add(Obj("Free Roam", active=False))
+    modes.add(Obj("Free Roam", active=False, components=[comp("PoliceSpawn", Police=[
+        {"template": "Police"}], spawnpoints=[
+        ref("/Spots/Police Spawns/Police Spawn %d" % (n + 1)) for n in range(8)], spawnrate=1)]))
     stunt_root = modes.add(Obj("Stunts", active=False, components=[comp("StuntLevelManager", Levels=[
         ref("/Stunt Levels/Stunt %d" % (n + 1)) for n in range(5)])]))
     stunt_root.add(Obj("Car Stand", active=False, position=(0, 0.2, -HALF - 250)))
