@@ -4,8 +4,11 @@
 The city is a grid of blocks between streets: pavements with buildings of varied heights and
 colours, crossings and lamps at the crossroads, a park, the docks on the sea to the east, a stunt
 ground to the south, the landmarks the missions use, and named empty spots that later content
-fills (cars, the tank, the helicopter and its landing places, spawn points, the story and stunt
-level objects). The layout is drawn from a fixed seed, so every run writes the same file.
+fills (cars, the tank, the helicopter and its landing places, spawn points). On top of the streets:
+the level's manager and its canvas of panels, the mode set-up and its four mode roots, the twelve
+story missions and five stunt courses, the menu's fighters, and the ambient props (the sun,
+spinning signs, riders on the park path). The layout is drawn from a fixed seed, so every run
+writes the same file.
 
     scripts/citygen.py            write the scene
     scripts/citygen.py --check    exit 1 when the committed scene differs from what it writes
