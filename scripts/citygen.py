@@ -4,13 +4,17 @@
 The city is a grid of blocks between streets: pavements with buildings of varied heights and
 colours, crossings and lamps at the crossroads, a park, the docks on the sea to the east, a stunt
 ground to the south, the landmarks the missions use, and named empty spots that later content
-fills (cars, the tank, the helicopter and its landing places, spawn points, the story and stunt
-level objects). The layout is drawn from a fixed seed, so every run writes the same file.
+fills (cars, the tank, the helicopter and its landing places, spawn points). On top of the streets:
+the level's manager and its canvas of panels, the mode set-up and its four mode roots, the twelve
+story missions and five stunt courses, the menu's fighters, and the ambient props (the sun,
+spinning signs, riders on the park path). The layout is drawn from a fixed seed, so every run
+writes the same file.
 
     scripts/citygen.py            write the scene
     scripts/citygen.py --check    exit 1 when the committed scene differs from what it writes
 """
 import argparse
+import json
 import math
 import os
 import random
@@ -70,6 +74,7 @@ class Obj:
         self.name, self.template = name, template
         self.position, self.rotation, self.scale = kw.get("position"), kw.get("rotation"), kw.get("scale")
         self.tag, self.layer, self.active = kw.get("tag"), kw.get("layer"), kw.get("active")
+        self.id = kw.get("id")
         self.components = kw.get("components", [])
         self.overrides = kw.get("overrides")  # text of the overrides' JSON object
         self.children = []
@@ -84,10 +89,12 @@ class Obj:
         if self.template:
             parts.append('"template": ' + q(self.template))
         parts.append('"name": ' + q(self.name))
+        if self.id:
+            parts.append('"id": ' + q(self.id))
         if self.tag:
             parts.append('"tag": ' + q(self.tag))
-        if self.layer:
-            parts.append('"layer": ' + q(self.layer))
+        if self.layer is not None:
+            parts.append('"layer": ' + (q(self.layer) if isinstance(self.layer, str) else str(self.layer)))
         if self.active is not None:
             parts.append('"active": ' + ("true" if self.active else "false"))
         if self.position is not None or self.rotation is not None or self.scale is not None:
@@ -176,12 +183,416 @@ def lamps(blk, i, j):
         blk.add(Obj("Lamp %d" % (k + 1), "StreetLamp", position=(x0 + sx * e, 0.2, z0 + sz * e)))
 
 
+def comp(kind, **fields):
+    """A component as one line of JSON."""
+    d = {"type": kind}
+    d.update(fields)
+    return json.dumps(d, separators=(", ", ": "))
+
+
+def ref(path, component=None):
+    r = {"ref": path}
+    if component:
+        r["component"] = component
+    return r
+
+
+GM = ref("/GameManager", "GameManager")
+SEATS = ref("/SiitingCar", "SiitingCar")
+
+# Story levels, in the order of the menu's level list: the objective text (the same as the
+# list's), the seconds allowed (0: no clock), and where the player starts.
+STORY = [
+    ("Take out the three thugs guarding the docks warehouse.", 0),
+    ("Drive to the safehouse on Harbor Street before the cops close in.", 125),
+    ("Steal the boss's sports car and deliver it to his rival's garage.", 0),
+    ("Clear the checkpoint course through downtown in under two minutes.", 120),
+    ("Wipe out the gang that patrols Central Park.", 0),
+    ("Reach the rooftop helipad and escape the ambush.", 0),
+    ("Deliver the armored truck to the hideout without wrecking it.", 180),
+    ("Eliminate the rival crew at the construction site.", 0),
+    ("Race through every checkpoint before the timer runs out.", 150),
+    ("Hunt down the gang lieutenants hiding in the old town.", 0),
+    ("Storm the mansion and defeat the kingpin's bodyguards.", 0),
+    ("Lose the police in the getaway car and reach the west end.", 0),
+]
+STUNTS = [
+    "Land the harbor ramp jump and cross the finish line.",
+    "Ride the rooftop loop without falling off.",
+    "Jump the gap between the twin towers.",
+    "Beat the clock on the container yard course.",
+    "Master the mega ramp: three jumps, one finish line.",
+]
+HUNT_SECONDS, STUNT_SECONDS = 120, 90
+FIGHTERS = [("Marco", "#b03a2e"), ("Vega", "#2e6fb0"), ("Kane", "#3d8a3a"), ("Nova", "#8a3d8a"),
+            ("Titan", "#c98b1e")]
+
+
+def local(level, x, y, z):
+    p = level.position
+    return (x - p[0], y - p[1], z - p[2])
+
+
+def enemies(level, points):
+    for n, (x, z) in enumerate(points):
+        level.add(Obj("Enemy %d" % (n + 1), "Enemy", position=local(level, x, 0.2, z),
+                      rotation=(0, 180, 0)))
+
+
+def finish(level, name, x, z, component="LevelComplete"):
+    level.add(Obj(name, "FinishFlag", position=local(level, x, 0.2, z),
+                  components=[comp(component)]))
+
+
+def failure_zone(level, name, x, z, size=(14, 4, 6)):
+    zone = level.add(Obj(name, position=local(level, x, 0.2, z), components=[
+        box_collider(center=(0, size[1] / 2, 0), size=size, trigger=True), comp("MissionFailed")]))
+    zone.add(Obj("Tape", position=(0, 1, 0), scale=(size[0], 0.15, 0.15),
+                 components=[shape("Box", "#d8342c")]))
+
+
+def course(level, points, end):
+    """A checkpoint course: one arch shown at a time, the finish after the last."""
+    names = []
+    for n, (x, z, yaw) in enumerate(points):
+        name = "Checkpoint %d" % (n + 1)
+        names.append(name)
+        level.add(Obj(name, "CheckpointRing", position=local(level, x, 0.2, z), rotation=(0, yaw, 0)))
+    level.components.append(comp("CheckpointController", CheckpointsList=[
+        ref("./" + nm, "Checkpoint") for nm in names]))
+    finish(level, "Finish", end[0], end[1], "CheckpointComplete")
+
+
+def story_level(level, n):
+    """Story level n: its mission set-up and what ends it."""
+    missions = {  # start point, enemies counted by the counter
+        1: ((280, -30), 3), 2: ((210, -175), 0), 3: ((-105, -210), 0), 4: ((0, -200), 0),
+        5: ((-140, 70), 4), 6: ((210, 70), 2), 7: ((140, 210), 0), 8: ((-300, -100), 3),
+        9: ((-280, -230), 0), 10: ((-245, 0), 3), 11: ((0, 300), 4), 12: ((210, 0), 0),
+    }
+    (sx, sz), count = missions[n]
+    level.add(Obj("Start", position=local(level, sx, 0.2, sz)))
+    mission = dict(EnemiesCounter=ref("#enemyCount", "Text"), counter=count,
+                   startingpoint=ref("./Start"), Characterlist=ref("/Characters"),
+                   mission="Mission%d" % n)
+    if n == 1:  # the docks warehouse
+        enemies(level, [(300, -70), (294, -108), (312, -96)])
+    elif n == 2:  # to the safehouse, past the police block on the side street
+        finish(level, "Safehouse", 280, 105)
+        failure_zone(level, "Police Block", 245, 0)
+    elif n == 3:  # the tank start; the sports car goes to the rival's garage
+        level.add(Obj("Intro Camera", position=local(level, -105, 40, -260), rotation=(30, 0, 0)))
+        mission["animcam"] = ref("./Intro Camera")
+        level.add(Obj("Rival Garage", position=local(level, -245, 0.2, 175),
+                      components=[box_collider(center=(0, 2, 0), size=(10, 4, 10), trigger=True),
+                                  comp("CarDelievry", CharacterList=ref("/Characters"),
+                                       tpscam=ref("/Rigs/TPS Camera"),
+                                       carrig=ref("/Spots/Cars/Car 1"))]))
+    elif n == 4:  # downtown, along the middle avenue
+        course(level, [(0, z, 0) for z in (-140, -70, 0, 70, 140)], (0, 210))
+    elif n == 5:  # the park gang
+        enemies(level, [(-165, 120), (-115, 125), (-160, 165), (-110, 160)])
+    elif n == 6:  # the ambush on the way to the quay's helipad
+        enemies(level, [(280, 20), (296, 40)])
+        finish(level, "Helipad", 305.5, 60)
+    elif n == 7:  # the armored truck to the hideout
+        level.add(Obj("Hideout", position=local(level, -280, 0.2, -210),
+                      components=[box_collider(center=(0, 2, 0), size=(10, 4, 10), trigger=True),
+                                  comp("CarDelievry", CharacterList=ref("/Characters"),
+                                       tpscam=ref("/Rigs/TPS Camera"),
+                                       carrig=ref("/Spots/Cars/Car 2"))]))
+    elif n == 8:  # a construction site on the west land
+        site = level.add(Obj("Construction Site", position=local(level, -380, 0, -100)))
+        for k, (x, z, h) in enumerate([(-8, -6, 9), (8, -6, 14), (-8, 8, 6), (8, 8, 11)]):
+            site.add(Obj("Frame %d" % (k + 1), position=(x, h / 2, z), scale=(6, h, 6),
+                         components=[shape("Box", "#d9a42b"), box_collider()]))
+        enemies(level, [(-370, -95), (-390, -110), (-380, -80)])
+    elif n == 9:  # round the ring road
+        course(level, [(0, -280, 90), (280, -280, 0), (280, 0, 0), (280, 280, 90), (0, 280, 90)],
+               (-280, 280))
+    elif n == 10:  # the old town's side streets
+        enemies(level, [(-210, -30), (-210, 30), (-175, 0)])
+    elif n == 11:  # the mansion north of the city, the kingpin's car in its drive
+        house = level.add(Obj("Mansion", position=local(level, 0, 0.2, 390)))
+        house.add(Obj("Hall", "House", scale=(30, 10, 18),
+                      overrides=colour_override("Body", "#efe6d2")))
+        house.add(Obj("Wing", "House", position=(22, 0, 0), scale=(14, 7, 14),
+                      overrides=colour_override("Body", "#e5dac2")))
+        level.add(Obj("Kingpin Car", position=local(level, -8, 0.2, 365), scale=(2, 1.4, 4.4),
+                      components=[shape("Box", "#151515")]))
+        mission["BLAST"] = {"template": "Blast"}
+        mission["Car"] = ref("./Kingpin Car")
+        enemies(level, [(-10, 372), (10, 372), (-18, 385), (18, 385)])
+    elif n == 12:  # the getaway: west along the middle street, past two police blocks
+        finish(level, "West End", -280, 0)
+        failure_zone(level, "Police Block 1", 140, 35, (6, 4, 14))
+        failure_zone(level, "Police Block 2", -70, -35, (6, 4, 14))
+    level.components.insert(0, comp("MissionAI", **mission))
+
+
+def stunt_level(level, n):
+    """Stunt level n: a lane of ramps to the finish, water or a failure zone beside it."""
+    jumps = {1: [40, 110], 2: [30, 80, 130], 3: [60], 4: [25, 55, 85, 115, 145], 5: [35, 90, 145]}
+    level.add(Obj("Start", position=(0, 0, 0)))
+    for k, z in enumerate(jumps[n]):
+        level.add(Obj("Ramp %d" % (k + 1), "Ramp", position=(0, -0.4, z), rotation=(-15, 0, 0),
+                      scale=(8, 1, 14)))
+        # The landing, a jump's length on.
+        level.add(Obj("Landing %d" % (k + 1), "Ramp", position=(0, -0.4, z + 34),
+                      rotation=(-15, 180, 0), scale=(8, 1, 10)))
+    if n == 3:  # the twin towers the jump clears
+        for k, x in enumerate((-12, 12)):
+            level.add(Obj("Tower %d" % (k + 1), "Tower", position=(x, 0, 80), scale=(10, 60, 10),
+                          overrides=colour_override("Body", "#8d99a6")))
+    level.add(Obj("Finish", "FinishFlag", position=(0, 0, 190), components=[comp("StuntsFinishing")]))
+    volume = box_collider(center=(0, 1, 0), size=(16, 3, 160), trigger=True)
+    if n % 2:  # a pool beside the lane
+        pool = level.add(Obj("Pool", layer="Water", position=(18, 0, 100),
+                             components=[volume, comp("GameOver", tags=["Player"])]))
+        pool.add(Obj("Surface", position=(0, 0.05, 0), scale=(1.6, 1, 16),
+                     components=[shape("Plane", "#2f7fb8")]))
+    else:  # a drop off the apron
+        drop = level.add(Obj("Drop", position=(18, 0, 100),
+                             components=[volume, comp("MissionFailed")]))
+        drop.add(Obj("Pit", position=(0, 0.05, 0), scale=(16, 0.02, 160),
+                     components=[shape("Box", "#1d1d1f")]))
+
+
+def rect(name, amin, amax, pos=(0, 0), size=(0, 0), components=(), **kw):
+    return Obj(name, components=[comp("UiRect", anchorMin=list(amin), anchorMax=list(amax),
+                                      anchoredPosition=list(pos), sizeDelta=list(size))]
+               + list(components), **kw)
+
+
+def label(name, text, size, colour="#ffffff", **kw):
+    return rect(name, (0, 0), (1, 1), size=(-12, -12),
+                components=[comp("Text", text=text, fontSize=size, color=colour,
+                                 alignment="MiddleCenter")], **kw)
+
+
+def button(name, text, pos, handler, size=(300, 90), colour="#f2b01e", target=GM, amin=(0.5, 0.5),
+           amax=None, **kw):
+    clicks = [{"target": target, "handler": handler}] if handler else []
+    b = rect(name, amin, amax or amin, pos, size,
+             [comp("Image", color=colour), comp("Button", onClick=clicks)], **kw)
+    b.add(label("Label", text, 44, "#141414"))
+    return b
+
+
+def panel(name, title, colour="#000000b0", **kw):
+    p = rect(name, (0, 0), (1, 1), components=[comp("Image", color=colour)], **kw)
+    if title:
+        p.add(rect("Title", (0.5, 0.5), (0.5, 0.5), (0, 300), (1400, 140),
+                   [comp("Text", text=title, fontSize=96, color="#ffffff", alignment="MiddleCenter")]))
+    return p
+
+
+def canvas():
+    ui = Obj("GameCanvas", components=[comp("Canvas", referenceResolution=[1920, 1080])])
+    hud = ui.add(rect("HUD", (0, 0), (1, 1), id="hud"))
+    hud.add(button("Pause", "II", (-80, -70), "BtnPause", (110, 110), amin=(1, 1)))
+    hud.add(button("Settings", "CONTROLS", (-330, -70), "SettingBtn", (320, 110), amin=(1, 1)))
+    bg = hud.add(rect("Timer", (0.5, 1), (0.5, 1), (0, -70), (260, 100),
+                      [comp("Image", color="#00000090")], id="timerbg"))
+    bg.add(label("Text", "", 64, id="timerText"))
+    counter = hud.add(rect("Enemies", (0, 1), (0, 1), (190, -70), (340, 100),
+                           [comp("Image", color="#00000090")], id="enemyCounter"))
+    counter.add(rect("Caption", (0, 0), (0.6, 1), components=[
+        comp("Text", text="ENEMIES", fontSize=40, color="#ffffff", alignment="MiddleCenter")]))
+    counter.add(rect("Count", (0.6, 0), (1, 1), components=[
+        comp("Text", text="0", fontSize=56, color="#f2b01e", alignment="MiddleCenter")],
+        id="enemyCount"))
+    hud.add(rect("Minimap", (0, 0), (0, 0), (190, 190), (340, 340),
+                 [comp("Image", color="#1b2430c0"), comp("Minimap", range=90)], id="minimap"))
+    hud.add(rect("Foot Controls", (0, 0), (1, 1)))
+    hud.add(rect("Drive Controls", (0, 0), (1, 1), active=False))
+    hud.add(rect("Tank Controls", (0, 0), (1, 1), active=False))
+    hud.add(rect("Tank Controls New", (0, 0), (1, 1), active=False))
+    buy = hud.add(rect("Car Buy", (0.5, 0), (0.5, 0), (0, 160), (700, 150),
+                       [comp("Image", color="#000000b0")], active=False))
+    buy.add(button("Buy", "BUY", (-170, 0), None, (300, 100), id="carBuyBtn"))
+    buy.add(button("Cash Pack", "CASH", (170, 0), None, (300, 100), id="carCashBtn"))
+    buy.add(rect("Price", (0.5, 1), (0.5, 1), (0, 40), (600, 70), [
+        comp("Text", text="", fontSize=48, color="#ffffff", alignment="MiddleCenter")], id="carBuyText"))
+    uber = hud.add(panel("Uber", "A PASSENGER NEEDS A RIDE", active=False, id="uberPanel"))
+    uber.add(button("Accept", "ACCEPT", (-200, -100), "UberAccept", target=SEATS))
+    uber.add(button("Reject", "NO", (200, -100), "UberReject", target=SEATS))
+
+    brief = ui.add(panel("Briefing", "MISSION", id="briefing"))
+    brief.add(rect("Text", (0.5, 0.5), (0.5, 0.5), (0, 40), (1500, 360), [
+        comp("Text", text="", fontSize=60, color="#ffffff", alignment="MiddleCenter")],
+        id="briefingText"))
+    brief.add(button("Ok", "OK", (0, -250), "HideMsnBriefingNow"))
+
+    pause = ui.add(panel("Pause", "PAUSED", active=False, id="pause"))
+    pause.add(button("Resume", "RESUME", (0, 60), "BtnResume", (420, 100)))
+    pause.add(button("Settings", "CONTROLS", (0, -60), "SettingBtn", (420, 100)))
+    pause.add(button("Menu", "MAIN MENU", (0, -180), "BtnMainMenu", (420, 100)))
+
+    setting = ui.add(panel("Settings", "CONTROLS", active=False, id="setting"))
+    for k, (handler, text) in enumerate([("Steering", "STEERING"), ("Arrows", "ARROWS"),
+                                         ("Accelrometer", "TILT")]):
+        setting.add(button(handler, text, ((k - 1) * 460, 0), handler, (420, 160)))
+
+    over = ui.add(panel("Game Over", "GAME OVER", "#400000c0", active=False, id="gameOver"))
+    over.add(button("Replay", "REPLAY", (-230, -200), "BtnReplay", (420, 100)))
+    over.add(button("Menu", "MAIN MENU", (230, -200), "BtnMainMenu", (420, 100)))
+    done = ui.add(panel("Level Complete", "LEVEL COMPLETE", "#003018c0", active=False,
+                        id="levelComplete"))
+    done.add(button("Next", "NEXT", (0, -80), "NextBtn", (420, 100), id="nextBtn"))
+    done.add(button("Replay", "REPLAY", (-460, -200), "BtnReplay", (420, 100)))
+    done.add(button("Menu", "MAIN MENU", (460, -200), "BtnMainMenu", (420, 100)))
+    # Why the level ended, over either end panel.
+    ui.add(rect("Condition", (0.5, 0.5), (0.5, 0.5), (0, 130), (1600, 120), [
+        comp("Text", text="", fontSize=64, color="#f2b01e", alignment="MiddleCenter")],
+        id="condition"))
+
+    revive = ui.add(panel("Revive", "REVIVE?", "#000000c8", active=False, id="revivePanel"))
+    revive.add(rect("Timer", (0.5, 0.5), (0.5, 0.5), (0, 80), (300, 200), [
+        comp("Text", text="10", fontSize=140, color="#f2b01e", alignment="MiddleCenter")],
+        id="reviveTimer"))
+    revive.add(button("Watch", "WATCH VIDEO", (0, -160), None, (480, 110), id="reviveBtn"))
+    pop = ui.add(panel("Ad Offer", "FREE CASH", active=False, id="addpop"))
+    pop.add(rect("Text", (0.5, 0.5), (0.5, 0.5), (0, 0), (1200, 200), [
+        comp("Text", text="Watch a video for free cash", fontSize=56, color="#ffffff",
+             alignment="MiddleCenter")]))
+    ui.add(rect("Wait", (0, 0), (1, 1), components=[
+        comp("Image", color="#000000", raycastTarget=False)], id="wait"))
+    return ui
+
+
+def level_play(top):
+    """The level's manager, its canvas, the mode roots, the player and the ambient props."""
+    story_msgs = [m for m, _ in STORY]
+    top.append(Obj("GameManager", components=[
+        comp("GameManager", dailPause=ref("#pause"), dailGamePlay=ref("#hud"),
+             dailGameOver=ref("#gameOver"), dialLevelComplete=ref("#levelComplete"),
+             pnWait=ref("#wait", "Image"), pnSetting=ref("#setting"), nextBtn=ref("#nextBtn"),
+             timerbg=ref("#timerbg"), msnPanel=ref("#briefing"),
+             gameMsgs=ref("#briefingText", "Text"), conditiontext=ref("#condition", "Text"),
+             Msg=story_msgs, stuntMsg=STUNTS,
+             horn={"clip": "horn", "length": 0.8}, siren={"clip": "siren", "length": 1.5},
+             btnSound={"clip": "button_click", "length": 0.15},
+             checkoint={"clip": "checkpoint", "length": 0.4},
+             WaterSplash={"clip": "water_splash", "length": 1.2},
+             AudioListner=ref("/GameManager"), _audiosrc=ref("/GameManager", "AudioSource"),
+             minimap=ref("#minimap"), m_text=ref("#timerText", "Text"),
+             m_leftTime=[float(t) for _, t in STORY]),
+        comp("AudioSource"), comp("AudioListener")]))
+    top.append(canvas())
+
+    rigs = Obj("Rigs")
+    top.append(rigs)
+    for name, on in [("TPS Camera", True), ("Shooters", True), ("Drive Camera", False),
+                     ("Tank Camera", False), ("Tank Camera New", False)]:
+        rigs.add(Obj(name, active=None if on else False))
+    starts = Obj("Start Points")
+    top.append(starts)
+    starts.add(Obj("Hunt Start", position=(0, 0.2, -35)))
+    starts.add(Obj("Free Roam Start", position=(-35, 0.2, 0)))
+    starts.add(Obj("Uber Start", active=False, position=(105, 0.2, -70)))
+    for name, (x, z) in [("Uber Pick", (140, -70)), ("Uber Drop", (-140, 210))]:
+        starts.add(Obj(name, tag=name.replace(" ", ""), active=False, position=(x, 0.2, z),
+                       components=[box_collider(center=(0, 2, 0), size=(4, 4, 4), trigger=True),
+                                   comp("MapItem", color="#2ec4f2")]))
+    passenger = Obj("Passenger", "Fighter", tag="Untagged", active=False, position=(140, 0.2, -74))
+    starts.add(passenger)
+
+    chars = Obj("Characters", position=(-35, 0.2, 0), components=[comp("Characters")])
+    top.append(chars)
+    for name, colour in FIGHTERS:
+        # Off until the characters root switches on the selected one: only that one binds the
+        # revive button.
+        f = chars.add(Obj(name, "Fighter", tag="Player", active=False))
+        f.overrides = json.dumps({
+            "Body/Torso": {"components": [{"type": "ShapeRenderer", "color": colour}]},
+            "Body/Arm L/Sleeve": {"components": [{"type": "ShapeRenderer", "color": colour}]},
+            "Body/Arm R/Sleeve": {"components": [{"type": "ShapeRenderer", "color": colour}]}},
+            separators=(", ", ": "))
+        f.components = [
+            comp("CapsuleCollider", center=[0, 1, 0], radius=0.4, height=2),
+            comp("Rigidbody", isKinematic=True, useGravity=False),
+            comp("ReviveHealthController", maxHealth=100, revive_panel=ref("#revivePanel"),
+                 revive_btn=ref("#reviveBtn", "Button"), Timer=ref("#reviveTimer", "Text")),
+            comp("ShooterHud", healthController=ref(".", "ReviveHealthController")),
+            comp("GenericAnimation", animator=ref(".", "Animator"), trigger="Cheer"),
+            comp("WeaponController", muzzle=ref("./Muzzle"), weapons=[
+                {"name": "Pistol", "damage": 34, "rateOfFire": 3, "range": 50, "spread": 1,
+                 "ammo": {"clipSize": 12, "inClip": 12, "reserve": 120}}]),
+            comp("ShooterManager", alwaysAim=True, fireButton="Fire"),
+            comp("ItemManager", weaponController=ref(".", "WeaponController"))]
+        f.add(Obj("Muzzle", position=(0, 1.5, 0.6)))
+
+    modes = Obj("Modes")
+    top.append(modes)
+    modes.add(Obj("Story", active=False, components=[comp("LevelManager", Levels=[
+        ref("/Levels/Level %d" % (n + 1)) for n in range(12)])]))
+    modes.add(Obj("Hunt", active=False, components=[comp("EnemiesSpawner", Enemies=[
+        {"template": "Enemy"}], Spawnpoints=[
+        ref("/Spots/Enemy Spawns/Enemy Spawn %d" % (n + 1)) for n in range(12)])]))
+    modes.add(Obj("Free Roam", active=False, components=[comp("PoliceSpawn", Police=[
+        {"template": "Police"}], spawnpoints=[
+        ref("/Spots/Police Spawns/Police Spawn %d" % (n + 1)) for n in range(8)], spawnrate=1)]))
+    stunt_root = modes.add(Obj("Stunts", active=False, components=[comp("StuntLevelManager", Levels=[
+        ref("/Stunt Levels/Stunt %d" % (n + 1)) for n in range(5)])]))
+    stunt_root.add(Obj("Car Stand", active=False, position=(0, 0.2, -HALF - 250)))
+
+    top.append(Obj("SiitingCar", components=[comp(
+        "SiitingCar", drivecam=ref("/Rigs/Drive Camera"), shooters=ref("/Rigs/Shooters"),
+        tpscam=ref("/Rigs/TPS Camera"), pnWait=ref("#wait"),
+        drivecanvas=ref("/GameCanvas/HUD/Drive Controls"), characters=ref("/Characters"),
+        characterpoint=ref("/Start Points/Hunt Start"), ecounter=ref("#enemyCounter"),
+        footcanvas=ref("/GameCanvas/HUD/Foot Controls"), minimap=ref("#minimap"),
+        UberStartPoint=ref("/Start Points/Uber Start"), UberEndPoint=ref("/Start Points/Uber Drop"),
+        uberPickpoint=ref("/Start Points/Uber Pick"),
+        TankCanvasNew=ref("/GameCanvas/HUD/Tank Controls New"),
+        tankcamnew=ref("/Rigs/Tank Camera New"),
+        freemodestartpoint=ref("/Start Points/Free Roam Start"), City=ref("/Buildings"),
+        Modes=[ref("/Modes/Story"), ref("/Modes/Hunt"), ref("/Modes/Free Roam"),
+               ref("/Modes/Stunts")],
+        Tank=ref("/Spots/Tank"), TankCam=ref("/Rigs/Tank Camera"),
+        TankCanvas=ref("/GameCanvas/HUD/Tank Controls"), UberPanel=ref("#uberPanel"),
+        m_leftTime=float(HUNT_SECONDS), m_leftTimetwo=float(STUNT_SECONDS),
+        CarBuyButton=ref("#carBuyBtn", "Button"), CarCashPack=ref("#carCashBtn", "Button"),
+        CarBuy=ref("#carBuyText", "Text"), addpop=ref("#addpop"),
+        uberpassanger=ref("/Start Points/Passenger"), carselectst=ref("/Modes/Stunts/Car Stand"),
+        m_text=ref("#timerText", "Text"))]))
+
+    # Ambient life: spinning signs over the landmarks, riders round the park.
+    props = Obj("Props")
+    top.append(props)
+    for name, (x, z), colour in [("Ice Cream Sign", (centre(5), centre(2) - 16), "#f28ab2"),
+                                 ("Gun Shop Sign", (centre(2) - 10, centre(1) - 16), "#d8342c"),
+                                 ("Showroom Sign", (centre(5), centre(5) - 22), "#2ec4f2")]:
+        sign = props.add(Obj(name, position=(x, 14, z), components=[
+            comp("Rotator", curve={"linear": [0, 0, 1, 1]}, speed=90)]))
+        sign.add(Obj("Board", scale=(6, 2, 0.3), components=[shape("Box", colour)]))
+    path = Obj("Waypoints", components=[comp("WaypointManager")])
+    top.append(path)
+    px, pz, r = -140.0, 140.0, 68.0
+    ring = [(px - r, pz - r), (px + r, pz - r), (px + r, pz + r), (px - r, pz + r)]
+    for lap in range(6):
+        for k, (x, z) in enumerate(ring):
+            path.add(Obj("Point %d" % (lap * 4 + k + 1), position=(x, 0.2, z),
+                         components=[comp("Waypoint")]))
+    riders = Obj("Riders")
+    top.append(riders)
+    for k, colour in enumerate(["#e0e0e0", "#f2b01e", "#3d8a3a"]):
+        x, z = ring[k]
+        rider = riders.add(Obj("Rider %d" % (k + 1), position=(x, 0.2, z), components=[
+            comp("WaypointRider", _targetWaypoint=k, movementSpeed=5 + k)]))
+        rider.add(Obj("Bike", position=(0, 0.5, 0), scale=(0.3, 0.6, 1.6),
+                      components=[shape("Box", "#262626")]))
+        rider.add(Obj("Rider", position=(0, 1.3, 0), scale=(0.5, 0.9, 0.4),
+                      components=[shape("Box", colour)]))
+
+
 def build(rng):
     top = []
     top.append(Obj("Main Camera", tag="MainCamera", position=(0, 470, -430), rotation=(50, 0, 0),
                    components=['{"type": "Camera", "backgroundColor": "#8fb8de", '
                                '"farClipPlane": 2500}']))
-    top.append(Obj("Sun", rotation=(50, -30, 0), components=['{"type": "Light", "intensity": 1.1}']))
+    top.append(Obj("Sun", rotation=(50, -30, 0), components=['{"type": "Light", "intensity": 1.1}', comp("Sun")]))
 
     # The land ends at the quay; a plane 10 x 10 scaled, with a solid slab under it.
     west, south, north = -HALF - 260, -HALF - 300, HALF + 200
@@ -340,7 +751,8 @@ def build(rng):
     water.add(Obj("Surface", position=(0, 0, 0), scale=(sea_w / 10, 1, sea_d / 10),
                   components=[shape("Plane", "#2f7fb8")]))
     water.add(Obj("Volume", layer="Water", position=(0, -4, 0),
-                  components=[box_collider(center=(0, 0, 0), size=(sea_w, 8, sea_d), trigger=True)]))
+                  components=[box_collider(center=(0, 0, 0), size=(sea_w, 8, sea_d), trigger=True),
+                              comp("GameOver", tags=["Player"])]))
     water.add(Obj("Sea Bed", position=(0, -7.5, 0), scale=(sea_w, 1, sea_d),
                   components=[shape("Box", "#27425a"), box_collider()]))
 
@@ -375,6 +787,10 @@ def build(rng):
         i, j = rng.randrange(NX), rng.randrange(NZ)
         levels.add(Obj("Level %d" % (n + 1), active=False,
                        position=(street(i) + STREET / 4, 0, centre(j))))
+    for n, level in enumerate(levels.children):
+        story_level(level, n + 1)
+    for n, level in enumerate(stunt_levels.children):
+        stunt_level(level, n + 1)
 
     # Empty spots that later content fills.
     spots = Obj("Spots")
@@ -397,6 +813,7 @@ def build(rng):
     for n in range(8):
         i, k = rng.randrange(NX), rng.randrange(NZ + 1)
         police.add(Obj("Police Spawn %d" % (n + 1), position=(centre(i), 0, street(k) - STREET / 4)))
+    level_play(top)
     return top
 
 
