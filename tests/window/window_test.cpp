@@ -1,11 +1,15 @@
 // The parts of the window that need no display: text decoding and layout with the real font,
-// the glyph atlas, PNG files, the key table's controls, banner placement and the primitives.
+// the glyph atlas, PNG files, the key table's controls, banner placement, the primitives and the
+// generated sounds.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "app/window/input.h"
 #include "app/window/platform.h"
 #include "app/window/png.h"
+#include "app/window/synth.h"
 
 namespace {
 
@@ -392,6 +397,109 @@ TEST(WindowShapes, UnitPrimitivesHaveTheirSizes) {
             EXPECT_GT(host::Vector3::Cross(b - a, d - a).magnitude(), 1e-7f) << int(c.p);
         }
     }
+}
+
+TEST(WindowSound, NamesPickTheirKind) {
+    const std::pair<const char*, app::SoundKind> cases[] = {
+        {"button_click", app::SoundKind::Click},
+        {"btnSound", app::SoundKind::Click},
+        {"menu_theme", app::SoundKind::Music},
+        {"Horn", app::SoundKind::Horn},
+        {"police_siren", app::SoundKind::Siren},
+        {"car_engine", app::SoundKind::Engine},
+        {"gun_shot", app::SoundKind::Shot},
+        {"TankFire", app::SoundKind::Shot},
+        {"punch1", app::SoundKind::Punch},
+        {"kick", app::SoundKind::Punch},
+        {"WaterSplash", app::SoundKind::Splash},
+        {"checkoint", app::SoundKind::Checkpoint},
+        {"Checkpoint", app::SoundKind::Checkpoint},
+        {"reward_coins", app::SoundKind::Reward},
+        {"level_complete", app::SoundKind::Reward},
+        {"whatever", app::SoundKind::Blip},
+        {"", app::SoundKind::Blip},
+    };
+    for (const auto& [name, kind] : cases)
+        EXPECT_EQ(app::KindName(app::KindOf(name)), std::string(app::KindName(kind))) << name;
+}
+
+// Every kind: its natural length, audible, never above the headroom, the same each time.
+TEST(WindowSound, EveryKindIsAudibleBoundedAndTheSameEachTime) {
+    const int rate = 22050;
+    const char* names[] = {"engine", "horn",       "siren",  "shot",  "punch", "splash",
+                           "click",  "checkpoint", "reward", "music", "blip"};
+    for (const char* name : names) {
+        const app::SoundKind kind = app::KindOf(name);
+        ASSERT_STREQ(app::KindName(kind), name);
+        const app::Samples a = app::Synthesize(name, 0, rate);
+        const app::Samples b = app::Synthesize(name, 0, rate);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->size(), size_t(std::lround(app::NaturalLength(kind) * rate))) << name;
+        EXPECT_EQ(*a, *b) << name;
+        float peak = 0;
+        for (float v : *a) {
+            ASSERT_TRUE(std::isfinite(v)) << name;
+            peak = std::max(peak, std::abs(v));
+        }
+        EXPECT_LE(peak, 0.8f + 1e-6f) << name;
+        EXPECT_GT(peak, 0.1f) << name;
+        // A short sound ends in silence, so it stops without a click.
+        if (!app::Loops(kind)) {
+            EXPECT_EQ(a->back(), 0.0f) << name;
+        }
+    }
+    // Names of one kind differ in their noise, not in their length.
+    EXPECT_NE(*app::Synthesize("shot_a", 0, rate), *app::Synthesize("shot_b", 0, rate));
+}
+
+TEST(WindowSound, ClipLengthCutsShortSoundsButNotLoops) {
+    const int rate = 8000;
+    struct Case {
+        const char* name;
+        float clipLength;
+        float seconds;
+    };
+    const Case cases[] = {
+        {"button_click", 0.15f, 0.06f},  // longer than the sound: its own length
+        {"button_click", 0.03f, 0.03f},  // shorter: cut
+        {"reward", 0.2f, 0.2f},
+        {"menu_theme", 120, 8},  // a loop keeps its period
+        {"engine", 0.1f, 1},
+        {"blip", -1, 0.12f},
+    };
+    for (const Case& c : cases) {
+        const app::Samples s = app::Synthesize(c.name, c.clipLength, rate);
+        EXPECT_EQ(s->size(), size_t(std::lround(c.seconds * rate)))
+            << c.name << " " << c.clipLength;
+    }
+}
+
+TEST(WindowSound, MixerNeverClipsAndDropsWhatEnded) {
+    app::Mixer m;
+    const auto loud = std::make_shared<std::vector<float>>(100, 0.8f);
+    const auto loop = std::make_shared<std::vector<float>>(10, -0.8f);
+    for (int i = 0; i < 20; ++i) m.Start(loud, 1, false, false, "/Shots");
+    m.Start(loop, 1, true, true, "/Music");
+    std::vector<float> out(64);
+    m.Mix(out.data(), out.size());
+    for (float v : out) {
+        EXPECT_LE(std::abs(v), 1.0f);
+        EXPECT_GT(v, 0.5f);  // turned down, not silenced
+    }
+    EXPECT_EQ(m.voices().size(), 21u);
+    m.Mix(out.data(), out.size());  // the shots end, the loop goes on
+    ASSERT_EQ(m.voices().size(), 1u);
+    EXPECT_TRUE(m.voices()[0].loop);
+    // A new main clip on a source replaces its old one; one-shots play over it.
+    m.Start(loop, 1, true, true, "/Music");
+    m.Start(loud, 1, false, false, "/Music");
+    EXPECT_EQ(m.voices().size(), 2u);
+    m.SetMaster(0);
+    m.Mix(out.data(), out.size());
+    for (float v : out) EXPECT_EQ(v, 0.0f);
+    // Nothing to play is no voice.
+    EXPECT_EQ(m.Start(nullptr, 1, false, false, "/x"), 0);
+    EXPECT_EQ(m.Start(std::make_shared<std::vector<float>>(), 1, false, false, "/x"), 0);
 }
 
 }  // namespace
