@@ -17,7 +17,7 @@ Sound::Sound() {
     }
     subsystem_ = true;
     SDL_AudioSpec want{};
-    want.freq = kRate;
+    want.freq = SoundFollower::kRate;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
     want.samples = 1024;
@@ -43,13 +43,13 @@ void Sound::Callback(void* self, unsigned char* stream, int bytes) {
     s->mixer_.Mix(reinterpret_cast<float*>(stream), size_t(bytes) / sizeof(float));
 }
 
-Samples Sound::Clip(const std::string& name, float length) {
+Samples SoundFollower::Clip(const std::string& name, float length) {
     auto& slot = cache_[{name, length}];
     if (!slot) slot = Synthesize(name, length, kRate);
     return slot;
 }
 
-float Sound::ListenerVolume() {
+float SoundFollower::ListenerVolume() {
     if (host::AudioListener::pause.get()) return 0;
     // A scene that has listeners is heard through them: with all of them off, nothing is.
     const auto listeners = host::GameObject::FindObjectsOfType<host::AudioListener>(true);
@@ -67,20 +67,18 @@ void Sound::StopAll() {
     SDL_UnlockAudioDevice(device_);
 }
 
-void Sound::AfterFrame(runtime::World& world) {
-    if (!device_) return;
-    // The plays are copied out before the device is locked: the lock is held only for the
-    // mixer's changes.
+void SoundFollower::Follow(runtime::World& world, Mixer& mixer) {
     const std::vector<host::Audio::Play> plays = host::Audio::Plays();
     if (&world != world_ || plays.size() < seen_) {
         // Another run, or its log was cleared.
         world_ = &world;
         seen_ = 0;
-        StopAll();
+        mixer.Clear();
     }
     struct Start {
         Samples samples;
         const host::Audio::Play* play;
+        float length;
     };
     std::vector<Start> starts;
     for (size_t i = seen_; i < plays.size(); ++i) {
@@ -91,24 +89,33 @@ void Sound::AfterFrame(runtime::World& world) {
         if (auto go = host::GameObject::FindByPath(p.source))
             if (auto src = go->GetComponent<host::AudioSource>())
                 if (!p.oneShot && src->clip.name == p.clip) length = src->clip.length;
-        starts.push_back({Clip(p.clip, length), &p});
+        starts.push_back({Clip(p.clip, length), &p, length});
     }
     seen_ = plays.size();
     const float master = ListenerVolume();
 
-    SDL_LockAudioDevice(device_);
-    mixer_.SetMaster(master);
-    for (const Start& s : starts)
-        mixer_.Start(s.samples, s.play->muted ? 0.0f : s.play->volume, s.play->loop,
-                     !s.play->oneShot, s.play->source);
+    mixer.SetMaster(master);
+    for (const Start& s : starts) {
+        // A clip longer than its generated loop repeats it for as long as the source plays.
+        const float period = float(s.samples->size()) / float(kRate);
+        const bool loop = s.play->loop || (Loops(KindOf(s.play->clip)) && s.length > period);
+        mixer.Start(s.samples, s.play->muted ? 0.0f : s.play->volume, loop, !s.play->oneShot,
+                    s.play->source);
+    }
     // A voice lasts while its source plays; its main clip follows the source's volume and mute.
-    std::erase_if(mixer_.voices(), [](Mixer::Voice& v) {
+    std::erase_if(mixer.voices(), [](Mixer::Voice& v) {
         auto go = host::GameObject::FindByPath(v.source);
         auto src = go ? go->GetComponent<host::AudioSource>() : host::Ref<host::AudioSource>();
         if (!src || !src->isPlaying()) return true;
         if (v.main) v.volume = src->mute ? 0.0f : std::max(0.0f, src->volume);
         return false;
     });
+}
+
+void Sound::AfterFrame(runtime::World& world) {
+    if (!device_) return;
+    SDL_LockAudioDevice(device_);
+    follower_.Follow(world, mixer_);
     SDL_UnlockAudioDevice(device_);
 }
 

@@ -18,6 +18,25 @@ class World;
 
 namespace app {
 
+// What the game plays, in the mixer: needs no sound card.
+class SoundFollower {
+  public:
+    // After a frame of the game: starts what it played since, follows its sources and listener.
+    void Follow(runtime::World& world, Mixer& mixer);
+    // How loud the listener lets the game be: 0 while paused or while the scene's listeners are
+    // all switched off, else the master volume.
+    static float ListenerVolume();
+
+    static constexpr int kRate = 44100;
+
+  private:
+    Samples Clip(const std::string& name, float length);
+
+    const runtime::World* world_ = nullptr;
+    size_t seen_ = 0;
+    std::map<std::pair<std::string, float>, Samples> cache_;
+};
+
 class Sound {
   public:
     // Opens the default output; on failure `why()` says why and nothing is heard.
@@ -33,23 +52,14 @@ class Sound {
     // Silence now (the game quits, or a script's run ends).
     void StopAll();
 
-    // How loud the listener lets the game be: 0 while paused or while the scene's listeners are
-    // all switched off, else the master volume.
-    static float ListenerVolume();
-
-    static constexpr int kRate = 44100;
-
   private:
     static void Callback(void* self, unsigned char* stream, int bytes);
-    Samples Clip(const std::string& name, float length);
 
     unsigned device_ = 0;
     std::string why_;
     bool subsystem_ = false;
     Mixer mixer_;
-    const runtime::World* world_ = nullptr;
-    size_t seen_ = 0;
-    std::map<std::pair<std::string, float>, Samples> cache_;
+    SoundFollower follower_;
 };
 
 }  // namespace app

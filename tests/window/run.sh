@@ -80,6 +80,13 @@ run scene-small-window 0 -- --script "$here/basic.vyk" --scenes scenes --size 85
 run game-menu-to-loading 0 -- --script "$here/menu-loading.vyk" -- \
   --size 1280x720 --colours 40 --detail 0.05 --has f2b01e/40/0.004 --has f5e599/8/0.1
 
+# Held at the frame rate a script is heard: through SDL's silent driver, and with no sound
+# device at all the game plays on in silence.
+SDL_AUDIODRIVER=dummy run sound-dummy-driver 0 -- --script "$here/basic.vyk" --scenes scenes \
+  --watch -- --colours 300 --has 1f3a68/30/0.1
+SDL_AUDIODRIVER=no-such-driver run sound-no-device 0 -- --script "$here/basic.vyk" \
+  --scenes scenes --watch -- --colours 300 --has 1f3a68/30/0.1
+
 # A failing expectation still leaves a picture and the script's exit code.
 run failing-script 1 -- --script "$here/fails.vyk" --scenes scenes -- --colours 100
 

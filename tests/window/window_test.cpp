@@ -19,7 +19,10 @@
 #include "app/window/input.h"
 #include "app/window/platform.h"
 #include "app/window/png.h"
+#include "app/window/sound.h"
 #include "app/window/synth.h"
+#include "host/audio.h"
+#include "tests/unit/world_fixture.h"
 
 namespace {
 
@@ -500,6 +503,78 @@ TEST(WindowSound, MixerNeverClipsAndDropsWhatEnded) {
     // Nothing to play is no voice.
     EXPECT_EQ(m.Start(nullptr, 1, false, false, "/x"), 0);
     EXPECT_EQ(m.Start(std::make_shared<std::vector<float>>(), 1, false, false, "/x"), 0);
+}
+
+// The game's sources and listener, followed in the mixer after every frame.
+class WindowSoundFollow : public vyktest::WorldTest {
+  protected:
+    void SetUp() override { world().Boot(); }
+    void Follow() { follower.Follow(world(), mixer); }
+    host::Ref<host::AudioSource> Source(const std::string& name, host::AudioClip clip) {
+        auto s = host::GameObject::Create(name)->AddComponent<host::AudioSource>();
+        s->clip = std::move(clip);
+        return s;
+    }
+    app::SoundFollower follower;
+    app::Mixer mixer;
+};
+
+TEST_F(WindowSoundFollow, SourcesStartFollowAndStopTheirVoices) {
+    auto music = Source("BGSound", {"menu_theme", 120});
+    music->volume = 0.5f;
+    music->Play();
+    Follow();
+    ASSERT_EQ(mixer.voices().size(), 1u);
+    // Non-looping in the scene, but longer than the generated loop: it repeats while it plays.
+    EXPECT_TRUE(mixer.voices()[0].loop);
+    EXPECT_TRUE(mixer.voices()[0].main);
+    EXPECT_EQ(mixer.voices()[0].volume, 0.5f);
+    EXPECT_EQ(mixer.voices()[0].samples->size(), size_t(8 * app::SoundFollower::kRate));
+
+    auto sfx = Source("Sfx", {});
+    sfx->PlayOneShot({"gun_shot", 0.3f}, 0.5f);
+    sfx->mute = true;
+    sfx->PlayOneShot({"punch", 0.2f});  // muted: never heard
+    Follow();
+    ASSERT_EQ(mixer.voices().size(), 2u);
+    EXPECT_FALSE(mixer.voices()[1].main);
+    EXPECT_EQ(mixer.voices()[1].volume, 0.5f);
+
+    // Volume and mute are followed; the sound switch (the source off) ends its voices.
+    music->volume = 0.25f;
+    Follow();
+    EXPECT_EQ(mixer.voices()[0].volume, 0.25f);
+    music->mute = true;
+    Follow();
+    EXPECT_EQ(mixer.voices()[0].volume, 0.0f);
+    music->setEnabled(false);
+    Follow();
+    ASSERT_EQ(mixer.voices().size(), 1u);
+    EXPECT_EQ(mixer.voices()[0].source, "/Sfx");
+    sfx->Stop();
+    Follow();
+    EXPECT_TRUE(mixer.voices().empty());
+    // A cleared log is a new start, not a replay of the old plays.
+    host::Audio::ClearPlays();
+    Follow();
+    EXPECT_TRUE(mixer.voices().empty());
+}
+
+TEST_F(WindowSoundFollow, TheListenerMutesEverything) {
+    EXPECT_EQ(app::SoundFollower::ListenerVolume(), 1.0f);  // no listener in the scene: heard
+    auto listener = host::GameObject::Create("Listener")->AddComponent<host::AudioListener>();
+    EXPECT_EQ(app::SoundFollower::ListenerVolume(), 1.0f);
+    host::AudioListener::volume = 0.4f;
+    EXPECT_FLOAT_EQ(app::SoundFollower::ListenerVolume(), 0.4f);
+    listener->setEnabled(false);  // the pause's mute
+    Follow();
+    EXPECT_EQ(mixer.master(), 0.0f);
+    listener->setEnabled(true);
+    host::AudioListener::pause = true;
+    EXPECT_EQ(app::SoundFollower::ListenerVolume(), 0.0f);
+    host::AudioListener::pause = false;
+    listener->gameObject().SetActive(false);
+    EXPECT_EQ(app::SoundFollower::ListenerVolume(), 0.0f);
 }
 
 }  // namespace
