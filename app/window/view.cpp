@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "host/effects.h"
 #include "host/render.h"
 #include "runtime/world.h"
 
@@ -138,6 +139,7 @@ void View::DrawWorld(Vector2 screen) {
         light.intensity = l->intensity;
     }
     const auto shapes = GameObject::FindObjectsOfType<host::ShapeRenderer>();
+    const auto systems = GameObject::FindObjectsOfType<host::ParticleSystem>();
     const float aspect = screen.y > 0 ? screen.x / screen.y : 1;
     for (const auto& cam : cameras) {
         View3D view;
@@ -145,12 +147,27 @@ void View::DrawWorld(Vector2 screen) {
         view.eye = cam->transform().position();
         view.farPlane = cam->farClipPlane;
         view.fog = cam->backgroundColor;
+        view.right = cam->transform().right();
+        view.up = cam->transform().up();
         d3_.Begin(view, light);
         for (const auto& s : shapes) {
             if (!s->isActiveAndEnabled() || s->color.a <= 0) continue;
             d3_.Add(Primitive(int(s->shape)), s->transform().localToWorldMatrix(), s->color);
         }
+        for (const auto& ps : systems) {
+            if (!ps->isActiveAndEnabled()) continue;
+            const host::Particle* p = ps->particles();
+            const int n = ps->particleCount();
+            if (ps->worldSpace) {
+                for (int i = 0; i < n; ++i) d3_.AddParticle(p[i].position, p[i].size, p[i].color);
+            } else {
+                const host::Matrix4 m = ps->transform().localToWorldMatrix();
+                for (int i = 0; i < n; ++i)
+                    d3_.AddParticle(m.MultiplyPoint(p[i].position), p[i].size, p[i].color);
+            }
+        }
         counts_.shapes += d3_.instances();
+        counts_.particles += d3_.particles();
         gl::Clear(GL_DEPTH_BUFFER_BIT);
         d3_.Flush();
     }

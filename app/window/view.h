@@ -26,7 +26,7 @@ struct Pointer {
 };
 
 struct ViewCounts {
-    size_t shapes = 0, uiElements = 0, quads = 0, cameras = 0;
+    size_t shapes = 0, particles = 0, uiElements = 0, quads = 0, cameras = 0;
 };
 
 class View {
