@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/window/hud.h"
 #include "host/effects.h"
 #include "host/render.h"
 #include "runtime/world.h"
@@ -119,6 +120,7 @@ void View::Draw(Vector2 screen, const Pointer& pointer) {
         return a.sorting != b.sorting ? a.sorting < b.sorting : a.order < b.order;
     });
     for (const Item& item : items_) DrawItem(item, screen, pointer);
+    hud::Draw(d2_, screen);
     counts_.uiElements = items_.size();
     counts_.quads = d2_.triangles() / 2;
     items_.clear();

@@ -16,6 +16,7 @@
 
 #include "app/window/draw3d.h"
 #include "app/window/font.h"
+#include "app/window/hud.h"
 #include "app/window/input.h"
 #include "app/window/platform.h"
 #include "app/window/png.h"
@@ -575,6 +576,54 @@ TEST_F(WindowSoundFollow, TheListenerMutesEverything) {
     host::AudioListener::pause = false;
     listener->gameObject().SetActive(false);
     EXPECT_EQ(app::SoundFollower::ListenerVolume(), 0.0f);
+}
+
+TEST(WindowHud, MinimapSitsInTheTopRightCornerAtEverySize) {
+    for (host::Vector2 screen : {host::Vector2{1280, 720}, host::Vector2{854, 480},
+                                 host::Vector2{2400, 1080}, host::Vector2{320, 180}}) {
+        const host::Rect r = app::hud::MinimapRect(screen);
+        EXPECT_EQ(r.width, r.height);
+        EXPECT_GE(r.width, 64.0f);
+        EXPECT_NEAR(screen.x - r.xMax(), r.y, 0.5f);  // the same margin to the right and top
+        EXPECT_GT(r.y, 0.0f);
+        EXPECT_LT(r.height, screen.y / 2);
+    }
+}
+
+TEST(WindowHud, MapPointsLandInTheSquareAndFarOnesOnItsEdge) {
+    const host::Rect r{100, 20, 200, 200};
+    struct Case {
+        host::Vector2 map, pixel;
+    };
+    const Case cases[] = {
+        {{0, 0}, {200, 120}},  // the follow target: the centre
+        {{1, 1}, {300, 20}},   // map up is window up (y down)
+        {{-1, -1}, {100, 220}}, {{0.5f, 0}, {250, 120}},
+        {{3, 0}, {300, 120}},  // beyond the range: on the edge, in its direction
+        {{-2, 5}, {100, 20}},
+    };
+    for (const Case& c : cases) {
+        const host::Vector2 p = app::hud::MapToRect(c.map, r);
+        EXPECT_FLOAT_EQ(p.x, c.pixel.x) << c.map.x << "," << c.map.y;
+        EXPECT_FLOAT_EQ(p.y, c.pixel.y) << c.map.x << "," << c.map.y;
+    }
+}
+
+TEST(WindowHud, ArrowsPointAlongTheirHeading) {
+    struct Case {
+        float heading;
+        host::Vector2 tip;  // from the centre, in window pixels (y down)
+    };
+    const Case cases[] = {{0, {0, -5}}, {90, {5, 0}}, {180, {0, 5}}, {-90, {-5, 0}}};
+    for (const Case& c : cases) {
+        const auto a = app::hud::Arrow({50, 50}, c.heading, 10);
+        EXPECT_NEAR(a[0].x - 50, c.tip.x, 1e-4f) << c.heading;
+        EXPECT_NEAR(a[0].y - 50, c.tip.y, 1e-4f) << c.heading;
+        // The base's corners lie behind the tip, one to each side.
+        const host::Vector2 base{(a[1].x + a[2].x) / 2 - 50, (a[1].y + a[2].y) / 2 - 50};
+        EXPECT_NEAR(base.x, -c.tip.x, 1e-4f);
+        EXPECT_NEAR(base.y, -c.tip.y, 1e-4f);
+    }
 }
 
 }  // namespace
