@@ -241,6 +241,13 @@ void Draw3D::Begin(const View3D& view, const Lighting& light) {
     light_ = light;
     for (Mesh& m : meshes_) m.queue.clear();
     particles_.clear();
+    shadows_.clear();
+}
+
+void Draw3D::AddShadow(const host::Vector3& p, float diameter, float darkness) {
+    if (diameter <= 0 || darkness <= 0) return;
+    // Lifted off the ground a little so that it does not fight with it for depth.
+    shadows_.push_back({{p.x, p.y + 0.03f, p.z}, diameter, {0, 0, 0, std::min(darkness, 1.0f)}});
 }
 
 void Draw3D::AddParticle(const host::Vector3& p, float size, const host::Color& c) {
@@ -263,7 +270,8 @@ size_t Draw3D::instances() const {
 
 void Draw3D::Flush() {
     if (instances() == 0) {
-        FlushParticles();
+        FlushSprites(shadows_, {1, 0, 0}, {0, 0, 1}, false);
+        FlushSprites(particles_, view_.right, view_.up, true);
         return;
     }
     gl::Enable(GL_DEPTH_TEST);
@@ -296,35 +304,40 @@ void Draw3D::Flush() {
         m.queue.clear();
     }
     gl::BindVertexArray(0);
-    FlushParticles();
+    FlushSprites(shadows_, {1, 0, 0}, {0, 0, 1}, false);
+    FlushSprites(particles_, view_.right, view_.up, true);
     gl::Disable(GL_DEPTH_TEST);
 }
 
-void Draw3D::FlushParticles() {
-    if (particles_.empty()) return;
+void Draw3D::FlushSprites(std::vector<Sprite>& sprites, const host::Vector3& right,
+                          const host::Vector3& up, bool additive) {
+    if (sprites.empty()) return;
     // Behind the shapes they are hidden; among themselves they do not write depth, so their
-    // order does not matter for additive light.
+    // order does not matter for additive light (nor much for shadows, all black).
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LESS);
     gl::DepthMask(GL_FALSE);
     gl::Enable(GL_BLEND);
-    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    if (additive)
+        gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     gl::UseProgram(spriteProgram_);
     gl::UniformMatrix4fv(spriteViewProjLoc_, 1, GL_FALSE, view_.viewProjection.m);
-    gl::Uniform3f(spriteRightLoc_, view_.right.x, view_.right.y, view_.right.z);
-    gl::Uniform3f(spriteUpLoc_, view_.up.x, view_.up.y, view_.up.z);
+    gl::Uniform3f(spriteRightLoc_, right.x, right.y, right.z);
+    gl::Uniform3f(spriteUpLoc_, up.x, up.y, up.z);
     gl::Uniform3f(spriteEyeLoc_, view_.eye.x, view_.eye.y, view_.eye.z);
     gl::Uniform1f(spriteFogDistLoc_, view_.farPlane > 0 ? view_.farPlane : 1000.0f);
     gl::BindVertexArray(spriteVao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, spriteInstances_);
-    const size_t bytes = particles_.size() * sizeof(Sprite);
+    const size_t bytes = sprites.size() * sizeof(Sprite);
     if (bytes > spriteCapacity_) {
         spriteCapacity_ = std::max(bytes, spriteCapacity_ * 2);
         gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(spriteCapacity_), nullptr, GL_STREAM_DRAW);
     }
-    gl::BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), particles_.data());
-    gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(particles_.size()));
-    particles_.clear();
+    gl::BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), sprites.data());
+    gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(sprites.size()));
+    sprites.clear();
     gl::BindVertexArray(0);
     gl::DepthMask(GL_TRUE);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

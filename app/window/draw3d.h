@@ -44,11 +44,15 @@ class Draw3D {
     // A particle: a soft round sprite of `size` facing the camera (whose right and up axes were
     // given to Begin), drawn after the shapes, all in one call.
     void AddParticle(const host::Vector3& position, float size, const host::Color& color);
+    // A soft round shadow of that diameter lying flat (on x-z) at a point on the ground, drawn
+    // over the shapes and under the particles, in one call.
+    void AddShadow(const host::Vector3& position, float diameter, float darkness);
     // Draws what was added since Begin, with depth, into the current viewport: the shapes, then
     // the particles blended over them (they glow: each adds its light, and none hides another).
     void Flush();
     size_t instances() const;
     size_t particles() const { return particles_.size(); }
+    size_t shadows() const { return shadows_.size(); }
 
   private:
     struct Instance {
@@ -66,7 +70,9 @@ class Draw3D {
         float size;
         float color[4];
     };
-    void FlushParticles();
+    // One instanced call for a batch of sprites in the plane of right and up.
+    void FlushSprites(std::vector<Sprite>& sprites, const host::Vector3& right,
+                      const host::Vector3& up, bool additive);
     void Build(Mesh& mesh, const std::vector<float>& positions,
                const std::vector<unsigned>& indices);
 
@@ -78,7 +84,7 @@ class Draw3D {
     GLint spriteViewProjLoc_ = -1, spriteRightLoc_ = -1, spriteUpLoc_ = -1, spriteEyeLoc_ = -1,
           spriteFogDistLoc_ = -1;
     size_t spriteCapacity_ = 0;
-    std::vector<Sprite> particles_;
+    std::vector<Sprite> particles_, shadows_;
     View3D view_;
     Lighting light_;
 };

@@ -67,12 +67,13 @@ run() {
 # The test scene: a panel with buttons, a slider, wrapped text, a loading bar at 40 %, a faded
 # group and shapes under a camera and a light, and a jet of violet particles whose light adds to
 # the ground's green (fab4ff: no shape or panel has that colour), and the minimap in the top right
-# corner with the player's cyan arrow and the crate's blue icon.
+# corner with the player's cyan arrow and the crate's blue icon, the walker's soft shadow on the
+# ground (a darker green), and no trace of the pick-up zone's green trigger box.
 run scene-ui-and-shapes 0 -- --script "$here/basic.vyk" --scenes scenes -- \
   --size 1280x720 --colours 300 --detail 0.3 \
   --has 1f3a68/30/0.1 --has ff00cc/12/0.005 --has 202020/6/0.005 --has 4f9a3c/70/0.1 \
   --has ffffff/40/0.002 --has ffd966/40/0.001 --has fab4ff/30/0.003 \
-  --has 00ffea/24/0.0001 --has 2050ff/24/0.0001
+  --has 00ffea/24/0.0001 --has 2050ff/24/0.0001 --has 44863a/14/0.0002 --lacks 00ff40/30/0.0005
 
 # The same at a phone-like size: everything follows the window.
 run scene-small-window 0 -- --script "$here/basic.vyk" --scenes scenes --size 854x480 -- \
