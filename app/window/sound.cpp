@@ -67,13 +67,14 @@ void Sound::StopAll() {
     SDL_UnlockAudioDevice(device_);
 }
 
-void SoundFollower::Follow(runtime::World& world, Mixer& mixer) {
+void SoundFollower::Follow(runtime::World& world, Mixer& mixer,
+                           const std::function<void(bool)>& hold) {
     const std::vector<host::Audio::Play> plays = host::Audio::Plays();
-    if (&world != world_ || plays.size() < seen_) {
+    const bool restart = &world != world_ || plays.size() < seen_;
+    if (restart) {
         // Another run, or its log was cleared.
         world_ = &world;
         seen_ = 0;
-        mixer.Clear();
     }
     struct Start {
         Samples samples;
@@ -94,6 +95,8 @@ void SoundFollower::Follow(runtime::World& world, Mixer& mixer) {
     seen_ = plays.size();
     const float master = ListenerVolume();
 
+    if (hold) hold(true);
+    if (restart) mixer.Clear();
     mixer.SetMaster(master);
     for (const Start& s : starts) {
         // A clip longer than its generated loop repeats it for as long as the source plays.
@@ -110,13 +113,18 @@ void SoundFollower::Follow(runtime::World& world, Mixer& mixer) {
         if (v.main) v.volume = src->mute ? 0.0f : std::max(0.0f, src->volume);
         return false;
     });
+    if (hold) hold(false);
 }
 
 void Sound::AfterFrame(runtime::World& world) {
     if (!device_) return;
-    SDL_LockAudioDevice(device_);
-    follower_.Follow(world, mixer_);
-    SDL_UnlockAudioDevice(device_);
+    const unsigned device = device_;
+    follower_.Follow(world, mixer_, [device](bool lock) {
+        if (lock)
+            SDL_LockAudioDevice(device);
+        else
+            SDL_UnlockAudioDevice(device);
+    });
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 //
 // Without a sound card (a virtual display, a server) the device does not open and the game
 // plays on in silence.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,7 +23,9 @@ namespace app {
 class SoundFollower {
   public:
     // After a frame of the game: starts what it played since, follows its sources and listener.
-    void Follow(runtime::World& world, Mixer& mixer);
+    // `hold(true)` and `hold(false)` go round the changes to the mixer (the audio device's lock);
+    // reading the game's play log and making new sounds happen outside it.
+    void Follow(runtime::World& world, Mixer& mixer, const std::function<void(bool)>& hold = {});
     // How loud the listener lets the game be: 0 while paused or while the scene's listeners are
     // all switched off, else the master volume.
     static float ListenerVolume();
