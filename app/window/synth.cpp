@@ -84,17 +84,24 @@ void Music(std::vector<float>& out, int rate, Noise& noise) {
         const float r = noise.Next();
         tune[i] = r < -0.6f ? -1 : roots[chord] + 12 + steps[int((r + 1) * 2.49f) % 5];
     }
+    // The pitches once, not per sample.
+    float bass[4], pad[4][3], tuneHz[32];
+    for (int c = 0; c < 4; ++c) {
+        bass[c] = Midi(roots[c] - 12);
+        const int steps[3] = {0, thirds[c], 7};
+        for (int k = 0; k < 3; ++k) pad[c][k] = Midi(roots[c] + steps[k]);
+    }
+    for (int e = 0; e < 32; ++e) tuneHz[e] = tune[e] >= 0 ? Midi(tune[e]) : 0;
     for (size_t i = 0; i < out.size(); ++i) {
         const float t = float(i) / float(rate);
         const int chord = std::min(3, int(t / 2));
         const float beatT = std::fmod(t, 0.5f);
         const float eighthT = std::fmod(t, 0.25f);
         const int eighth = std::min(31, int(t / 0.25f));
-        float v = 0.35f * Pluck(beatT, Midi(roots[chord] - 12), 0.18f, Triangle);
-        for (int n : {0, thirds[chord], 7})
-            v += 0.06f * Triangle(Midi(roots[chord] + n) * t) *
-                 Envelope(std::fmod(t, 2.0f), 2.0f, 0.05f, 0.1f);
-        if (tune[eighth] >= 0) v += 0.18f * Pluck(eighthT, Midi(tune[eighth]), 0.09f, Sine);
+        float v = 0.35f * Pluck(beatT, bass[chord], 0.18f, Triangle);
+        const float padEnv = Envelope(std::fmod(t, 2.0f), 2.0f, 0.05f, 0.1f);
+        for (float hz : pad[chord]) v += 0.06f * Triangle(hz * t) * padEnv;
+        if (tuneHz[eighth] > 0) v += 0.18f * Pluck(eighthT, tuneHz[eighth], 0.09f, Sine);
         // A hat on the off-beats.
         if (beatT >= 0.25f) v += 0.05f * noise.Next() * std::exp(-(beatT - 0.25f) / 0.015f);
         out[i] = v;
