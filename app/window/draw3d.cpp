@@ -46,6 +46,39 @@ void main() {
 }
 )";
 
+// Particles: a quad round its centre in the camera's plane, faded to nothing at the rim and
+// towards the far plane (fog hides the glow as it hides the shapes).
+const char* kSpriteVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCenterSize;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uEye;
+uniform float uFogDist;
+out vec2 vAt;
+out vec4 vColor;
+void main() {
+    vec3 world = aCenterSize.xyz + (aCorner.x * uRight + aCorner.y * uUp) * aCenterSize.w;
+    vAt = aCorner * 2.0;
+    float f = clamp(length(aCenterSize.xyz - uEye) / uFogDist, 0.0, 1.0);
+    vColor = vec4(aColor.rgb, aColor.a * (1.0 - f * f * 0.7));
+    gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+const char* kSpriteFragment = R"(#version 330 core
+in vec2 vAt;
+in vec4 vColor;
+out vec4 outColor;
+void main() {
+    float r2 = dot(vAt, vAt);
+    if (r2 >= 1.0) discard;
+    float soft = (1.0 - r2) * (1.0 - r2);
+    outColor = vec4(vColor.rgb, vColor.a * soft);
+}
+)";
+
 // A surface of revolution about y from a profile of (radius, y) points, top to bottom.
 void Lathe(const std::vector<std::pair<float, float>>& profile, int segments,
            std::vector<float>& pos, std::vector<unsigned>& idx) {
@@ -131,6 +164,33 @@ Draw3D::Draw3D() {
         PrimitiveGeometry(Primitive(i), pos, idx);
         Build(meshes_[size_t(i)], pos, idx);
     }
+
+    spriteProgram_ = gl::Program(kSpriteVertex, kSpriteFragment);
+    spriteViewProjLoc_ = gl::GetUniformLocation(spriteProgram_, "uViewProj");
+    spriteRightLoc_ = gl::GetUniformLocation(spriteProgram_, "uRight");
+    spriteUpLoc_ = gl::GetUniformLocation(spriteProgram_, "uUp");
+    spriteEyeLoc_ = gl::GetUniformLocation(spriteProgram_, "uEye");
+    spriteFogDistLoc_ = gl::GetUniformLocation(spriteProgram_, "uFogDist");
+    gl::GenVertexArrays(1, &spriteVao_);
+    gl::BindVertexArray(spriteVao_);
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f,  0.5f,
+                             -0.5f, -0.5f, 0.5f, 0.5f,  -0.5f, 0.5f};
+    gl::GenBuffers(1, &spriteCorners_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, spriteCorners_);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(corners)), corners, GL_STATIC_DRAW);
+    gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    gl::EnableVertexAttribArray(0);
+    gl::GenBuffers(1, &spriteInstances_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, spriteInstances_);
+    gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite),
+                            reinterpret_cast<void*>(offsetof(Sprite, center)));
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribDivisor(1, 1);
+    gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite),
+                            reinterpret_cast<void*>(offsetof(Sprite, color)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribDivisor(2, 1);
+    gl::BindVertexArray(0);
 }
 
 Draw3D::~Draw3D() {
@@ -140,6 +200,10 @@ Draw3D::~Draw3D() {
         gl::DeleteVertexArrays(1, &m.vao);
     }
     gl::DeleteProgram(program_);
+    GLuint sprites[] = {spriteCorners_, spriteInstances_};
+    gl::DeleteBuffers(2, sprites);
+    gl::DeleteVertexArrays(1, &spriteVao_);
+    gl::DeleteProgram(spriteProgram_);
 }
 
 void Draw3D::Build(Mesh& m, const std::vector<float>& pos, const std::vector<unsigned>& idx) {
@@ -176,6 +240,19 @@ void Draw3D::Begin(const View3D& view, const Lighting& light) {
     view_ = view;
     light_ = light;
     for (Mesh& m : meshes_) m.queue.clear();
+    particles_.clear();
+    shadows_.clear();
+}
+
+void Draw3D::AddShadow(const host::Vector3& p, float diameter, float darkness) {
+    if (diameter <= 0 || darkness <= 0) return;
+    // Lifted off the ground a little so that it does not fight with it for depth.
+    shadows_.push_back({{p.x, p.y + 0.03f, p.z}, diameter, {0, 0, 0, std::min(darkness, 1.0f)}});
+}
+
+void Draw3D::AddParticle(const host::Vector3& p, float size, const host::Color& c) {
+    if (size <= 0 || c.a <= 0) return;
+    particles_.push_back({{p.x, p.y, p.z}, size, {c.r, c.g, c.b, c.a}});
 }
 
 void Draw3D::Add(Primitive p, const host::Matrix4& model, const host::Color& c) {
@@ -192,7 +269,11 @@ size_t Draw3D::instances() const {
 }
 
 void Draw3D::Flush() {
-    if (instances() == 0) return;
+    if (instances() == 0) {
+        FlushSprites(shadows_, {1, 0, 0}, {0, 0, 1}, false);
+        FlushSprites(particles_, view_.right, view_.up, true);
+        return;
+    }
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LESS);
     gl::DepthMask(GL_TRUE);
@@ -223,6 +304,43 @@ void Draw3D::Flush() {
         m.queue.clear();
     }
     gl::BindVertexArray(0);
+    FlushSprites(shadows_, {1, 0, 0}, {0, 0, 1}, false);
+    FlushSprites(particles_, view_.right, view_.up, true);
+    gl::Disable(GL_DEPTH_TEST);
+}
+
+void Draw3D::FlushSprites(std::vector<Sprite>& sprites, const host::Vector3& right,
+                          const host::Vector3& up, bool additive) {
+    if (sprites.empty()) return;
+    // Behind the shapes they are hidden; among themselves they do not write depth, so their
+    // order does not matter for additive light (nor much for shadows, all black).
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LESS);
+    gl::DepthMask(GL_FALSE);
+    gl::Enable(GL_BLEND);
+    if (additive)
+        gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    gl::UseProgram(spriteProgram_);
+    gl::UniformMatrix4fv(spriteViewProjLoc_, 1, GL_FALSE, view_.viewProjection.m);
+    gl::Uniform3f(spriteRightLoc_, right.x, right.y, right.z);
+    gl::Uniform3f(spriteUpLoc_, up.x, up.y, up.z);
+    gl::Uniform3f(spriteEyeLoc_, view_.eye.x, view_.eye.y, view_.eye.z);
+    gl::Uniform1f(spriteFogDistLoc_, view_.farPlane > 0 ? view_.farPlane : 1000.0f);
+    gl::BindVertexArray(spriteVao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, spriteInstances_);
+    const size_t bytes = sprites.size() * sizeof(Sprite);
+    if (bytes > spriteCapacity_) {
+        spriteCapacity_ = std::max(bytes, spriteCapacity_ * 2);
+        gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(spriteCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    gl::BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), sprites.data());
+    gl::DrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(sprites.size()));
+    sprites.clear();
+    gl::BindVertexArray(0);
+    gl::DepthMask(GL_TRUE);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::Disable(GL_DEPTH_TEST);
 }
 

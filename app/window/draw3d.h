@@ -26,6 +26,8 @@ struct Lighting {
 struct View3D {
     host::Matrix4 viewProjection = host::Matrix4::identity();
     host::Vector3 eye;
+    // The camera's right and up axes in world space, which particles face.
+    host::Vector3 right{1, 0, 0}, up{0, 1, 0};
     float farPlane = 1000;
     host::Color fog{0.55f, 0.7f, 0.85f, 1};
 };
@@ -39,9 +41,18 @@ class Draw3D {
 
     void Begin(const View3D& view, const Lighting& light);
     void Add(Primitive p, const host::Matrix4& model, const host::Color& color);
-    // Draws what was added since Begin, with depth, into the current viewport.
+    // A particle: a soft round sprite of `size` facing the camera (whose right and up axes were
+    // given to Begin), drawn after the shapes, all in one call.
+    void AddParticle(const host::Vector3& position, float size, const host::Color& color);
+    // A soft round shadow of that diameter lying flat (on x-z) at a point on the ground, drawn
+    // over the shapes and under the particles, in one call.
+    void AddShadow(const host::Vector3& position, float diameter, float darkness);
+    // Draws what was added since Begin, with depth, into the current viewport: the shapes, then
+    // the particles blended over them (they glow: each adds its light, and none hides another).
     void Flush();
     size_t instances() const;
+    size_t particles() const { return particles_.size(); }
+    size_t shadows() const { return shadows_.size(); }
 
   private:
     struct Instance {
@@ -54,6 +65,14 @@ class Draw3D {
         size_t capacity = 0;
         std::vector<Instance> queue;
     };
+    struct Sprite {
+        float center[3];
+        float size;
+        float color[4];
+    };
+    // One instanced call for a batch of sprites in the plane of right and up.
+    void FlushSprites(std::vector<Sprite>& sprites, const host::Vector3& right,
+                      const host::Vector3& up, bool additive);
     void Build(Mesh& mesh, const std::vector<float>& positions,
                const std::vector<unsigned>& indices);
 
@@ -61,6 +80,11 @@ class Draw3D {
     GLint viewProjLoc_ = -1, lightDirLoc_ = -1, lightColorLoc_ = -1, ambientLoc_ = -1, eyeLoc_ = -1,
           fogLoc_ = -1, fogDistLoc_ = -1;
     std::array<Mesh, kPrimitiveCount> meshes_;
+    GLuint spriteProgram_ = 0, spriteVao_ = 0, spriteCorners_ = 0, spriteInstances_ = 0;
+    GLint spriteViewProjLoc_ = -1, spriteRightLoc_ = -1, spriteUpLoc_ = -1, spriteEyeLoc_ = -1,
+          spriteFogDistLoc_ = -1;
+    size_t spriteCapacity_ = 0;
+    std::vector<Sprite> particles_, shadows_;
     View3D view_;
     Lighting light_;
 };

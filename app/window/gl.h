@@ -58,6 +58,7 @@ namespace app::gl {
     X(void, VertexAttribDivisor, (GLuint, GLuint))                                         \
     X(void, DrawArrays, (GLenum, GLint, GLsizei))                                          \
     X(void, DrawElementsInstanced, (GLenum, GLsizei, GLenum, const void*, GLsizei))        \
+    X(void, DrawArraysInstanced, (GLenum, GLint, GLsizei, GLsizei))                        \
     X(void, GenTextures, (GLsizei, GLuint*))                                               \
     X(void, BindTexture, (GLenum, GLuint))                                                 \
     X(void, ActiveTexture, (GLenum))                                                       \

@@ -25,6 +25,7 @@
 #include "app/window/input.h"
 #include "app/window/platform.h"
 #include "app/window/png.h"
+#include "app/window/sound.h"
 #include "app/window/stats.h"
 #include "app/window/view.h"
 #include "host/ui.h"
@@ -251,6 +252,15 @@ class Player {
             if (auto* in = Input()) in->Tap(name);
         };
         controls_.SetSink(std::move(sink));
+        // Heard when played for a player, or a script held at the frame rate; a script run as
+        // fast as it draws would only be noise.
+        if (opt.launch.script.empty() || opt.watch) {
+            sound_ = std::make_unique<Sound>();
+            if (!sound_->open() && opt.stats) std::cerr << "vyk play: " << sound_->why() << "\n";
+        }
+    }
+    ~Player() {
+        if (sound_) sound_->StopAll();
     }
 
     // Takes the window's events; false once the player closed the window. With `game`, the
@@ -347,6 +357,8 @@ class Player {
     // Draws the World as it is now and shows it. Into the offscreen target when keeping the
     // last frame (a script's screenshot is taken after its run), else straight to the window.
     void Draw(double logicMs, Clock::time_point frameStart) {
+        if (sound_)
+            if (auto* w = runtime::World::CurrentOrNull()) sound_->AfterFrame(*w);
         const auto drawStart = Clock::now();
         pointer_.hovered = pointer_.inside && !platform_.blocking()
                                ? host::Ui::ButtonAt(pointer_.position, screen_)
@@ -484,6 +496,7 @@ class Player {
     Controls controls_;
     Pointer pointer_;
     FrameStats stats_;
+    std::unique_ptr<Sound> sound_;
     bool showStats_;
     bool shot_ = false, drawn_ = false, pace_ = true, keepFrame_ = false;
     std::string saveTo_, saveError_;

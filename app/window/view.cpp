@@ -5,7 +5,11 @@
 #include <cmath>
 #include <string>
 
+#include "app/window/hud.h"
+#include "host/effects.h"
+#include "host/physics.h"
 #include "host/render.h"
+#include "host/vehicles.h"
 #include "runtime/world.h"
 
 namespace app {
@@ -103,7 +107,66 @@ Vector2 RayToEdge(Vector2 c, float a, const Rect& r) {
     return {c.x + dx * t, c.y + dy * t};
 }
 
+// A trigger volume is not seen: a shape on an object with an enabled trigger collider is its
+// volume made visible for the editor, not a marker (markers are shapes of their own).
+bool IsTriggerVolume(const GameObject& g) {
+    for (const auto& c : g.components())
+        if (auto* col = dynamic_cast<const host::Collider*>(c.get()))
+            if (col->isTrigger && col->enabled() && !col->destroyed()) return true;
+    return false;
+}
+
+bool Within(const GameObject* g, const GameObject& root) {
+    for (; g; g = g->parent())
+        if (g == &root) return true;
+    return false;
+}
+
 }  // namespace
+
+void View::Shadows(std::vector<Shadow>& out) {
+    out.clear();
+    // Characters and vehicles: what has a body, a capsule or a vehicle's controller. A part
+    // under another caster (a ragdoll's limb, a car's wheel) adds no shadow of its own.
+    std::vector<GameObject*> casters;
+    auto collect = [&casters](const auto& found) {
+        for (const auto& c : found)
+            if (c && c->isActiveAndEnabled()) casters.push_back(&c->gameObject());
+    };
+    collect(GameObject::FindObjectsOfType<host::Rigidbody>());
+    collect(GameObject::FindObjectsOfType<host::CapsuleCollider>());
+    collect(GameObject::FindObjectsOfType<host::CarController>());
+    collect(GameObject::FindObjectsOfType<host::TankController>());
+    collect(GameObject::FindObjectsOfType<host::HelicopterController>());
+    std::sort(casters.begin(), casters.end());
+    casters.erase(std::unique(casters.begin(), casters.end()), casters.end());
+    for (GameObject* g : casters) {
+        bool under = false;
+        for (const GameObject* p = g->parent(); p && !under; p = p->parent())
+            under = std::binary_search(casters.begin(), casters.end(), p);
+        if (under || IsTriggerVolume(*g)) continue;
+        // The footprint: the object's own collider, else its scale.
+        host::Vector3 centre = g->transform().position();
+        const host::Vector3 scale = g->transform().lossyScale();
+        float width = std::max(std::abs(scale.x), std::abs(scale.z));
+        for (const auto& c : g->components())
+            if (auto* col = dynamic_cast<const host::Collider*>(c.get());
+                col && col->enabled() && !col->isTrigger) {
+                const host::Bounds b = col->bounds();
+                centre = b.center;
+                width = 2 * std::max(b.extents.x, b.extents.z);
+                break;
+            }
+        // The ground below: the first thing under it that is not part of it.
+        for (const host::RaycastHit& hit : host::Physics::RaycastAll(centre, {0, -1, 0}, 60.0f)) {
+            if (!hit.collider || Within(&hit.collider->gameObject(), *g)) continue;
+            const float height = centre.y - hit.point.y;
+            const float darkness = 0.5f * std::clamp(1 - height / 12, 0.0f, 1.0f);
+            out.push_back({hit.point, std::clamp(width * 1.3f, 0.4f, 14.0f), darkness});
+            break;
+        }
+    }
+}
 
 void View::Draw(Vector2 screen, const Pointer& pointer) {
     counts_ = {};
@@ -118,6 +181,7 @@ void View::Draw(Vector2 screen, const Pointer& pointer) {
         return a.sorting != b.sorting ? a.sorting < b.sorting : a.order < b.order;
     });
     for (const Item& item : items_) DrawItem(item, screen, pointer);
+    hud::Draw(d2_, screen);
     counts_.uiElements = items_.size();
     counts_.quads = d2_.triangles() / 2;
     items_.clear();
@@ -138,6 +202,8 @@ void View::DrawWorld(Vector2 screen) {
         light.intensity = l->intensity;
     }
     const auto shapes = GameObject::FindObjectsOfType<host::ShapeRenderer>();
+    const auto systems = GameObject::FindObjectsOfType<host::ParticleSystem>();
+    Shadows(shadows_);
     const float aspect = screen.y > 0 ? screen.x / screen.y : 1;
     for (const auto& cam : cameras) {
         View3D view;
@@ -145,12 +211,29 @@ void View::DrawWorld(Vector2 screen) {
         view.eye = cam->transform().position();
         view.farPlane = cam->farClipPlane;
         view.fog = cam->backgroundColor;
+        view.right = cam->transform().right();
+        view.up = cam->transform().up();
         d3_.Begin(view, light);
         for (const auto& s : shapes) {
-            if (!s->isActiveAndEnabled() || s->color.a <= 0) continue;
+            if (!s->isActiveAndEnabled() || s->color.a <= 0 || IsTriggerVolume(s->gameObject()))
+                continue;
             d3_.Add(Primitive(int(s->shape)), s->transform().localToWorldMatrix(), s->color);
         }
+        for (const Shadow& sh : shadows_) d3_.AddShadow(sh.point, sh.diameter, sh.darkness);
+        for (const auto& ps : systems) {
+            if (!ps->isActiveAndEnabled()) continue;
+            const host::Particle* p = ps->particles();
+            const int n = ps->particleCount();
+            if (ps->worldSpace) {
+                for (int i = 0; i < n; ++i) d3_.AddParticle(p[i].position, p[i].size, p[i].color);
+            } else {
+                const host::Matrix4 m = ps->transform().localToWorldMatrix();
+                for (int i = 0; i < n; ++i)
+                    d3_.AddParticle(m.MultiplyPoint(p[i].position), p[i].size, p[i].color);
+            }
+        }
         counts_.shapes += d3_.instances();
+        counts_.particles += d3_.particles();
         gl::Clear(GL_DEPTH_BUFFER_BIT);
         d3_.Flush();
     }

@@ -26,7 +26,7 @@ struct Pointer {
 };
 
 struct ViewCounts {
-    size_t shapes = 0, uiElements = 0, quads = 0, cameras = 0;
+    size_t shapes = 0, particles = 0, uiElements = 0, quads = 0, cameras = 0;
 };
 
 class View {
@@ -55,6 +55,13 @@ class View {
         float scale;  // reference units to pixels
     };
     void DrawWorld(host::Vector2 screen);
+    // Where the characters' and vehicles' shadows fall this frame.
+    struct Shadow {
+        host::Vector3 point;
+        float diameter = 1, darkness = 0.5f;
+    };
+    void Shadows(std::vector<Shadow>& out);
+    std::vector<Shadow> shadows_;
     void CollectUi(host::GameObject& g, float alpha, int sorting, float scale, bool inCanvas,
                    host::Vector2 screen);
     void DrawItem(const Item& item, host::Vector2 screen, const Pointer& pointer);

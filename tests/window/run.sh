@@ -65,11 +65,15 @@ run() {
 }
 
 # The test scene: a panel with buttons, a slider, wrapped text, a loading bar at 40 %, a faded
-# group and shapes under a camera and a light.
+# group and shapes under a camera and a light, and a jet of violet particles whose light adds to
+# the ground's green (fab4ff: no shape or panel has that colour), and the minimap in the top right
+# corner with the player's cyan arrow and the crate's blue icon, the walker's soft shadow on the
+# ground (a darker green), and no trace of the pick-up zone's green trigger box.
 run scene-ui-and-shapes 0 -- --script "$here/basic.vyk" --scenes scenes -- \
   --size 1280x720 --colours 300 --detail 0.3 \
   --has 1f3a68/30/0.1 --has ff00cc/12/0.005 --has 202020/6/0.005 --has 4f9a3c/70/0.1 \
-  --has ffffff/40/0.002 --has ffd966/40/0.001
+  --has ffffff/40/0.002 --has ffd966/40/0.001 --has fab4ff/30/0.003 \
+  --has 00ffea/24/0.0001 --has 2050ff/24/0.0001 --has 44863a/14/0.0002 --lacks 00ff40/30/0.0005
 
 # The same at a phone-like size: everything follows the window.
 run scene-small-window 0 -- --script "$here/basic.vyk" --scenes scenes --size 854x480 -- \
@@ -79,6 +83,13 @@ run scene-small-window 0 -- --script "$here/basic.vyk" --scenes scenes --size 85
 # gangster hunt, its title and bar in amber, under the large banner the loading screen shows.
 run game-menu-to-loading 0 -- --script "$here/menu-loading.vyk" -- \
   --size 1280x720 --colours 40 --detail 0.05 --has f2b01e/40/0.004 --has f5e599/8/0.1
+
+# Held at the frame rate a script is heard: through SDL's silent driver, and with no sound
+# device at all the game plays on in silence.
+SDL_AUDIODRIVER=dummy run sound-dummy-driver 0 -- --script "$here/basic.vyk" --scenes scenes \
+  --watch -- --colours 300 --has 1f3a68/30/0.1
+SDL_AUDIODRIVER=no-such-driver run sound-no-device 0 -- --script "$here/basic.vyk" \
+  --scenes scenes --watch -- --colours 300 --has 1f3a68/30/0.1
 
 # A failing expectation still leaves a picture and the script's exit code.
 run failing-script 1 -- --script "$here/fails.vyk" --scenes scenes -- --colours 100

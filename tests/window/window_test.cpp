@@ -1,20 +1,29 @@
 // The parts of the window that need no display: text decoding and layout with the real font,
-// the glyph atlas, PNG files, the key table's controls, banner placement and the primitives.
+// the glyph atlas, PNG files, the key table's controls, banner placement, the primitives and the
+// generated sounds.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/window/draw3d.h"
 #include "app/window/font.h"
+#include "app/window/hud.h"
 #include "app/window/input.h"
 #include "app/window/platform.h"
 #include "app/window/png.h"
+#include "app/window/sound.h"
+#include "app/window/synth.h"
+#include "host/audio.h"
+#include "tests/unit/world_fixture.h"
 
 namespace {
 
@@ -391,6 +400,229 @@ TEST(WindowShapes, UnitPrimitivesHaveTheirSizes) {
             const host::Vector3 a = at(idx[t]), b = at(idx[t + 1]), d = at(idx[t + 2]);
             EXPECT_GT(host::Vector3::Cross(b - a, d - a).magnitude(), 1e-7f) << int(c.p);
         }
+    }
+}
+
+TEST(WindowSound, NamesPickTheirKind) {
+    const std::pair<const char*, app::SoundKind> cases[] = {
+        {"button_click", app::SoundKind::Click},
+        {"btnSound", app::SoundKind::Click},
+        {"menu_theme", app::SoundKind::Music},
+        {"Horn", app::SoundKind::Horn},
+        {"police_siren", app::SoundKind::Siren},
+        {"car_engine", app::SoundKind::Engine},
+        {"gun_shot", app::SoundKind::Shot},
+        {"TankFire", app::SoundKind::Shot},
+        {"punch1", app::SoundKind::Punch},
+        {"kick", app::SoundKind::Punch},
+        {"WaterSplash", app::SoundKind::Splash},
+        {"checkoint", app::SoundKind::Checkpoint},
+        {"Checkpoint", app::SoundKind::Checkpoint},
+        {"reward_coins", app::SoundKind::Reward},
+        {"level_complete", app::SoundKind::Reward},
+        {"whatever", app::SoundKind::Blip},
+        {"", app::SoundKind::Blip},
+    };
+    for (const auto& [name, kind] : cases)
+        EXPECT_EQ(app::KindName(app::KindOf(name)), std::string(app::KindName(kind))) << name;
+}
+
+// Every kind: its natural length, audible, never above the headroom, the same each time.
+TEST(WindowSound, EveryKindIsAudibleBoundedAndTheSameEachTime) {
+    const int rate = 22050;
+    const char* names[] = {"engine", "horn",       "siren",  "shot",  "punch", "splash",
+                           "click",  "checkpoint", "reward", "music", "blip"};
+    for (const char* name : names) {
+        const app::SoundKind kind = app::KindOf(name);
+        ASSERT_STREQ(app::KindName(kind), name);
+        const app::Samples a = app::Synthesize(name, 0, rate);
+        const app::Samples b = app::Synthesize(name, 0, rate);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->size(), size_t(std::lround(app::NaturalLength(kind) * rate))) << name;
+        EXPECT_EQ(*a, *b) << name;
+        float peak = 0;
+        for (float v : *a) {
+            ASSERT_TRUE(std::isfinite(v)) << name;
+            peak = std::max(peak, std::abs(v));
+        }
+        EXPECT_LE(peak, 0.8f + 1e-6f) << name;
+        EXPECT_GT(peak, 0.1f) << name;
+        // A short sound ends in silence, so it stops without a click.
+        if (!app::Loops(kind)) {
+            EXPECT_EQ(a->back(), 0.0f) << name;
+        }
+    }
+    // Names of one kind differ in their noise, not in their length.
+    EXPECT_NE(*app::Synthesize("shot_a", 0, rate), *app::Synthesize("shot_b", 0, rate));
+}
+
+TEST(WindowSound, ClipLengthCutsShortSoundsButNotLoops) {
+    const int rate = 8000;
+    struct Case {
+        const char* name;
+        float clipLength;
+        float seconds;
+    };
+    const Case cases[] = {
+        {"button_click", 0.15f, 0.06f},  // longer than the sound: its own length
+        {"button_click", 0.03f, 0.03f},  // shorter: cut
+        {"reward", 0.2f, 0.2f},
+        {"menu_theme", 120, 8},  // a loop keeps its period
+        {"engine", 0.1f, 1},
+        {"blip", -1, 0.12f},
+    };
+    for (const Case& c : cases) {
+        const app::Samples s = app::Synthesize(c.name, c.clipLength, rate);
+        EXPECT_EQ(s->size(), size_t(std::lround(c.seconds * rate)))
+            << c.name << " " << c.clipLength;
+    }
+}
+
+TEST(WindowSound, MixerNeverClipsAndDropsWhatEnded) {
+    app::Mixer m;
+    const auto loud = std::make_shared<std::vector<float>>(100, 0.8f);
+    const auto loop = std::make_shared<std::vector<float>>(10, -0.8f);
+    for (int i = 0; i < 20; ++i) m.Start(loud, 1, false, false, "/Shots");
+    m.Start(loop, 1, true, true, "/Music");
+    std::vector<float> out(64);
+    m.Mix(out.data(), out.size());
+    for (float v : out) {
+        EXPECT_LE(std::abs(v), 1.0f);
+        EXPECT_GT(v, 0.5f);  // turned down, not silenced
+    }
+    EXPECT_EQ(m.voices().size(), 21u);
+    m.Mix(out.data(), out.size());  // the shots end, the loop goes on
+    ASSERT_EQ(m.voices().size(), 1u);
+    EXPECT_TRUE(m.voices()[0].loop);
+    // A new main clip on a source replaces its old one; one-shots play over it.
+    m.Start(loop, 1, true, true, "/Music");
+    m.Start(loud, 1, false, false, "/Music");
+    EXPECT_EQ(m.voices().size(), 2u);
+    m.SetMaster(0);
+    m.Mix(out.data(), out.size());
+    for (float v : out) EXPECT_EQ(v, 0.0f);
+    // Nothing to play is no voice.
+    EXPECT_EQ(m.Start(nullptr, 1, false, false, "/x"), 0);
+    EXPECT_EQ(m.Start(std::make_shared<std::vector<float>>(), 1, false, false, "/x"), 0);
+}
+
+// The game's sources and listener, followed in the mixer after every frame.
+class WindowSoundFollow : public vyktest::WorldTest {
+  protected:
+    void SetUp() override { world().Boot(); }
+    void Follow() { follower.Follow(world(), mixer); }
+    host::Ref<host::AudioSource> Source(const std::string& name, host::AudioClip clip) {
+        auto s = host::GameObject::Create(name)->AddComponent<host::AudioSource>();
+        s->clip = std::move(clip);
+        return s;
+    }
+    app::SoundFollower follower;
+    app::Mixer mixer;
+};
+
+TEST_F(WindowSoundFollow, SourcesStartFollowAndStopTheirVoices) {
+    auto music = Source("BGSound", {"menu_theme", 120});
+    music->volume = 0.5f;
+    music->Play();
+    Follow();
+    ASSERT_EQ(mixer.voices().size(), 1u);
+    // Non-looping in the scene, but longer than the generated loop: it repeats while it plays.
+    EXPECT_TRUE(mixer.voices()[0].loop);
+    EXPECT_TRUE(mixer.voices()[0].main);
+    EXPECT_EQ(mixer.voices()[0].volume, 0.5f);
+    EXPECT_EQ(mixer.voices()[0].samples->size(), size_t(8 * app::SoundFollower::kRate));
+
+    auto sfx = Source("Sfx", {});
+    sfx->PlayOneShot({"gun_shot", 0.3f}, 0.5f);
+    sfx->mute = true;
+    sfx->PlayOneShot({"punch", 0.2f});  // muted: never heard
+    Follow();
+    ASSERT_EQ(mixer.voices().size(), 2u);
+    EXPECT_FALSE(mixer.voices()[1].main);
+    EXPECT_EQ(mixer.voices()[1].volume, 0.5f);
+
+    // Volume and mute are followed; the sound switch (the source off) ends its voices.
+    music->volume = 0.25f;
+    Follow();
+    EXPECT_EQ(mixer.voices()[0].volume, 0.25f);
+    music->mute = true;
+    Follow();
+    EXPECT_EQ(mixer.voices()[0].volume, 0.0f);
+    music->setEnabled(false);
+    Follow();
+    ASSERT_EQ(mixer.voices().size(), 1u);
+    EXPECT_EQ(mixer.voices()[0].source, "/Sfx");
+    sfx->Stop();
+    Follow();
+    EXPECT_TRUE(mixer.voices().empty());
+    // A cleared log is a new start, not a replay of the old plays.
+    host::Audio::ClearPlays();
+    Follow();
+    EXPECT_TRUE(mixer.voices().empty());
+}
+
+TEST_F(WindowSoundFollow, TheListenerMutesEverything) {
+    EXPECT_EQ(app::SoundFollower::ListenerVolume(), 1.0f);  // no listener in the scene: heard
+    auto listener = host::GameObject::Create("Listener")->AddComponent<host::AudioListener>();
+    EXPECT_EQ(app::SoundFollower::ListenerVolume(), 1.0f);
+    host::AudioListener::volume = 0.4f;
+    EXPECT_FLOAT_EQ(app::SoundFollower::ListenerVolume(), 0.4f);
+    listener->setEnabled(false);  // the pause's mute
+    Follow();
+    EXPECT_EQ(mixer.master(), 0.0f);
+    listener->setEnabled(true);
+    host::AudioListener::pause = true;
+    EXPECT_EQ(app::SoundFollower::ListenerVolume(), 0.0f);
+    host::AudioListener::pause = false;
+    listener->gameObject().SetActive(false);
+    EXPECT_EQ(app::SoundFollower::ListenerVolume(), 0.0f);
+}
+
+TEST(WindowHud, MinimapSitsInTheTopRightCornerAtEverySize) {
+    for (host::Vector2 screen : {host::Vector2{1280, 720}, host::Vector2{854, 480},
+                                 host::Vector2{2400, 1080}, host::Vector2{320, 180}}) {
+        const host::Rect r = app::hud::MinimapRect(screen);
+        EXPECT_EQ(r.width, r.height);
+        EXPECT_GE(r.width, 64.0f);
+        EXPECT_NEAR(screen.x - r.xMax(), r.y, 0.5f);  // the same margin to the right and top
+        EXPECT_GT(r.y, 0.0f);
+        EXPECT_LT(r.height, screen.y / 2);
+    }
+}
+
+TEST(WindowHud, MapPointsLandInTheSquareAndFarOnesOnItsEdge) {
+    const host::Rect r{100, 20, 200, 200};
+    struct Case {
+        host::Vector2 map, pixel;
+    };
+    const Case cases[] = {
+        {{0, 0}, {200, 120}},  // the follow target: the centre
+        {{1, 1}, {300, 20}},   // map up is window up (y down)
+        {{-1, -1}, {100, 220}}, {{0.5f, 0}, {250, 120}},
+        {{3, 0}, {300, 120}},  // beyond the range: on the edge, in its direction
+        {{-2, 5}, {100, 20}},
+    };
+    for (const Case& c : cases) {
+        const host::Vector2 p = app::hud::MapToRect(c.map, r);
+        EXPECT_FLOAT_EQ(p.x, c.pixel.x) << c.map.x << "," << c.map.y;
+        EXPECT_FLOAT_EQ(p.y, c.pixel.y) << c.map.x << "," << c.map.y;
+    }
+}
+
+TEST(WindowHud, ArrowsPointAlongTheirHeading) {
+    struct Case {
+        float heading;
+        host::Vector2 tip;  // from the centre, in window pixels (y down)
+    };
+    const Case cases[] = {{0, {0, -5}}, {90, {5, 0}}, {180, {0, 5}}, {-90, {-5, 0}}};
+    for (const Case& c : cases) {
+        const auto a = app::hud::Arrow({50, 50}, c.heading, 10);
+        EXPECT_NEAR(a[0].x - 50, c.tip.x, 1e-4f) << c.heading;
+        EXPECT_NEAR(a[0].y - 50, c.tip.y, 1e-4f) << c.heading;
+        // The base's corners lie behind the tip, one to each side.
+        const host::Vector2 base{(a[1].x + a[2].x) / 2 - 50, (a[1].y + a[2].y) / 2 - 50};
+        EXPECT_NEAR(base.x, -c.tip.x, 1e-4f);
+        EXPECT_NEAR(base.y, -c.tip.y, 1e-4f);
     }
 }
 
