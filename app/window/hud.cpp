@@ -83,7 +83,8 @@ void DrawCrosshair(Draw2D& d2, Vector2 screen) {
 Rect MinimapRect(Vector2 screen) {
     const float side = std::round(std::max(64.0f, screen.y * 0.25f));
     const float margin = std::round(std::max(8.0f, screen.y * 0.025f));
-    return {screen.x - margin - side, margin, side, side};
+    // The bottom left: the top corners hold the HUD's clock and buttons.
+    return {margin, screen.y - margin - side, side, side};
 }
 
 Vector2 MapToRect(Vector2 map, const Rect& r) {

@@ -1,6 +1,6 @@
 #pragma once
 // What the window adds to the game's own HUD: the minimap (a top-down map round its follow
-// target, in the top right corner, with the map items' icons) and a crosshair while the player
+// target, in the bottom left corner, with the map items' icons) and a crosshair while the player
 // aims. The layout is display-free and tested; drawing goes through the 2D batch.
 #include <array>
 
@@ -11,7 +11,7 @@ namespace app {
 
 namespace hud {
 
-// The map's square in window pixels (y down): the top right corner, a quarter of the height.
+// The map's square in window pixels (y down): the bottom left corner, a quarter of the height.
 host::Rect MinimapRect(host::Vector2 screen);
 // A point on the map (-1..1, x right, y up) in the map's square; points beyond the edge are
 // drawn on it, so an icon far away still shows its direction.

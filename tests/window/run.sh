@@ -66,7 +66,7 @@ run() {
 
 # The test scene: a panel with buttons, a slider, wrapped text, a loading bar at 40 %, a faded
 # group and shapes under a camera and a light, and a jet of violet particles whose light adds to
-# the ground's green (fab4ff: no shape or panel has that colour), and the minimap in the top right
+# the ground's green (fab4ff: no shape or panel has that colour), and the minimap in the bottom left
 # corner with the player's cyan arrow and the crate's blue icon, the walker's soft shadow on the
 # ground (a darker green), and no trace of the pick-up zone's green trigger box.
 run scene-ui-and-shapes 0 -- --script "$here/basic.vyk" --scenes scenes -- \

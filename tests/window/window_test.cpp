@@ -578,14 +578,14 @@ TEST_F(WindowSoundFollow, TheListenerMutesEverything) {
     EXPECT_EQ(app::SoundFollower::ListenerVolume(), 0.0f);
 }
 
-TEST(WindowHud, MinimapSitsInTheTopRightCornerAtEverySize) {
+TEST(WindowHud, MinimapSitsInTheBottomLeftCornerAtEverySize) {
     for (host::Vector2 screen : {host::Vector2{1280, 720}, host::Vector2{854, 480},
                                  host::Vector2{2400, 1080}, host::Vector2{320, 180}}) {
         const host::Rect r = app::hud::MinimapRect(screen);
         EXPECT_EQ(r.width, r.height);
         EXPECT_GE(r.width, 64.0f);
-        EXPECT_NEAR(screen.x - r.xMax(), r.y, 0.5f);  // the same margin to the right and top
-        EXPECT_GT(r.y, 0.0f);
+        EXPECT_NEAR(screen.y - r.yMax(), r.x, 0.5f);  // the same margin to the left and bottom
+        EXPECT_GT(r.x, 0.0f);
         EXPECT_LT(r.height, screen.y / 2);
     }
 }
