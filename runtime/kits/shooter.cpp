@@ -438,6 +438,9 @@ void Ragdoll::OnReleased() {
 // ---- AI shooter controller ----------------------------------------------------------------
 
 void AIShooterController::OnCreated() {
+    // Room for the corners of a long path across the streets, so that hunting does not
+    // allocate frame after frame.
+    path_.corners.reserve(64);
     if (!weaponController)
         weaponController = gameObject().GetComponentInChildren<WeaponController>(true);
     SetMaxHealth(maxHealth);
