@@ -135,6 +135,36 @@ INSTANTIATE_TEST_SUITE_P(Heights, Obstacles,
                                            Obstacle{"too_high_a_step", 0.8f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct Slope {
+    const char* name;
+    float degrees;  // of a ramp that starts 1 unit ahead
+    bool climbs;
+};
+class Slopes : public OnFoot, public ::testing::WithParamInterface<Slope> {};
+
+// A ramp up to the slope limit is walked up; a steeper one is not.
+TEST_P(Slopes, UpToTheLimit) {
+    Player();
+    const float a = GetParam().degrees * Mathf::Deg2Rad;
+    // A thin plate 20 long, tilted about x, its lower edge at z = 1 on the ground.
+    auto ramp = Wall("Ramp", {0, std::sin(a) * 10, 1 + std::cos(a) * 10}, {6, 0.1f, 20});
+    ramp->transform().setRotation(Quaternion::Euler(-GetParam().degrees, 0, 0));
+    Input().SetHeld("Forward", true);
+    world().RunSeconds(2);
+    if (GetParam().climbs) {
+        EXPECT_GT(Feet().y, 1.5f * std::sin(a) * 2);
+        EXPECT_GT(Feet().z, 4.0f);
+    } else {
+        EXPECT_LT(Feet().y, 0.6f);
+        EXPECT_LT(Feet().z, 2.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ramps, Slopes,
+                         ::testing::Values(Slope{"gentle", 15, true}, Slope{"steep", 35, true},
+                                           Slope{"too_steep", 65, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A car (a body) in the way stops the player as a building does.
 TEST_F(OnFoot, CannotWalkThroughACar) {
     Player();
