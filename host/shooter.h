@@ -353,7 +353,7 @@ class AIShooterController : public Component {
     Ref<GameObject> target;
     Ref<WeaponController> weaponController;
     float sightRange = 30;
-    // It stops closing in at this distance.
+    // It stops closing in at this distance, and backs off when nearer than half of it.
     float fightDistance = 8;
     float moveSpeed = 3;
     // Degrees off the line to the target, drawn per shot.

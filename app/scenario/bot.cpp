@@ -53,7 +53,8 @@ void Face(host::GameObject& player, const host::Vector3& towards) {
 // Forward with the heading turned to the next corner of its path (D 1, S 30 by default). It
 // fails, saying where it stands, when the time is up or it makes no headway for 3 seconds.
 ScenarioCommand gotoCommand("goto", [](ScenarioContext& s) {
-    if (s.count() != 1 && s.count() != 3 && s.count() != 5) s.ArgCount(1, 5);
+    s.ArgCount(1, 5);
+    if (s.count() % 2 == 0) s.Error("within and timeout each take a number");
     host::GameObject& target = s.Object(0);
     double within = 1, timeout = 30;
     for (size_t i = 1; i + 1 < s.count(); i += 2) {

@@ -622,7 +622,16 @@ void AIShooterController::OnUpdate() {
     flat.y = 0;
     if (flat.sqrMagnitude() > 1e-6f) transform().setRotation(Quaternion::LookRotation(flat));
     const float dist = flat.magnitude();
-    if (dist > fightDistance) MoveTowards(there, dist - fightDistance);
+    if (dist > fightDistance) {
+        MoveTowards(there, dist - fightDistance);
+    } else if (dist < fightDistance * 0.5f && dist > 1e-3f) {
+        // Too close: it backs off along the mesh, facing the target.
+        const float back = fightDistance * 0.5f - dist;
+        Vector3 away = me - flat / dist * (back + 0.5f);
+        NavMeshHit edge;
+        if (NavMesh::Raycast(me, away, edge)) away = edge.position;
+        MoveTowards(away, back);
+    }
     if (!weaponController.alive()) return;
     if (auto th = t->GetComponent<HealthController>(); th && th->isDead()) return;
     // Aim at the chest with a seeded error of up to `inaccuracy` degrees.

@@ -347,6 +347,22 @@ TEST_F(OnFoot, AIWalksItsPatrolUntilItSeesTheTarget) {
     EXPECT_FALSE(ai->isChasing());
 }
 
+// Too close, it backs away to half its fighting distance, and not through a wall behind it.
+TEST_F(OnFoot, AIKeepsItsFightingDistance) {
+    auto target = Character("Player", {0, 0, 0});
+    auto enemy = Character("Enemy", {0, 0, 1});
+    Wall("Behind", {0, 3, 4.5f}, {20, 6, 1});
+    auto ai = enemy->AddComponent<AIShooterController>();
+    ai->target = target;
+    ai->fightDistance = 6;
+    ai->moveSpeed = 4;
+    world().RunSeconds(2);
+    const float z = enemy->transform().position().z;
+    EXPECT_GT(z, 2.5f);
+    EXPECT_LT(z, 4.0f - 0.3f) << "backed into the wall";
+    EXPECT_TRUE(ai->seesTarget());
+}
+
 // When hit, it goes where the player cannot see it, then fights on.
 TEST_F(OnFoot, AITakesCoverWhenHit) {
     Wall("Block", {0, 3, 4}, {4, 6, 2});
