@@ -155,6 +155,8 @@ class RagdollLimbs : public Component {
 
     void OnCreated() override;
     void OnStart() override;
+    // Limbs lying apart from the character are destroyed with it.
+    void OnDestroyed() override;
     void OnReleased() override;
 
   private:

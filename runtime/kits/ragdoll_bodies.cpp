@@ -33,6 +33,15 @@ class LimbBodies final : public RagdollBodies {
     bool simulated() const { return simulated_; }
     const std::vector<Ref<Rigidbody>>& bodies() const { return bodies_; }
 
+    // The character goes: the limbs lying apart from it go with it.
+    void Discard() {
+        for (auto& l : limbs_)
+            if (l.object.alive()) GameObject::Destroy(l.object);
+        limbs_.clear();
+        bodies_.clear();
+        simulated_ = false;
+    }
+
   private:
     struct Limb {
         Ref<GameObject> object;
@@ -167,6 +176,10 @@ void RagdollLimbs::OnCreated() {
 void RagdollLimbs::OnStart() {
     // A Ragdoll added after this component.
     if (auto ragdoll = GetComponent<Ragdoll>()) ragdoll->SetBodies(bodies_);
+}
+
+void RagdollLimbs::OnDestroyed() {
+    if (bodies_) static_cast<LimbBodies&>(*bodies_).Discard();
 }
 
 void RagdollLimbs::OnReleased() {

@@ -299,6 +299,30 @@ TEST_F(OnFoot, RagdollLimbsFallAsBodiesAndGoBackWhenItGetsUp) {
     EXPECT_TRUE(chest->GetComponents<Joint>().empty());
 }
 
+// A character destroyed while down takes its fallen limbs with it.
+TEST_F(OnFoot, DestroyingARagdolledCharacterTakesItsLimbs) {
+    auto go = Character("Dummy", {0, 0, 0});
+    auto hips = vyktest::Child(go, "Hips");
+    hips->transform().setLocalPosition({0, 0.9f, 0});
+    auto chest = vyktest::Child(hips, "Chest");
+    chest->transform().setLocalPosition({0, 0.5f, 0});
+    go->AddComponent<Ragdoll>();
+    auto limbs = go->AddComponent<RagdollLimbs>();
+    limbs->limbs = {"Hips", "Hips/Chest"};
+    world().RunFrames(1);
+    go->GetComponent<HealthController>()->setCurrentHealth(0);
+    DamageRecord hit;
+    hit.activeRagdoll = true;
+    go->GetComponent<Ragdoll>()->ActivateRagdoll(hit);
+    ASSERT_TRUE(limbs->simulated());
+    world().RunSeconds(1);
+    EXPECT_EQ(hips->transform().parent(), nullptr);
+    GameObject::Destroy(go);
+    world().RunFrames(2);
+    EXPECT_FALSE(hips.alive());
+    EXPECT_FALSE(chest.alive());
+}
+
 // ---- the AI --------------------------------------------------------------------------------
 
 // An enemy that saw the player hunts it round a building along the navigation mesh, never
