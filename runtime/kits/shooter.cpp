@@ -440,7 +440,7 @@ void Ragdoll::OnReleased() {
 void AIShooterController::OnCreated() {
     // Room for the corners of a long path across the streets, so that hunting does not
     // allocate frame after frame.
-    path_.corners.reserve(64);
+    path_.corners.reserve(128);
     if (!weaponController)
         weaponController = gameObject().GetComponentInChildren<WeaponController>(true);
     SetMaxHealth(maxHealth);
