@@ -15,6 +15,7 @@
 
 #include "host/animation.h"
 #include "host/math.h"
+#include "host/navigation.h"
 #include "host/object.h"
 #include "host/ref.h"
 #include "host/statics.h"
@@ -342,15 +343,17 @@ class Ragdoll : public Component {
     std::shared_ptr<RagdollBodies> bodies_;
 };
 
-// Enemies and police: sees the player by line of sight, closes in to a fighting distance and
-// shoots with some inaccuracy.
+// Enemies and police: walks its patrol until it sees the player by line of sight, then hunts it
+// along the navigation mesh (to where it was last seen while out of sight), closes in to a
+// fighting distance and shoots with some inaccuracy; when hit, it runs for a while to a nearby
+// point of the mesh that the player cannot see, if there is one.
 class AIShooterController : public Component {
   public:
     // Whom it fights; empty: the object tagged "Player".
     Ref<GameObject> target;
     Ref<WeaponController> weaponController;
     float sightRange = 30;
-    // It stops closing in at this distance.
+    // It stops closing in at this distance, and backs off when nearer than half of it.
     float fightDistance = 8;
     float moveSpeed = 3;
     // Degrees off the line to the target, drawn per shot.
@@ -359,6 +362,12 @@ class AIShooterController : public Component {
     float eyeHeight = 1.6f;
     // The seed of its inaccuracy; 0: drawn from the game's random numbers at creation.
     int seed = 0;
+    // Walked in turn, round and round, until it sees the target; empty: it waits.
+    std::vector<Ref<GameObject>> patrolPoints;
+    // Seconds it stays in cover after a hit; 0: it never takes cover.
+    float coverTime = 0;
+    // How far it looks for cover.
+    float coverRange = 10;
 
     // The maximum health, handed to the health controller on the same object.
     int maxHealth = 100;
@@ -367,21 +376,41 @@ class AIShooterController : public Component {
     bool CanSeeTarget() const;
     bool seesTarget() const { return sees_; }
     int shots() const { return shots_; }
+    // It has seen the target and hunts it.
+    bool isChasing() const { return alerted_; }
+    bool isInCover() const { return coverLeft_ > 0; }
+    // The path it walks now (corners on the mesh).
+    const NavMeshPath& path() const { return path_; }
 
     void OnCreated() override;
     void OnUpdate() override;
 
+    void OnReleased() override;
+
   protected:
-    // Moves towards a point on the ground. For now straight, at moveSpeed; a navigation mesh
-    // replaces this with a path.
+    // Walks at most `distance` towards a point on the ground, along the navigation mesh (in a
+    // straight line where there is no mesh).
     virtual void MoveTowards(const Vector3& destination, float distance);
 
   private:
     float NextRandom();
     GameObject* Target() const;
+    void Patrol();
+    bool FindCover(const Vector3& threat, Vector3& cover);
     uint32_t state_ = 0;  // 0: not seeded yet
     bool sees_ = false;
+    bool alerted_ = false;
     int shots_ = 0;
+    size_t patrolIndex_ = 0;
+    Vector3 lastSeen_;
+    Vector3 cover_;
+    float coverLeft_ = 0;
+    ListenerId hitListener_ = 0;
+    Ref<HealthController> health_;
+    NavMeshPath path_;
+    Vector3 pathGoal_;
+    size_t corner_ = 0;
+    float repathIn_ = 0;
 };
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "host/input.h"
+#include "host/navigation.h"
 #include "host/physics.h"
 #include "host/services.h"
 #include "host/time.h"
@@ -437,6 +438,9 @@ void Ragdoll::OnReleased() {
 // ---- AI shooter controller ----------------------------------------------------------------
 
 void AIShooterController::OnCreated() {
+    // Room for the corners of a long path across the streets, so that hunting does not
+    // allocate frame after frame.
+    path_.corners.reserve(128);
     if (!weaponController)
         weaponController = gameObject().GetComponentInChildren<WeaponController>(true);
     SetMaxHealth(maxHealth);
@@ -482,29 +486,152 @@ bool AIShooterController::CanSeeTarget() const {
 }
 
 void AIShooterController::MoveTowards(const Vector3& destination, float distance) {
-    Vector3 to = destination - transform().position();
-    to.y = 0;
-    const float len = to.magnitude();
-    if (len < 1e-4f) return;
-    const float step = std::min(distance, moveSpeed * Time::deltaTime());
-    transform().setPosition(transform().position() + to / len * step);
+    const float dt = Time::deltaTime();
+    Vector3 me = transform().position();
+    repathIn_ -= dt;
+    const Vector3 moved = destination - pathGoal_;
+    if (repathIn_ <= 0 || moved.sqrMagnitude() > 1.0f || path_.corners.empty()) {
+        // A new path twice a second, or when the goal moved on.
+        pathGoal_ = destination;
+        repathIn_ = 0.5f;
+        if (!NavMesh::CalculatePath(me, destination, path_)) path_.corners.clear();
+        corner_ = 1;
+    }
+    float left = std::min(distance, moveSpeed * dt);
+    while (left > 1e-5f) {
+        Vector3 next = destination;
+        if (!path_.corners.empty()) {
+            if (corner_ >= path_.corners.size()) return;  // at the end of the path
+            next = path_.corners[corner_];
+        }
+        Vector3 to = next - me;
+        if (path_.corners.empty()) to.y = 0;
+        const float len = to.magnitude();
+        if (len <= left) {
+            me = me + to;
+            left -= len;
+            if (path_.corners.empty()) break;
+            ++corner_;
+            continue;
+        }
+        me = me + to / len * left;
+        break;
+    }
+    transform().setPosition(me);
+}
+
+void AIShooterController::Patrol() {
+    if (patrolPoints.empty()) return;
+    for (size_t tries = 0; tries < patrolPoints.size(); ++tries) {
+        const Ref<GameObject>& p = patrolPoints[patrolIndex_ % patrolPoints.size()];
+        if (!p.alive()) {
+            ++patrolIndex_;
+            continue;
+        }
+        Vector3 to = p->transform().position() - transform().position();
+        to.y = 0;
+        if (to.magnitude() < 0.3f) {
+            ++patrolIndex_;
+            continue;
+        }
+        transform().setRotation(Quaternion::LookRotation(to));
+        MoveTowards(p->transform().position(), Mathf::Infinity);
+        return;
+    }
+}
+
+bool AIShooterController::FindCover(const Vector3& threat, Vector3& cover) {
+    // Points round it on the mesh, nearest first, the first that the threat cannot see.
+    const Vector3 me = transform().position();
+    for (float ring : {0.35f, 0.7f, 1.0f}) {
+        for (int k = 0; k < 16; ++k) {
+            const float a = float(k) * (2 * Mathf::PI / 16);
+            const Vector3 probe = me + Vector3(std::sin(a), 0, std::cos(a)) * (coverRange * ring);
+            NavMeshHit on;
+            if (!NavMesh::SamplePosition(probe, on, 1.5f)) continue;
+            const Vector3 eye = on.position + Vector3::up() * eyeHeight;
+            const Vector3 d = eye - threat;
+            const float dist = d.magnitude();
+            if (dist < 1e-3f) continue;
+            RaycastHit hit;
+            if (!Physics::Raycast(threat, d / dist, hit, dist)) continue;
+            bool mine = false;
+            for (GameObject* h = &hit.collider->gameObject(); h; h = h->parent())
+                if (h == &gameObject()) mine = true;
+            if (mine) continue;
+            cover = on.position;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AIShooterController::OnReleased() {
+    if (health_.alive() && hitListener_) health_->onReceiveDamage.RemoveListener(hitListener_);
+    hitListener_ = 0;
+    health_ = nullptr;
+    target = nullptr;
+    weaponController = nullptr;
+    patrolPoints.clear();
 }
 
 void AIShooterController::OnUpdate() {
-    if (auto health = GetComponent<HealthController>(); health && health->isDead()) return;
+    if (!health_) health_ = GetComponent<HealthController>();
+    if (health_.alive() && health_->isDead()) return;
     if (auto ragdoll = GetComponent<Ragdoll>(); ragdoll && ragdoll->isActive()) return;
     if (!target) {
         if (auto player = GameObject::FindWithTag("Player")) target = player;
     }
+    if (coverTime > 0 && health_.alive() && !hitListener_)
+        hitListener_ = health_->onReceiveDamage.AddListener([this](const DamageRecord&) {
+            if (coverLeft_ <= 0) cover_ = Vector3(Mathf::Infinity, 0, 0);
+            coverLeft_ = coverTime;
+        });
     sees_ = CanSeeTarget();
-    if (!sees_) return;
     GameObject* t = Target();
+    if (sees_) alerted_ = true;
+    if (coverLeft_ > 0 && t) {
+        coverLeft_ -= Time::deltaTime();
+        if (cover_.x == Mathf::Infinity &&
+            !FindCover(t->transform().position() + Vector3::up() * eyeHeight, cover_))
+            coverLeft_ = 0;  // nowhere to hide: it fights on
+        if (coverLeft_ > 0) {
+            MoveTowards(cover_, Mathf::Infinity);
+            return;
+        }
+    }
+    if (!alerted_ || !t) {
+        Patrol();
+        return;
+    }
+    if (!sees_) {
+        // Out of sight: it hunts the target through the streets.
+        if (!t->activeInHierarchy()) return;
+        const Vector3 flat = t->transform().position() - transform().position();
+        if (Vector3(flat.x, 0, flat.z).sqrMagnitude() > 1e-6f && !path_.corners.empty() &&
+            corner_ < path_.corners.size()) {
+            Vector3 way = path_.corners[corner_] - transform().position();
+            way.y = 0;
+            if (way.sqrMagnitude() > 1e-6f) transform().setRotation(Quaternion::LookRotation(way));
+        }
+        MoveTowards(t->transform().position(), Mathf::Infinity);
+        return;
+    }
     const Vector3 me = transform().position(), there = t->transform().position();
     Vector3 flat = there - me;
     flat.y = 0;
     if (flat.sqrMagnitude() > 1e-6f) transform().setRotation(Quaternion::LookRotation(flat));
     const float dist = flat.magnitude();
-    if (dist > fightDistance) MoveTowards(there, dist - fightDistance);
+    if (dist > fightDistance) {
+        MoveTowards(there, dist - fightDistance);
+    } else if (dist < fightDistance * 0.5f && dist > 1e-3f) {
+        // Too close: it backs off along the mesh, facing the target.
+        const float back = fightDistance * 0.5f - dist;
+        Vector3 away = me - flat / dist * (back + 0.5f);
+        NavMeshHit edge;
+        if (NavMesh::Raycast(me, away, edge)) away = edge.position;
+        MoveTowards(away, back);
+    }
     if (!weaponController.alive()) return;
     if (auto th = t->GetComponent<HealthController>(); th && th->isDead()) return;
     // Aim at the chest with a seeded error of up to `inaccuracy` degrees.
@@ -591,5 +718,8 @@ VYK_REGISTER_AS(AIShooterController, host::AIShooterController, "AIShooterContro
         .field("eyeHeight", &A::eyeHeight)
         .field("seed", &A::seed)
         .field("maxHealth", &A::maxHealth)
+        .field("patrolPoints", &A::patrolPoints)
+        .field("coverTime", &A::coverTime)
+        .field("coverRange", &A::coverRange)
         .handler("SetMaxHealth", &A::SetMaxHealth);
 }

@@ -1,0 +1,127 @@
+// The bot of scripts: it plays the player with the player's own controls.
+//
+//   goto T [within D] [timeout S]   aim T
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "app/scenario/scenario.h"
+#include "host/character.h"
+#include "host/navigation.h"
+#include "host/physics.h"
+#include "host/shooter.h"
+#include "host/time.h"
+#include "runtime/input.h"
+
+namespace app {
+namespace {
+
+std::string Place(const host::Vector3& p) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", double(p.x), double(p.y), double(p.z));
+    return buf;
+}
+
+float Flat(const host::Vector3& a, const host::Vector3& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+host::GameObject& Player(ScenarioContext& s) {
+    auto player = host::GameObject::FindWithTag("Player");
+    if (!player) s.Error("no object is tagged Player");
+    return *player;
+}
+
+// Where to aim at an object: the middle of its colliders, else its position.
+host::Vector3 AimPoint(host::GameObject& g) {
+    if (auto c = g.GetComponentInChildren<host::Collider>()) return c->bounds().center;
+    return g.transform().position();
+}
+
+// Turns the player's heading: the camera's when there is one, else the player's own.
+void Face(host::GameObject& player, const host::Vector3& towards) {
+    host::Vector3 d = towards - player.transform().position();
+    d.y = 0;
+    if (d.sqrMagnitude() < 1e-6f) return;
+    if (auto camera = host::GameObject::FindObjectOfType<host::ThirdPersonCamera>())
+        camera->yaw = std::atan2(d.x, d.z) * host::Mathf::Rad2Deg;
+    else
+        player.transform().setRotation(host::Quaternion::LookRotation(d));
+}
+
+// `goto T [within D] [timeout S]`: the player walks to T along the navigation mesh, holding
+// Forward with the heading turned to the next corner of its path (D 1, S 30 by default). It
+// fails, saying where it stands, when the time is up or it makes no headway for 3 seconds.
+ScenarioCommand gotoCommand("goto", [](ScenarioContext& s) {
+    s.ArgCount(1, 5);
+    if (s.count() % 2 == 0) s.Error("within and timeout each take a number");
+    host::GameObject& target = s.Object(0);
+    double within = 1, timeout = 30;
+    for (size_t i = 1; i + 1 < s.count(); i += 2) {
+        const size_t key = s.Choice(i, {"within", "timeout"});
+        const double v = s.Number(i + 1);
+        if (v <= 0) s.Error("a number above 0 after " + std::string(key ? "timeout" : "within"));
+        (key ? timeout : within) = v;
+    }
+    host::GameObject& player = Player(s);
+    runtime::InputState& input = runtime::InputState::Of(s.game());
+    host::NavMeshPath path;
+    size_t corner = 1;
+    double elapsed = 0, repath = 0, sinceBest = 0;
+    float best = host::Mathf::Infinity;
+    auto release = [&] { input.SetHeld("Forward", false); };
+    while (true) {
+        const host::Vector3 me = player.transform().position();
+        const host::Vector3 goal = target.transform().position();
+        const float left = Flat(me, goal);
+        if (left <= within) break;
+        if (elapsed >= timeout || sinceBest >= 3) {
+            release();
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "stuck at %s, %.2f from it, after %.1f s",
+                          Place(me).c_str(), double(left), elapsed);
+            s.Fail("reach " + Place(goal) + " within " + std::to_string(within).substr(0, 4), buf);
+        }
+        if (repath <= 0) {
+            if (!host::NavMesh::CalculatePath(me, goal, path)) path.corners.clear();
+            corner = 1;
+            repath = 0.5;
+        }
+        while (corner < path.corners.size() && Flat(me, path.corners[corner]) < 0.3f) ++corner;
+        Face(player, corner < path.corners.size() ? path.corners[corner] : goal);
+        input.SetHeld("Forward", true);
+        s.RunFrames(1);
+        const double dt = host::Time::deltaTime();
+        elapsed += dt;
+        repath -= dt;
+        if (left < best - 0.1f) {
+            best = left;
+            sinceBest = 0;
+        } else {
+            sinceBest += dt;
+        }
+    }
+    release();
+    // One frame for the controller to see the control let go.
+    s.RunFrames(1);
+});
+
+// `aim T`: the camera turns so that the player aims at the middle of T.
+ScenarioCommand aimCommand("aim", [](ScenarioContext& s) {
+    s.ArgCount(1);
+    host::GameObject& target = s.Object(0);
+    host::GameObject& player = Player(s);
+    const host::Vector3 at = AimPoint(target);
+    if (auto camera = host::GameObject::FindObjectOfType<host::ThirdPersonCamera>()) {
+        camera->LookAt(at);
+        return;
+    }
+    auto shooter = player.GetComponent<host::ShooterManager>();
+    if (!shooter) s.Error("the player has neither a ThirdPersonCamera nor a ShooterManager");
+    const host::Vector3 eye = player.transform().position() + host::Vector3::up() * 1.6f;
+    shooter->SetAimRay(eye, (at - eye).normalized());
+    Face(player, at);
+});
+
+}  // namespace
+}  // namespace app
