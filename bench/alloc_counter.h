@@ -31,4 +31,18 @@ class AllocationRegion {
     bool open_ = true;
 };
 
+// Runs `step` once for every iteration of a benchmark's state; the heap allocations it made per
+// run.
+template <class State, class Step>
+double AllocationsPerRun(State& state, Step&& step) {
+    uint64_t allocations = 0, runs = 0;
+    for (auto _ : state) {
+        AllocationRegion region;
+        step();
+        allocations += region.End();
+        ++runs;
+    }
+    return runs ? double(allocations) / double(runs) : 0;
+}
+
 }  // namespace vykbench

@@ -110,28 +110,18 @@ class Fight {
 
 void BM_CombatFrame(benchmark::State& state) {
     Fight fight;
-    uint64_t allocations = 0, frames = 0;
-    for (auto _ : state) {
-        vykbench::AllocationRegion region;
-        fight.world().Frame();
-        allocations += region.End();
-        ++frames;
-    }
-    state.counters["allocs/frame"] = double(allocations) / double(frames);
+    const double allocationsPerRun =
+        vykbench::AllocationsPerRun(state, [&] { fight.world().Frame(); });
+    state.counters["allocs/frame"] = allocationsPerRun;
     state.counters["seeing"] = fight.seeing();
 }
 BENCHMARK(BM_CombatFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_CombatKits(benchmark::State& state) {
     Fight fight;
-    uint64_t allocations = 0, frames = 0;
-    for (auto _ : state) {
-        vykbench::AllocationRegion region;
-        fight.UpdateKits();
-        allocations += region.End();
-        ++frames;
-    }
-    state.counters["allocs/frame"] = double(allocations) / double(frames);
+    const double allocationsPerRun =
+        vykbench::AllocationsPerRun(state, [&] { fight.UpdateKits(); });
+    state.counters["allocs/frame"] = allocationsPerRun;
 }
 BENCHMARK(BM_CombatKits)->Unit(benchmark::kMicrosecond);
 
@@ -157,15 +147,11 @@ void BM_PoolTake(benchmark::State& state) {
         ->GetComponent<host::PoolObject>()
         ->ReturnToPool();
     world.Frame();
-    uint64_t allocations = 0, takes = 0;
-    for (auto _ : state) {
-        vykbench::AllocationRegion region;
+    const double allocationsPerRun = vykbench::AllocationsPerRun(state, [&] {
         auto copy = pools->Spawn(spark, Vector3(1, 2, 3), host::Quaternion());
         pools->Return(*copy);
-        allocations += region.End();
-        ++takes;
-    }
-    state.counters["allocs/take"] = double(allocations) / double(takes);
+    });
+    state.counters["allocs/take"] = allocationsPerRun;
 }
 BENCHMARK(BM_PoolTake);
 
@@ -177,15 +163,11 @@ void BM_SetActiveToggle(benchmark::State& state) {
     auto go = GameObject::Create("Spark");
     go->AddComponent<host::PoolObject>();
     go->SetActive(false);
-    uint64_t allocations = 0, takes = 0;
-    for (auto _ : state) {
-        vykbench::AllocationRegion region;
+    const double allocationsPerRun = vykbench::AllocationsPerRun(state, [&] {
         go->SetActive(true);
         go->SetActive(false);
-        allocations += region.End();
-        ++takes;
-    }
-    state.counters["allocs/toggle"] = double(allocations) / double(takes);
+    });
+    state.counters["allocs/toggle"] = allocationsPerRun;
 }
 BENCHMARK(BM_SetActiveToggle);
 

@@ -35,16 +35,12 @@ void BM_ParticleUpdate(benchmark::State& state) {
     ps->Play();
     const float dt = 1.0f / 60;
     for (int i = 0; i < 150; ++i) ps->Simulate(dt);
-    uint64_t allocations = 0, updates = 0;
-    for (auto _ : state) {
-        vykbench::AllocationRegion region;
+    const double allocationsPerRun = vykbench::AllocationsPerRun(state, [&] {
         ps->Simulate(dt);
-        allocations += region.End();
-        ++updates;
         benchmark::DoNotOptimize(ps->particles());
-    }
+    });
     state.counters["live"] = double(ps->particleCount());
-    state.counters["allocs_per_update"] = updates ? double(allocations) / double(updates) : 0;
+    state.counters["allocs_per_update"] = allocationsPerRun;
 }
 BENCHMARK(BM_ParticleUpdate)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -100,18 +96,12 @@ void BM_AnimatorWalkFrame(benchmark::State& state) {
         a->SetBool("Walk", true);  // added to an active object: it was created before its fields
     }
     for (int i = 0; i < 120; ++i) world.Frame();
-    uint64_t allocations = 0, frames = 0;
-    for (auto _ : state) {
-        vykbench::AllocationRegion region;
-        world.Frame();
-        allocations += region.End();
-        ++frames;
-    }
+    const double allocationsPerRun = vykbench::AllocationsPerRun(state, [&] { world.Frame(); });
     uint64_t steps = 0;
     for (const auto& f : feet) steps += f->steps;
     benchmark::DoNotOptimize(steps);
-    state.counters["steps_per_frame"] = frames ? double(steps) / double(frames + 120) : 0;
-    state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0;
+    state.counters["steps_per_frame"] = double(steps) / double(state.iterations() + 120);
+    state.counters["allocs_per_frame"] = allocationsPerRun;
 }
 BENCHMARK(BM_AnimatorWalkFrame)->Unit(benchmark::kMicrosecond);
 

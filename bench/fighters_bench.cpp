@@ -134,14 +134,8 @@ class Streets {
 
 void BM_FightersFrame(benchmark::State& state) {
     Streets streets;
-    uint64_t allocations = 0, frames = 0;
-    for (auto _ : state) {
-        vykbench::AllocationRegion region;
-        streets.Frame();
-        allocations += region.End();
-        ++frames;
-    }
-    state.counters["allocs/frame"] = double(allocations) / double(frames);
+    const double allocationsPerRun = vykbench::AllocationsPerRun(state, [&] { streets.Frame(); });
+    state.counters["allocs/frame"] = allocationsPerRun;
     state.counters["seeing"] = streets.seeing();
     state.counters["chasing"] = streets.chasing();
 }
@@ -149,14 +143,9 @@ BENCHMARK(BM_FightersFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_FightersKits(benchmark::State& state) {
     Streets streets;
-    uint64_t allocations = 0, frames = 0;
-    for (auto _ : state) {
-        vykbench::AllocationRegion region;
-        streets.UpdateKits();
-        allocations += region.End();
-        ++frames;
-    }
-    state.counters["allocs/frame"] = double(allocations) / double(frames);
+    const double allocationsPerRun =
+        vykbench::AllocationsPerRun(state, [&] { streets.UpdateKits(); });
+    state.counters["allocs/frame"] = allocationsPerRun;
 }
 BENCHMARK(BM_FightersKits)->Unit(benchmark::kMicrosecond);
 

@@ -44,17 +44,11 @@ void BM_ProjectilesInFlight(benchmark::State& state) {
         flying.push_back(p);
     }
     for (int i = 0; i < 10; ++i) world.Frame();
-    uint64_t allocations = 0, frames = 0;
-    for (auto _ : state) {
-        vykbench::AllocationRegion region;
-        world.Frame();
-        allocations += region.End();
-        ++frames;
-    }
+    const double allocationsPerRun = vykbench::AllocationsPerRun(state, [&] { world.Frame(); });
     int hit = 0;
     for (const auto& p : flying) hit += p->collided() || p->outOfDistance();
     state.counters["stopped"] = hit;
-    state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0;
+    state.counters["allocs_per_frame"] = allocationsPerRun;
 }
 BENCHMARK(BM_ProjectilesInFlight)->Arg(200)->Unit(benchmark::kMicrosecond);
 
