@@ -26,10 +26,18 @@ const std::vector<KeyBinding>& KeyBindings() {
         {SDL_SCANCODE_E, ControlKind::Tap, "Enter", "E"},
         {SDL_SCANCODE_R, ControlKind::Tap, "Reload", "R"},
         {SDL_SCANCODE_C, ControlKind::Tap, "Crouch", "C"},
-        {SDL_SCANCODE_1, ControlKind::Tap, "Attack1", "1"},
-        {SDL_SCANCODE_2, ControlKind::Tap, "Attack2", "2"},
-        {SDL_SCANCODE_3, ControlKind::Tap, "Attack3", "3"},
-        {SDL_SCANCODE_Q, ControlKind::Tap, "Attack1", "Q"},
+        // The power characters' five attacks, as their power buttons tap them.
+        {SDL_SCANCODE_1, ControlKind::Tap, "H", "1"},
+        {SDL_SCANCODE_2, ControlKind::Tap, "U", "2"},
+        {SDL_SCANCODE_3, ControlKind::Tap, "L", "3"},
+        {SDL_SCANCODE_4, ControlKind::Tap, "K", "4"},
+        {SDL_SCANCODE_5, ControlKind::Tap, "O", "5"},
+        // The tank's guns: fire, and the next gun.
+        {SDL_SCANCODE_T, ControlKind::Hold, "Fire1", "T"},
+        {SDL_SCANCODE_G, ControlKind::Hold, "Fire2", "G"},
+        // The helicopter turns on the spot.
+        {SDL_SCANCODE_Q, ControlKind::Hold, "YawLeft", "Q"},
+        {SDL_SCANCODE_Y, ControlKind::Hold, "YawRight", "Y"},
     };
     return table;
 }
