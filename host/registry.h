@@ -135,6 +135,10 @@ struct TypeInfo {
     // What is wrong with a component's data once a scene file has set its fields, as (field
     // path, problem) pairs; the loader reports each as an error of the file. May be empty.
     std::function<std::vector<std::pair<std::string, std::string>>(const Component&)> check;
+    // What the game's rules need of a component's data but can do without, as (field path,
+    // what is missing) pairs: `vyk check` names each, while a scene with them still loads and
+    // the component does what its rules say for that case. May be empty.
+    std::function<std::vector<std::pair<std::string, std::string>>(const Component&)> needs;
 
     const FieldInfo* FindField(std::string_view n) const;
     // Handlers with that name (overloads differ by argument).
@@ -361,6 +365,13 @@ class TypeBuilder {
     TypeBuilder& check(std::vector<std::pair<std::string, std::string>> (C::*m)() const) {
         static_assert(std::is_base_of_v<C, T>);
         t_.check = [m](const Component& c) { return (static_cast<const T&>(c).*m)(); };
+        return *this;
+    }
+    // What the type's rules need of its data (see TypeInfo::needs).
+    template <class C>
+    TypeBuilder& needs(std::vector<std::pair<std::string, std::string>> (C::*m)() const) {
+        static_assert(std::is_base_of_v<C, T>);
+        t_.needs = [m](const Component& c) { return (static_cast<const T&>(c).*m)(); };
         return *this;
     }
     // The class's static instance, for scripts (`Type.instance.field`).

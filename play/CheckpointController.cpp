@@ -42,9 +42,21 @@ void CheckpointController::LeaveCurrent() {
     subscription_ = 0;
 }
 
+std::vector<std::pair<std::string, std::string>> CheckpointController::Needs() const {
+    if (CheckpointsList.empty())
+        return {{"CheckpointsList", "no checkpoints: the course shows none"}};
+    std::vector<std::pair<std::string, std::string>> needs;
+    for (size_t i = 0; i < CheckpointsList.size(); ++i)
+        if (!CheckpointsList[i])
+            needs.push_back({"CheckpointsList[" + std::to_string(i) + "]",
+                             "no checkpoint: the course stops here"});
+    return needs;
+}
+
 }  // namespace vyk
 
 VYK_REGISTER_AS(CheckpointController, vyk::CheckpointController, "CheckpointController") {
     VYK_FIELDS(type, CheckpointsList, CurrentCheckpoint, CheckpointId);
+    type.needs(&vyk::CheckpointController::Needs);
     VYK_HANDLERS(type, CheckpointActivated);
 }

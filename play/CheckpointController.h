@@ -1,5 +1,6 @@
 #pragma once
 // A checkpoint course: one checkpoint shown at a time, each passed once, strictly forward.
+#include <utility>
 #include <vector>
 
 #include "host/object.h"
@@ -18,6 +19,8 @@ class CheckpointController : public host::Component {
     void SetCurrentCheckpoint(host::Ref<Checkpoint> checkpoint);
     void CheckpointActivated();
     void OnReleased() override;
+    // What the scene leaves out that the rules need (`vyk check` names it).
+    std::vector<std::pair<std::string, std::string>> Needs() const;
 
   private:
     void LeaveCurrent();

@@ -18,8 +18,14 @@ void GameOver::OnTriggerEnter(host::Collider& other) {
     }
 }
 
+std::vector<std::pair<std::string, std::string>> GameOver::Needs() const {
+    if (tags.empty()) return {{"tags", "no tags: nothing that enters the volume ends the level"}};
+    return {};
+}
+
 }  // namespace vyk
 
 VYK_REGISTER_AS(GameOver, vyk::GameOver, "GameOver") {
     VYK_FIELDS(type, tags);
+    type.needs(&vyk::GameOver::Needs);
 }

@@ -2,6 +2,7 @@
 // A forbidden volume (water, a failure zone): anything with one of its tags ends the level with
 // a splash, once for every matching entry of the list.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/object.h"
@@ -13,6 +14,8 @@ class GameOver : public host::Component {
     std::vector<std::string> tags;
 
     void OnTriggerEnter(host::Collider& other) override;
+    // What the scene leaves out that the rules need (`vyk check` names it).
+    std::vector<std::pair<std::string, std::string>> Needs() const;
 };
 
 }  // namespace vyk

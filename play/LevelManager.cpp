@@ -11,8 +11,13 @@ void LevelManager::OnStart() {
                       [](int level) { Preferences::Instance().setLevel(level); });
 }
 
+std::vector<std::pair<std::string, std::string>> LevelManager::Needs() const {
+    return LevelObjectNeeds(Levels, isTesting, TestLevel);
+}
+
 }  // namespace vyk
 
 VYK_REGISTER_AS(LevelManager, vyk::LevelManager, "LevelManager") {
     VYK_FIELDS(type, Levels, isTesting, TestLevel);
+    type.needs(&vyk::LevelManager::Needs);
 }

@@ -11,8 +11,13 @@ void StuntLevelManager::OnStart() {
                       [](int level) { Preferences::Instance().setStuntlevels(level); });
 }
 
+std::vector<std::pair<std::string, std::string>> StuntLevelManager::Needs() const {
+    return LevelObjectNeeds(Levels, isTesting, TestLevel);
+}
+
 }  // namespace vyk
 
 VYK_REGISTER_AS(StuntLevelManager, vyk::StuntLevelManager, "StuntLevelManager") {
     VYK_FIELDS(type, Levels, isTesting, TestLevel);
+    type.needs(&vyk::StuntLevelManager::Needs);
 }

@@ -121,6 +121,21 @@ class Builder {
                          list[k].type->name + "." + field + ": " + problem);
             }
         }
+        // What the game's rules need but can do without: only a check asks.
+        if (env_.needs) {
+            for (size_t i = 0; i < n; ++i) {
+                const auto& list = doc_.objects[i].components;
+                for (size_t k = 0; k < list.size(); ++k) {
+                    Component* c = comps_[compStart_[i] + k].get();
+                    if (!c || !list[k].type->needs) continue;
+                    for (const auto& [field, missing] : list[k].type->needs(*c))
+                        env_.needs->push_back(
+                            {doc_.FileOf(doc_.objects[i].file), list[k].line,
+                             doc_.PathOf(int32_t(i)) + ": " + list[k].type->name + "." + field +
+                                 ": " + missing});
+                }
+            }
+        }
         std::vector<Ref<GameObject>> roots;
         for (size_t i = 0; i < n; ++i)
             if (doc_.objects[i].parent < 0) roots.push_back(objs_[i]);

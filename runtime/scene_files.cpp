@@ -185,10 +185,11 @@ struct Library : std::enable_shared_from_this<Library> {
         return e;
     }
 
-    std::vector<host::Ref<host::GameObject>> Build(const CDoc& doc,
-                                                   std::vector<Problem>& problems) {
+    std::vector<host::Ref<host::GameObject>> Build(const CDoc& doc, std::vector<Problem>& problems,
+                                                   std::vector<Problem>* needs = nullptr) {
         scene::BuildEnv env;
         env.templateFor = [this](std::string_view name) { return TemplateFor(name); };
+        env.needs = needs;
         return scene::Build(doc, env, problems);
     }
 
@@ -312,13 +313,15 @@ SceneLibrary::CheckReport SceneLibrary::Check() {
     Lifecycle::Hold hold;
     auto check = [&](bool isTemplate, const std::string& name) {
         auto& e = impl_->Get(isTemplate, name);
-        std::vector<Problem> problems = e.problems;
+        std::vector<Problem> problems = e.problems, needs;
         try {
-            for (auto& root : impl_->Build(*e.doc, problems))
+            for (auto& root : impl_->Build(*e.doc, problems, &needs))
                 host::GameObject::DestroyImmediate(root);
         } catch (const std::exception& ex) {
             problems.push_back({e.doc->file, 0, std::string("building failed: ") + ex.what()});
         }
+        // A file that does not build has no needs worth naming yet.
+        if (problems.size() == e.problems.size()) problems.insert(problems.end(), needs.begin(), needs.end());
         for (const Problem& p : problems) report.errors.push_back(p.Text());
     };
     for (const auto& s : sceneNames) check(false, s);

@@ -134,6 +134,9 @@ void Compile(const std::string& file, std::string_view text, bool isTemplate, co
 
 struct BuildEnv {
     std::function<host::Template(std::string_view)> templateFor;
+    // Where to note what components need of their data but can do without (TypeInfo::needs);
+    // null: not asked (a load in play).
+    std::vector<Problem>* needs = nullptr;
 };
 
 // Builds a copy of the doc's objects in the current World, whose lifecycle must be held. On

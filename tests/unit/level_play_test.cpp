@@ -2,6 +2,8 @@
 // settings, the story countdown, the end of a level and the ways out, checkpoint courses.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "data/Preferences.h"
 #include "flow/GunSelection.h"
 #include "host/animation.h"
@@ -21,6 +23,7 @@
 #include "play/MissionFailed.h"
 #include "play/StuntLevelManager.h"
 #include "play/StuntsFinishing.h"
+#include "runtime/scene_files.h"
 #include "world_fixture.h"
 
 using namespace host;
@@ -433,4 +436,38 @@ TEST_F(LevelPlay, AnEmptyCourseShowsNothingAndAGoneManagerIsSafe) {
     GameObject::Create("Finish")->AddComponent<LevelComplete>()->OnTriggerEnter(*Visitor("Player"));
     GameObject::Create("Water")->AddComponent<GameOver>()->tags = {"Player"};
     world().Frame();
+}
+
+// ---- what the scene leaves out ------------------------------------------------------------------
+
+TEST_F(LevelPlay, AMissingPartOfALevelLoadsAndTheCheckNamesIt) {
+    const std::string dir = ::testing::TempDir() + "level_needs";
+    std::filesystem::create_directories(dir);
+    runtime::SceneLibrary lib(dir);
+    lib.SetText("Start.json", R"({"objects": [
+        {"name": "Water", "components": [{"type": "GameOver"}]},
+        {"name": "Course", "components": [{"type": "CheckpointController"}]},
+        {"name": "Levels", "components": [{"type": "LevelManager", "isTesting": true, "TestLevel": 3}]},
+        {"name": "Fine", "components": [{"type": "GameOver", "tags": ["Player"]}]}
+    ]})");
+    const auto report = lib.Check();
+    ASSERT_EQ(report.errors.size(), 4u);
+    const char* expected[] = {
+        "Start.json:2: /Water: GameOver.tags: no tags: nothing that enters the volume ends the "
+        "level",
+        "Start.json:3: /Course: CheckpointController.CheckpointsList: no checkpoints: the course "
+        "shows none",
+        "Start.json:4: /Levels: LevelManager.Levels: no level objects: no level is switched on, "
+        "and Next unlocks nothing",
+        "Start.json:4: /Levels: LevelManager.TestLevel: no level object 3 to test",
+    };
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NE(report.errors[i].find(expected[i]), std::string::npos) << report.errors[i];
+    // In play the same scene loads, and its parts do what they do without the data.
+    runtime::World w;
+    w.SetSceneSource(lib.Source());
+    w.Boot();
+    w.RunFrames(2);
+    EXPECT_TRUE(GameObject::Find("Water"));
+    EXPECT_EQ(Preferences::Instance().Level(), 3);
 }
