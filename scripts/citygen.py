@@ -404,8 +404,23 @@ def canvas():
         id="enemyCount"))
     hud.add(rect("Minimap", (0, 0), (0, 0), (190, 190), (340, 340),
                  [comp("Image", color="#1b2430c0"), comp("Minimap", range=90)], id="minimap"))
-    hud.add(rect("Foot Controls", (0, 0), (1, 1)))
-    hud.add(rect("Drive Controls", (0, 0), (1, 1), active=False))
+    foot = hud.add(rect("Foot Controls", (0, 0), (1, 1)))
+    aim = foot.add(rect("Aim", (0, 0), (1, 1), id="aimCanvas"))
+    aim.add(rect("Crosshair", (0.5, 0.5), (0.5, 0.5), (0, 0), (36, 36), [
+        comp("Image", color="#ffffffc0", raycastTarget=False)]))
+    foot.add(button("Get In", "GET IN", (-220, 300), "CarSitting", (320, 110), target=SEATS,
+                    amin=(1, 0), active=False, id="getInBtn"))
+    drive = hud.add(rect("Drive Controls", (0, 0), (1, 1), active=False))
+    drive.add(button("Get Out", "GET OUT", (-220, -200), "CarOut", (320, 110), target=SEATS,
+                     amin=(1, 1), id="getOutBtn"))
+    # The pads the drive controls are read from (by name, while held).
+    for name, text, at, anchor in [("Left", "<", (150, 150), (0, 0)), ("Right", ">", (400, 150), (0, 0)),
+                                   ("Forward", "GO", (-150, 260), (1, 0)),
+                                   ("Backward", "REV", (-150, 110), (1, 0)),
+                                   ("Brake", "BRAKE", (-380, 110), (1, 0)),
+                                   ("Nitro", "NITRO", (-380, 260), (1, 0))]:
+        pad = drive.add(rect(name, anchor, anchor, at, (200, 120), [comp("Image", color="#ffffff50")]))
+        pad.add(label("Label", text, 44))
     hud.add(rect("Tank Controls", (0, 0), (1, 1), active=False))
     hud.add(rect("Tank Controls New", (0, 0), (1, 1), active=False))
     buy = hud.add(rect("Car Buy", (0.5, 0), (0.5, 0), (0, 160), (700, 150),
@@ -485,7 +500,9 @@ def level_play(top):
     top.append(rigs)
     for name, on in [("TPS Camera", True), ("Shooters", True), ("Drive Camera", False),
                      ("Tank Camera", False), ("Tank Camera New", False)]:
-        rigs.add(Obj(name, active=None if on else False))
+        rig = rigs.add(Obj(name, active=None if on else False))
+        if name == "Drive Camera":
+            rig.components = [comp("CarCamera", distance=7, height=2.6)]
     starts = Obj("Start Points")
     top.append(starts)
     starts.add(Obj("Hunt Start", position=(0, 0.2, -35)))
@@ -538,7 +555,7 @@ def level_play(top):
     stunt_root.add(Obj("Car Stand", active=False, position=(0, 0.2, -HALF - 250)))
 
     top.append(Obj("SiitingCar", components=[comp(
-        "SiitingCar", drivecam=ref("/Rigs/Drive Camera"), shooters=ref("/Rigs/Shooters"),
+        "SiitingCar", drivecam=ref("/Rigs/Drive Camera"), shooters=ref("/Characters"),
         tpscam=ref("/Rigs/TPS Camera"), pnWait=ref("#wait"),
         drivecanvas=ref("/GameCanvas/HUD/Drive Controls"), characters=ref("/Characters"),
         characterpoint=ref("/Start Points/Hunt Start"), ecounter=ref("#enemyCounter"),
@@ -585,6 +602,18 @@ def level_play(top):
                       components=[shape("Box", "#262626")]))
         rider.add(Obj("Rider", position=(0, 1.3, 0), scale=(0.5, 0.9, 0.4),
                       components=[shape("Box", colour)]))
+
+
+CAR_COLOURS = ["#c0392b", "#2e6fb0", "#f2f2f2", "#1d1d1f", "#3d8a3a", "#e2b13c", "#8a3d8a"]
+
+
+def street_car(n, at, yaw=0):
+    """A drivable car parked on a street, its entry bound to the get-in and get-out buttons."""
+    entry = {"components": [{"type": "DriveVehicle", "button": ref("#getInBtn"),
+                             "AimCanvas": ref("#aimCanvas"), "Caroutbutton": ref("#getOutBtn")}]}
+    body = {"components": [{"type": "ShapeRenderer", "color": CAR_COLOURS[n % len(CAR_COLOURS)]}]}
+    return Obj("Car %d" % (n + 1), "Car", position=at, rotation=(0, yaw, 0) if yaw else None,
+               overrides=json.dumps({"Entry": entry, "Body": body}, separators=(", ", ": ")))
 
 
 def build(rng):
@@ -798,7 +827,9 @@ def build(rng):
     cars = spots.add(Obj("Cars"))
     for n in range(16):
         k, j = rng.randrange(1, NX), rng.randrange(NZ)
-        cars.add(Obj("Car %d" % (n + 1), position=(street(k) + STREET / 4, 0, centre(j) + rng.uniform(-18, 18))))
+        cars.add(street_car(n, (street(k) + STREET / 4, 0.2, centre(j) + rng.uniform(-18, 18))))
+    # One parked beside the free roam start.
+    cars.add(street_car(16, (-35 + 8, 0.2, 3.5), 90))
     spots.add(Obj("Tank", position=(centre(0) - 6, 0, -HALF - 60)))
     spots.add(Obj("Helicopter", position=(x0 - 30, 0.5, z0 - 30)))
     pads = spots.add(Obj("Helipads"))
