@@ -410,6 +410,8 @@ def canvas():
         comp("Image", color="#ffffffc0", raycastTarget=False)]))
     foot.add(button("Get In", "GET IN", (-220, 300), "CarSitting", (320, 110), target=SEATS,
                     amin=(1, 0), active=False, id="getInBtn"))
+    foot.add(button("Tank In", "TANK", (-220, 440), "RCTankSitting", (320, 110), target=SEATS,
+                    amin=(1, 0), active=False, id="tankInBtn"))
     drive = hud.add(rect("Drive Controls", (0, 0), (1, 1), active=False))
     drive.add(button("Get Out", "GET OUT", (-220, -200), "CarOut", (320, 110), target=SEATS,
                      amin=(1, 1), id="getOutBtn"))
@@ -421,7 +423,11 @@ def canvas():
                                    ("Nitro", "NITRO", (-380, 260), (1, 0))]:
         pad = drive.add(rect(name, anchor, anchor, at, (200, 120), [comp("Image", color="#ffffff50")]))
         pad.add(label("Label", text, 44))
-    hud.add(rect("Tank Controls", (0, 0), (1, 1), active=False))
+    tank = hud.add(rect("Tank Controls", (0, 0), (1, 1), active=False))
+    tank.add(button("Get Out", "GET OUT", (-220, -200), "RCTankOut", (320, 110), target=SEATS,
+                    amin=(1, 1), active=False, id="tankOutBtn"))
+    tank.add(button("Fire", "FIRE", (-200, 200), "FireButton", (240, 240), colour="#d8342c",
+                    target=ref("/Spots/Tank", "TankWeapon"), amin=(1, 0)))
     hud.add(rect("Tank Controls New", (0, 0), (1, 1), active=False))
     buy = hud.add(rect("Car Buy", (0.5, 0), (0.5, 0), (0, 160), (700, 150),
                        [comp("Image", color="#000000b0")], active=False))
@@ -830,7 +836,10 @@ def build(rng):
         cars.add(street_car(n, (street(k) + STREET / 4, 0.2, centre(j) + rng.uniform(-18, 18))))
     # One parked beside the free roam start.
     cars.add(street_car(16, (-35 + 8, 0.2, 3.5), 90))
-    spots.add(Obj("Tank", position=(centre(0) - 6, 0, -HALF - 60)))
+    spots.add(Obj("Tank", "Tank", position=(centre(0) - 6, 0.2, -HALF - 60), overrides=json.dumps(
+        {"Entry": {"components": [{"type": "DriveTank", "TankIn": ref("#tankInBtn", "Button"),
+                                   "TankOut": ref("#tankOutBtn", "Button"),
+                                   "Aimcanvas": ref("#aimCanvas")}]}}, separators=(", ", ": "))))
     spots.add(Obj("Helicopter", position=(x0 - 30, 0.5, z0 - 30)))
     pads = spots.add(Obj("Helipads"))
     pads.add(Obj("Helipad 1", "Helipad", position=(x0 - 30, 0.2, z0 - 30)))
