@@ -429,10 +429,11 @@ def canvas():
     tank.add(button("Fire", "FIRE", (-200, 200), "FireButton", (240, 240), colour="#d8342c",
                     target=ref("/Spots/Tank", "TankWeapon"), amin=(1, 0)))
     hud.add(rect("Tank Controls New", (0, 0), (1, 1), active=False))
-    buy = hud.add(rect("Car Buy", (0.5, 0), (0.5, 0), (0, 160), (700, 150),
-                       [comp("Image", color="#000000b0")], active=False))
-    buy.add(button("Buy", "BUY", (-170, 0), None, (300, 100), id="carBuyBtn"))
-    buy.add(button("Cash Pack", "CASH", (170, 0), None, (300, 100), id="carCashBtn"))
+    # The car-for-sale offer: its buttons show while the player stands at a car for sale.
+    buy = hud.add(rect("Car Buy", (0.5, 0), (0.5, 0), (0, 160), (700, 150)))
+    # The seats listen to these two buttons themselves.
+    buy.add(button("Buy", "BUY", (-170, 0), None, (300, 100), active=False, id="carBuyBtn"))
+    buy.add(button("Cash Pack", "CASH", (170, 0), None, (300, 100), active=False, id="carCashBtn"))
     buy.add(rect("Price", (0.5, 1), (0.5, 1), (0, 40), (600, 70), [
         comp("Text", text="", fontSize=48, color="#ffffff", alignment="MiddleCenter")], id="carBuyText"))
     uber = hud.add(panel("Uber", "A PASSENGER NEEDS A RIDE", active=False, id="uberPanel"))
@@ -620,6 +621,23 @@ def street_car(n, at, yaw=0):
     body = {"components": [{"type": "ShapeRenderer", "color": CAR_COLOURS[n % len(CAR_COLOURS)]}]}
     return Obj("Car %d" % (n + 1), "Car", position=at, rotation=(0, yaw, 0) if yaw else None,
                overrides=json.dumps({"Entry": entry, "Body": body}, separators=(", ", ": ")))
+
+
+def sale_car(n, at, yaw, price):
+    """A car parked for sale: its drive entry off until it is bought, a sale volume around it."""
+    car = street_car(n + 20, at, yaw)
+    car.name = "Sale Car %d" % (n + 1)
+    overrides = json.loads(car.overrides)
+    overrides["Entry"]["active"] = False
+    car.overrides = json.dumps(overrides, separators=(", ", ": "))
+    car.add(Obj("Sale", components=[
+        box_collider(center=(0, 1, 0), size=(7, 2, 7), trigger=True),
+        comp("CarSelection", CarId=n + 11, CarPrice=price, CarTrigger=ref("."),
+             CarControll=ref(".."), DriveTrigger=ref("../Entry"), triggerobject=ref("./Sign"),
+             txtobject=ref("./Sign"))]))
+    sign = car.children[-1].add(Obj("Sign", position=(0, 2.6, 0)))
+    sign.add(Obj("Board", scale=(1.6, 0.5, 0.1), components=[shape("Box", "#f2b01e")]))
+    return car
 
 
 def build(rng):
@@ -836,6 +854,11 @@ def build(rng):
         cars.add(street_car(n, (street(k) + STREET / 4, 0.2, centre(j) + rng.uniform(-18, 18))))
     # One parked beside the free roam start.
     cars.add(street_car(16, (-35 + 8, 0.2, 3.5), 90))
+    # Cars parked for sale along the streets near the start, each with its price.
+    sale = spots.add(Obj("Cars For Sale"))
+    for n, (x, z, yaw, price) in enumerate([(-35 - 8, -3.5, 90, 1500), (-70 - 3.5, -20, 0, 3000),
+                                            (-70 + 3.5, 25, 180, 5000)]):
+        sale.add(sale_car(n, (x, 0.2, z), yaw, price))
     spots.add(Obj("Tank", "Tank", position=(centre(0) - 6, 0.2, -HALF - 60), overrides=json.dumps(
         {"Entry": {"components": [{"type": "DriveTank", "TankIn": ref("#tankInBtn", "Button"),
                                    "TankOut": ref("#tankOutBtn", "Button"),
