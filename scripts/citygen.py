@@ -478,6 +478,23 @@ def canvas():
     pop.add(rect("Text", (0.5, 0.5), (0.5, 0.5), (0, 0), (1200, 200), [
         comp("Text", text="Watch a video for free cash", fontSize=56, color="#ffffff",
              alignment="MiddleCenter")]))
+    # The question popup (the free-cash offer of a car for sale, the cash packs).
+    popup = ui.add(rect("Popup", (0, 0), (1, 1), components=[comp(
+        "MainMenuPopUp", headingText=ref("#popupHeading", "Text"),
+        instructionText=ref("#popupInstruction", "Text"), positiveButton=ref("#popupYes", "Button"),
+        negativeButton=ref("#popupNo", "Button"), Dialog=ref("#popupDialog"))]))
+    dialog = popup.add(rect("Dialog", (0, 0), (1, 1), components=[comp("Image", color="#000000b8")],
+                            active=False, id="popupDialog"))
+    box = dialog.add(rect("Box", (0.5, 0.5), (0.5, 0.5), (0, 0), (1040, 540),
+                          [comp("Image", color="#232c3ff7")]))
+    box.add(rect("Heading", (0.5, 1), (0.5, 1), (0, -70), (960, 90), [
+        comp("Text", text="", fontSize=60, color="#f2b01e", alignment="MiddleCenter")],
+        id="popupHeading"))
+    box.add(rect("Instruction", (0.5, 0.5), (0.5, 0.5), (0, 30), (960, 220), [
+        comp("Text", text="", fontSize=44, color="#ffffff", alignment="MiddleCenter")],
+        id="popupInstruction"))
+    box.add(button("Yes", "Yes", (-200, -190), None, (320, 100), id="popupYes"))
+    box.add(button("No", "No", (200, -190), None, (320, 100), colour="#8d99a6", id="popupNo"))
     ui.add(rect("Wait", (0, 0), (1, 1), components=[
         comp("Image", color="#000000", raycastTarget=False)], id="wait"))
     return ui
