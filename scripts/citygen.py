@@ -389,7 +389,10 @@ def panel(name, title, colour="#000000b0", **kw):
 
 def canvas():
     ui = Obj("GameCanvas", components=[comp("Canvas", referenceResolution=[1920, 1080])])
-    hud = ui.add(rect("HUD", (0, 0), (1, 1), id="hud"))
+    # The canvases the helicopter switches: walking 0 and 4, flying 1 and 2 (3 is left alone).
+    hud = ui.add(rect("HUD", (0, 0), (1, 1), id="hud", components=[comp("Controllers", Controlls=[
+        ref("/GameCanvas/HUD/Foot Controls"), ref("/GameCanvas/HUD/Heli Controls"),
+        ref("/GameCanvas/HUD/Heli Out"), ref("#minimap"), ref("#aimCanvas")])]))
     hud.add(button("Pause", "II", (-80, -70), "BtnPause", (110, 110), amin=(1, 1)))
     hud.add(button("Settings", "CONTROLS", (-330, -70), "SettingBtn", (320, 110), amin=(1, 1)))
     bg = hud.add(rect("Timer", (0.5, 1), (0.5, 1), (0, -70), (260, 100),
@@ -412,6 +415,20 @@ def canvas():
                     amin=(1, 0), active=False, id="getInBtn"))
     foot.add(button("Tank In", "TANK", (-220, 440), "RCTankSitting", (320, 110), target=SEATS,
                     amin=(1, 0), active=False, id="tankInBtn"))
+    foot.add(button("Heli In", "FLY", (-220, 580), None, (320, 110), amin=(1, 0), active=False,
+                    id="heliInBtn"))
+    # The flying controls and, apart, the get-out button (it only works on the ground).
+    fly = hud.add(rect("Heli Controls", (0, 0), (1, 1), active=False))
+    for name, text, at, anchor in [("Up", "UP", (-150, 260), (1, 0)), ("Down", "DOWN", (-150, 110), (1, 0)),
+                                   ("Forward", "^", (275, 300), (0, 0)), ("Backward", "v", (275, 100), (0, 0)),
+                                   ("Left", "<", (150, 200), (0, 0)), ("Right", ">", (400, 200), (0, 0)),
+                                   ("YawLeft", "TURN L", (-380, 260), (1, 0)),
+                                   ("YawRight", "TURN R", (-380, 110), (1, 0))]:
+        pad = fly.add(rect(name, anchor, anchor, at, (200, 120), [comp("Image", color="#ffffff50")]))
+        pad.add(label("Label", text, 40))
+    heli_out = hud.add(rect("Heli Out", (0, 0), (1, 1), active=False))
+    heli_out.add(button("Get Out", "GET OUT", (-220, -200), None, (320, 110), amin=(1, 1),
+                        active=False, id="heliOutBtn"))
     drive = hud.add(rect("Drive Controls", (0, 0), (1, 1), active=False))
     drive.add(button("Get Out", "GET OUT", (-220, -200), "CarOut", (320, 110), target=SEATS,
                      amin=(1, 1), id="getOutBtn"))
@@ -880,7 +897,9 @@ def build(rng):
         {"Entry": {"components": [{"type": "DriveTank", "TankIn": ref("#tankInBtn", "Button"),
                                    "TankOut": ref("#tankOutBtn", "Button"),
                                    "Aimcanvas": ref("#aimCanvas")}]}}, separators=(", ", ": "))))
-    spots.add(Obj("Helicopter", position=(x0 - 30, 0.5, z0 - 30)))
+    spots.add(Obj("Helicopter", "Helicopter", position=(x0 - 30, 0.55, z0 - 30), overrides=json.dumps(
+        {".": {"components": [{"type": "HelicopterInOut", "iIn": ref("#heliInBtn", "Button"),
+                               "Oout": ref("#heliOutBtn", "Button")}]}}, separators=(", ", ": "))))
     pads = spots.add(Obj("Helipads"))
     pads.add(Obj("Helipad 1", "Helipad", position=(x0 - 30, 0.2, z0 - 30)))
     pads.add(Obj("Helipad 2", "Helipad", position=(qx, 0.2, 60)))
