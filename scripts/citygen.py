@@ -548,12 +548,15 @@ def level_play(top):
     top.append(starts)
     starts.add(Obj("Hunt Start", position=(0, 0.2, -35)))
     starts.add(Obj("Free Roam Start", position=(-35, 0.2, 0)))
-    starts.add(Obj("Uber Start", active=False, position=(105, 0.2, -70)))
-    for name, (x, z) in [("Uber Pick", (140, -70)), ("Uber Drop", (-140, 210))]:
+    # The passenger job, on the street in front of the ice-cream shop: the player starts by the
+    # job's car, picks the passenger up at the shop's door and drops them off at the corner.
+    starts.add(Obj("Uber Start", active=False, position=(84, 0.2, -131)))
+    for name, (x, z) in [("Uber Pick", (105, -137)), ("Uber Drop", (128, -137))]:
         starts.add(Obj(name, tag=name.replace(" ", ""), active=False, position=(x, 0.2, z),
                        components=[box_collider(center=(0, 2, 0), size=(4, 4, 4), trigger=True),
                                    comp("MapItem", color="#2ec4f2")]))
-    passenger = Obj("Passenger", "Fighter", tag="Untagged", active=False, position=(140, 0.2, -74))
+    passenger = Obj("Passenger", "Fighter", tag="Untagged", active=False, position=(105, 0.2, -131.5),
+                    rotation=(0, 180, 0))
     starts.add(passenger)
 
     chars = Obj("Characters", position=(-35, 0.2, 0), components=[comp("Characters")])
@@ -888,6 +891,11 @@ def build(rng):
         cars.add(street_car(n, (street(k) + STREET / 4, 0.2, centre(j) + rng.uniform(-18, 18))))
     # One parked beside the free roam start.
     cars.add(street_car(16, (-35 + 8, 0.2, 3.5), 90))
+    # The passenger job's car, by its start.
+    job = street_car(17, (84, 0.2, -137), 90)
+    job.name = "Uber Car"
+    job.components = [comp("UberPickDrop", UberCustomer=ref("/Start Points/Passenger"))]
+    cars.add(job)
     # Cars parked for sale along the streets near the start, each with its price.
     sale = spots.add(Obj("Cars For Sale"))
     for n, (x, z, yaw, price) in enumerate([(-35 - 8, -3.5, 90, 1500), (-70 - 3.5, -20, 0, 3000),
