@@ -543,7 +543,9 @@ def level_play(top):
                      ("Tank Camera", False), ("Tank Camera New", False)]:
         rig = rigs.add(Obj(name, active=None if on else False))
         if name == "Drive Camera":
-            rig.components = [comp("CarCamera", distance=7, height=2.6)]
+            # Drawn over the city's overview camera while driving.
+            rig.components = [comp("Camera", backgroundColor="#8fb8de", farClipPlane=1500, depth=1),
+                              comp("CarCamera", distance=7, height=2.6)]
     starts = Obj("Start Points")
     top.append(starts)
     starts.add(Obj("Hunt Start", position=(0, 0.2, -35)))
