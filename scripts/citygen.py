@@ -389,7 +389,10 @@ def panel(name, title, colour="#000000b0", **kw):
 
 def canvas():
     ui = Obj("GameCanvas", components=[comp("Canvas", referenceResolution=[1920, 1080])])
-    hud = ui.add(rect("HUD", (0, 0), (1, 1), id="hud"))
+    # The canvases the helicopter switches: walking 0 and 4, flying 1 and 2 (3 is left alone).
+    hud = ui.add(rect("HUD", (0, 0), (1, 1), id="hud", components=[comp("Controllers", Controlls=[
+        ref("/GameCanvas/HUD/Foot Controls"), ref("/GameCanvas/HUD/Heli Controls"),
+        ref("/GameCanvas/HUD/Heli Out"), ref("#minimap"), ref("#aimCanvas")])]))
     hud.add(button("Pause", "II", (-80, -70), "BtnPause", (110, 110), amin=(1, 1)))
     hud.add(button("Settings", "CONTROLS", (-330, -70), "SettingBtn", (320, 110), amin=(1, 1)))
     bg = hud.add(rect("Timer", (0.5, 1), (0.5, 1), (0, -70), (260, 100),
@@ -404,14 +407,50 @@ def canvas():
         id="enemyCount"))
     hud.add(rect("Minimap", (0, 0), (0, 0), (190, 190), (340, 340),
                  [comp("Image", color="#1b2430c0"), comp("Minimap", range=90)], id="minimap"))
-    hud.add(rect("Foot Controls", (0, 0), (1, 1)))
-    hud.add(rect("Drive Controls", (0, 0), (1, 1), active=False))
-    hud.add(rect("Tank Controls", (0, 0), (1, 1), active=False))
+    foot = hud.add(rect("Foot Controls", (0, 0), (1, 1)))
+    aim = foot.add(rect("Aim", (0, 0), (1, 1), id="aimCanvas"))
+    aim.add(rect("Crosshair", (0.5, 0.5), (0.5, 0.5), (0, 0), (36, 36), [
+        comp("Image", color="#ffffffc0", raycastTarget=False)]))
+    foot.add(button("Get In", "GET IN", (-220, 300), "CarSitting", (320, 110), target=SEATS,
+                    amin=(1, 0), active=False, id="getInBtn"))
+    foot.add(button("Tank In", "TANK", (-220, 440), "RCTankSitting", (320, 110), target=SEATS,
+                    amin=(1, 0), active=False, id="tankInBtn"))
+    foot.add(button("Heli In", "FLY", (-220, 580), None, (320, 110), amin=(1, 0), active=False,
+                    id="heliInBtn"))
+    # The flying controls and, apart, the get-out button (it only works on the ground).
+    fly = hud.add(rect("Heli Controls", (0, 0), (1, 1), active=False))
+    for name, text, at, anchor in [("Up", "UP", (-150, 260), (1, 0)), ("Down", "DOWN", (-150, 110), (1, 0)),
+                                   ("Forward", "^", (275, 300), (0, 0)), ("Backward", "v", (275, 100), (0, 0)),
+                                   ("Left", "<", (150, 200), (0, 0)), ("Right", ">", (400, 200), (0, 0)),
+                                   ("YawLeft", "TURN L", (-380, 260), (1, 0)),
+                                   ("YawRight", "TURN R", (-380, 110), (1, 0))]:
+        pad = fly.add(rect(name, anchor, anchor, at, (200, 120), [comp("Image", color="#ffffff50")]))
+        pad.add(label("Label", text, 40))
+    heli_out = hud.add(rect("Heli Out", (0, 0), (1, 1), active=False))
+    heli_out.add(button("Get Out", "GET OUT", (-220, -200), None, (320, 110), amin=(1, 1),
+                        active=False, id="heliOutBtn"))
+    drive = hud.add(rect("Drive Controls", (0, 0), (1, 1), active=False))
+    drive.add(button("Get Out", "GET OUT", (-220, -200), "CarOut", (320, 110), target=SEATS,
+                     amin=(1, 1), id="getOutBtn"))
+    # The pads the drive controls are read from (by name, while held).
+    for name, text, at, anchor in [("Left", "<", (150, 150), (0, 0)), ("Right", ">", (400, 150), (0, 0)),
+                                   ("Forward", "GO", (-150, 260), (1, 0)),
+                                   ("Backward", "REV", (-150, 110), (1, 0)),
+                                   ("Brake", "BRAKE", (-380, 110), (1, 0)),
+                                   ("Nitro", "NITRO", (-380, 260), (1, 0))]:
+        pad = drive.add(rect(name, anchor, anchor, at, (200, 120), [comp("Image", color="#ffffff50")]))
+        pad.add(label("Label", text, 44))
+    tank = hud.add(rect("Tank Controls", (0, 0), (1, 1), active=False))
+    tank.add(button("Get Out", "GET OUT", (-220, -200), "RCTankOut", (320, 110), target=SEATS,
+                    amin=(1, 1), active=False, id="tankOutBtn"))
+    tank.add(button("Fire", "FIRE", (-200, 200), "FireButton", (240, 240), colour="#d8342c",
+                    target=ref("/Spots/Tank", "TankWeapon"), amin=(1, 0)))
     hud.add(rect("Tank Controls New", (0, 0), (1, 1), active=False))
-    buy = hud.add(rect("Car Buy", (0.5, 0), (0.5, 0), (0, 160), (700, 150),
-                       [comp("Image", color="#000000b0")], active=False))
-    buy.add(button("Buy", "BUY", (-170, 0), None, (300, 100), id="carBuyBtn"))
-    buy.add(button("Cash Pack", "CASH", (170, 0), None, (300, 100), id="carCashBtn"))
+    # The car-for-sale offer: its buttons show while the player stands at a car for sale.
+    buy = hud.add(rect("Car Buy", (0.5, 0), (0.5, 0), (0, 160), (700, 150)))
+    # The seats listen to these two buttons themselves.
+    buy.add(button("Buy", "BUY", (-170, 0), None, (300, 100), active=False, id="carBuyBtn"))
+    buy.add(button("Cash Pack", "CASH", (170, 0), None, (300, 100), active=False, id="carCashBtn"))
     buy.add(rect("Price", (0.5, 1), (0.5, 1), (0, 40), (600, 70), [
         comp("Text", text="", fontSize=48, color="#ffffff", alignment="MiddleCenter")], id="carBuyText"))
     uber = hud.add(panel("Uber", "A PASSENGER NEEDS A RIDE", active=False, id="uberPanel"))
@@ -456,6 +495,23 @@ def canvas():
     pop.add(rect("Text", (0.5, 0.5), (0.5, 0.5), (0, 0), (1200, 200), [
         comp("Text", text="Watch a video for free cash", fontSize=56, color="#ffffff",
              alignment="MiddleCenter")]))
+    # The question popup (the free-cash offer of a car for sale, the cash packs).
+    popup = ui.add(rect("Popup", (0, 0), (1, 1), components=[comp(
+        "MainMenuPopUp", headingText=ref("#popupHeading", "Text"),
+        instructionText=ref("#popupInstruction", "Text"), positiveButton=ref("#popupYes", "Button"),
+        negativeButton=ref("#popupNo", "Button"), Dialog=ref("#popupDialog"))]))
+    dialog = popup.add(rect("Dialog", (0, 0), (1, 1), components=[comp("Image", color="#000000b8")],
+                            active=False, id="popupDialog"))
+    box = dialog.add(rect("Box", (0.5, 0.5), (0.5, 0.5), (0, 0), (1040, 540),
+                          [comp("Image", color="#232c3ff7")]))
+    box.add(rect("Heading", (0.5, 1), (0.5, 1), (0, -70), (960, 90), [
+        comp("Text", text="", fontSize=60, color="#f2b01e", alignment="MiddleCenter")],
+        id="popupHeading"))
+    box.add(rect("Instruction", (0.5, 0.5), (0.5, 0.5), (0, 30), (960, 220), [
+        comp("Text", text="", fontSize=44, color="#ffffff", alignment="MiddleCenter")],
+        id="popupInstruction"))
+    box.add(button("Yes", "Yes", (-200, -190), None, (320, 100), id="popupYes"))
+    box.add(button("No", "No", (200, -190), None, (320, 100), colour="#8d99a6", id="popupNo"))
     ui.add(rect("Wait", (0, 0), (1, 1), components=[
         comp("Image", color="#000000", raycastTarget=False)], id="wait"))
     return ui
@@ -485,17 +541,24 @@ def level_play(top):
     top.append(rigs)
     for name, on in [("TPS Camera", True), ("Shooters", True), ("Drive Camera", False),
                      ("Tank Camera", False), ("Tank Camera New", False)]:
-        rigs.add(Obj(name, active=None if on else False))
+        rig = rigs.add(Obj(name, active=None if on else False))
+        if name == "Drive Camera":
+            # Drawn over the city's overview camera while driving.
+            rig.components = [comp("Camera", backgroundColor="#8fb8de", farClipPlane=1500, depth=1),
+                              comp("CarCamera", distance=7, height=2.6)]
     starts = Obj("Start Points")
     top.append(starts)
     starts.add(Obj("Hunt Start", position=(0, 0.2, -35)))
     starts.add(Obj("Free Roam Start", position=(-35, 0.2, 0)))
-    starts.add(Obj("Uber Start", active=False, position=(105, 0.2, -70)))
-    for name, (x, z) in [("Uber Pick", (140, -70)), ("Uber Drop", (-140, 210))]:
+    # The passenger job, on the street in front of the ice-cream shop: the player starts by the
+    # job's car, picks the passenger up at the shop's door and drops them off at the corner.
+    starts.add(Obj("Uber Start", active=False, position=(84, 0.2, -131)))
+    for name, (x, z) in [("Uber Pick", (105, -137)), ("Uber Drop", (128, -137))]:
         starts.add(Obj(name, tag=name.replace(" ", ""), active=False, position=(x, 0.2, z),
                        components=[box_collider(center=(0, 2, 0), size=(4, 4, 4), trigger=True),
                                    comp("MapItem", color="#2ec4f2")]))
-    passenger = Obj("Passenger", "Fighter", tag="Untagged", active=False, position=(140, 0.2, -74))
+    passenger = Obj("Passenger", "Fighter", tag="Untagged", active=False, position=(105, 0.2, -131.5),
+                    rotation=(0, 180, 0))
     starts.add(passenger)
 
     chars = Obj("Characters", position=(-35, 0.2, 0), components=[comp("Characters")])
@@ -538,7 +601,7 @@ def level_play(top):
     stunt_root.add(Obj("Car Stand", active=False, position=(0, 0.2, -HALF - 250)))
 
     top.append(Obj("SiitingCar", components=[comp(
-        "SiitingCar", drivecam=ref("/Rigs/Drive Camera"), shooters=ref("/Rigs/Shooters"),
+        "SiitingCar", drivecam=ref("/Rigs/Drive Camera"), shooters=ref("/Characters"),
         tpscam=ref("/Rigs/TPS Camera"), pnWait=ref("#wait"),
         drivecanvas=ref("/GameCanvas/HUD/Drive Controls"), characters=ref("/Characters"),
         characterpoint=ref("/Start Points/Hunt Start"), ecounter=ref("#enemyCounter"),
@@ -585,6 +648,35 @@ def level_play(top):
                       components=[shape("Box", "#262626")]))
         rider.add(Obj("Rider", position=(0, 1.3, 0), scale=(0.5, 0.9, 0.4),
                       components=[shape("Box", colour)]))
+
+
+CAR_COLOURS = ["#c0392b", "#2e6fb0", "#f2f2f2", "#1d1d1f", "#3d8a3a", "#e2b13c", "#8a3d8a"]
+
+
+def street_car(n, at, yaw=0):
+    """A drivable car parked on a street, its entry bound to the get-in and get-out buttons."""
+    entry = {"components": [{"type": "DriveVehicle", "button": ref("#getInBtn"),
+                             "AimCanvas": ref("#aimCanvas"), "Caroutbutton": ref("#getOutBtn")}]}
+    body = {"components": [{"type": "ShapeRenderer", "color": CAR_COLOURS[n % len(CAR_COLOURS)]}]}
+    return Obj("Car %d" % (n + 1), "Car", position=at, rotation=(0, yaw, 0) if yaw else None,
+               overrides=json.dumps({"Entry": entry, "Body": body}, separators=(", ", ": ")))
+
+
+def sale_car(n, at, yaw, price):
+    """A car parked for sale: its drive entry off until it is bought, a sale volume around it."""
+    car = street_car(n + 20, at, yaw)
+    car.name = "Sale Car %d" % (n + 1)
+    overrides = json.loads(car.overrides)
+    overrides["Entry"]["active"] = False
+    car.overrides = json.dumps(overrides, separators=(", ", ": "))
+    car.add(Obj("Sale", components=[
+        box_collider(center=(0, 1, 0), size=(7, 2, 7), trigger=True),
+        comp("CarSelection", CarId=n + 11, CarPrice=price, CarTrigger=ref("."),
+             CarControll=ref(".."), DriveTrigger=ref("../Entry"), triggerobject=ref("./Sign"),
+             txtobject=ref("./Sign"))]))
+    sign = car.children[-1].add(Obj("Sign", position=(0, 2.6, 0)))
+    sign.add(Obj("Board", scale=(1.6, 0.5, 0.1), components=[shape("Box", "#f2b01e")]))
+    return car
 
 
 def build(rng):
@@ -798,9 +890,26 @@ def build(rng):
     cars = spots.add(Obj("Cars"))
     for n in range(16):
         k, j = rng.randrange(1, NX), rng.randrange(NZ)
-        cars.add(Obj("Car %d" % (n + 1), position=(street(k) + STREET / 4, 0, centre(j) + rng.uniform(-18, 18))))
-    spots.add(Obj("Tank", position=(centre(0) - 6, 0, -HALF - 60)))
-    spots.add(Obj("Helicopter", position=(x0 - 30, 0.5, z0 - 30)))
+        cars.add(street_car(n, (street(k) + STREET / 4, 0.2, centre(j) + rng.uniform(-18, 18))))
+    # One parked beside the free roam start.
+    cars.add(street_car(16, (-35 + 8, 0.2, 3.5), 90))
+    # The passenger job's car, by its start.
+    job = street_car(17, (84, 0.2, -137), 90)
+    job.name = "Uber Car"
+    job.components = [comp("UberPickDrop", UberCustomer=ref("/Start Points/Passenger"))]
+    cars.add(job)
+    # Cars parked for sale along the streets near the start, each with its price.
+    sale = spots.add(Obj("Cars For Sale"))
+    for n, (x, z, yaw, price) in enumerate([(-35 - 8, -3.5, 90, 1500), (-70 - 3.5, -20, 0, 3000),
+                                            (-70 + 3.5, 25, 180, 5000)]):
+        sale.add(sale_car(n, (x, 0.2, z), yaw, price))
+    spots.add(Obj("Tank", "Tank", position=(centre(0) - 6, 0.2, -HALF - 60), overrides=json.dumps(
+        {"Entry": {"components": [{"type": "DriveTank", "TankIn": ref("#tankInBtn", "Button"),
+                                   "TankOut": ref("#tankOutBtn", "Button"),
+                                   "Aimcanvas": ref("#aimCanvas")}]}}, separators=(", ", ": "))))
+    spots.add(Obj("Helicopter", "Helicopter", position=(x0 - 30, 0.55, z0 - 30), overrides=json.dumps(
+        {".": {"components": [{"type": "HelicopterInOut", "iIn": ref("#heliInBtn", "Button"),
+                               "Oout": ref("#heliOutBtn", "Button")}]}}, separators=(", ", ": "))))
     pads = spots.add(Obj("Helipads"))
     pads.add(Obj("Helipad 1", "Helipad", position=(x0 - 30, 0.2, z0 - 30)))
     pads.add(Obj("Helipad 2", "Helipad", position=(qx, 0.2, 60)))

@@ -22,6 +22,8 @@ void DriveVehicle::OnTriggerEnter(host::Collider& other) {
 
 void DriveVehicle::OnTriggerExit(host::Collider& other) {
     if (other.gameObject().tag() != "Player") return;
+    // A player switched off as they take the seat has not walked away from the car.
+    if (!other.isActiveAndEnabled()) return;
     DisableCar();
     if (button) button->SetActive(false);
 }
