@@ -203,6 +203,18 @@ TEST_F(WorldPlay, LeavingACarsVolumeDisablesItAndTheLastVolumeEnteredIsTheCar) {
     EXPECT_EQ(seats->currentCar, other);
 }
 
+TEST_F(WorldPlay, TakingTheSeatIsNotWalkingAwayFromTheCar) {
+    entry->OnTriggerEnter(*feet);
+    seats->CarSitting();
+    // The seat switches the player off, and the volume hears it leave.
+    player->SetActive(false);
+    entry->OnTriggerExit(*feet);
+    EXPECT_TRUE(carController->enabled());
+    player->SetActive(true);
+    entry->OnTriggerExit(*feet);
+    EXPECT_FALSE(carController->enabled());
+}
+
 TEST_F(WorldPlay, TheTankButtonShowsOnlyInsideItsVolume) {
     EXPECT_FALSE(tankEntry->TankIn->gameObject().activeSelf());
     tankEntry->OnTriggerEnter(*feet);
