@@ -298,20 +298,7 @@ class Compiler {
                 if (!fresh)
                     Err(c, m->line,
                         "id " + Quote(id) + " is also given to " + doc_.PathOf(it->second));
-            } else if (key == "tag") {
-                if (m->kind == Kind::String)
-                    o.tag = std::string(j_.Str(*m));
-                else
-                    WrongType(c, *m, "a text for \"tag\"");
-            } else if (key == "layer") {
-                Layer(c, *m, o.layer);
-            } else if (key == "active") {
-                if (m->kind == Kind::Bool)
-                    o.active = m->b;
-                else
-                    WrongType(c, *m, "true or false for \"active\"");
-            } else if (key == "transform") {
-                Transform(c, *m);
+            } else if (PlacementKey(c, key, *m, o)) {
             } else if (key == "components") {
                 if (m->kind == Kind::Array)
                     comps_[size_t(self)] = m;
@@ -492,20 +479,7 @@ class Compiler {
         for (const JNode* k = j_.begin(m); k != j_.end(m); ++k) {
             std::string_view key = j_.Key(*k);
             CObject& o = doc_.objects[size_t(target)];
-            if (key == "tag") {
-                if (k->kind == Kind::String)
-                    o.tag = std::string(j_.Str(*k));
-                else
-                    WrongType(c, *k, "a text for \"tag\"");
-            } else if (key == "layer") {
-                Layer(c, *k, o.layer);
-            } else if (key == "active") {
-                if (k->kind == Kind::Bool)
-                    o.active = k->b;
-                else
-                    WrongType(c, *k, "true or false for \"active\"");
-            } else if (key == "transform") {
-                Transform(c, *k);
+            if (PlacementKey(c, key, *k, o)) {
             } else if (key == "components") {
                 if (k->kind == Kind::Array)
                     patches_.push_back({target, k});
@@ -588,6 +562,29 @@ class Compiler {
             else
                 comp->fields.push_back({f, std::move(v)});
         }
+    }
+
+    // The keys an object and an override of a copy's object share: tag, layer, active and
+    // transform. False for any other key.
+    bool PlacementKey(Ctx& c, std::string_view key, const JNode& v, CObject& o) {
+        if (key == "tag") {
+            if (v.kind == Kind::String)
+                o.tag = std::string(j_.Str(v));
+            else
+                WrongType(c, v, "a text for \"tag\"");
+        } else if (key == "layer") {
+            Layer(c, v, o.layer);
+        } else if (key == "active") {
+            if (v.kind == Kind::Bool)
+                o.active = v.b;
+            else
+                WrongType(c, v, "true or false for \"active\"");
+        } else if (key == "transform") {
+            Transform(c, v);
+        } else {
+            return false;
+        }
+        return true;
     }
 
     void Layer(const Ctx& c, const JNode& n, int32_t& out) {
