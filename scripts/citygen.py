@@ -440,6 +440,11 @@ def canvas():
                                    ("Nitro", "NITRO", (-380, 260), (1, 0))]:
         pad = drive.add(rect(name, anchor, anchor, at, (200, 120), [comp("Image", color="#ffffff50")]))
         pad.add(label("Label", text, 44))
+    # The engine-force readout, and the component that registers it for a vehicle's display.
+    force = drive.add(rect("Engine Force", (0.5, 1), (0.5, 1), (0, -200), (360, 70),
+                           [comp("Image", color="#00000060")]))
+    force.add(label("Label", "0", 40, id="engineForceText"))
+    drive.components.append(comp("UIGameController", EngineForceView=ref("#engineForceText", "Text")))
     tank = hud.add(rect("Tank Controls", (0, 0), (1, 1), active=False))
     tank.add(button("Get Out", "GET OUT", (-220, -200), "RCTankOut", (320, 110), target=SEATS,
                     amin=(1, 1), active=False, id="tankOutBtn"))
