@@ -129,6 +129,7 @@ class ThirdPersonCamera : public Component {
     bool dragging_ = false;
     float zoom_ = -1;  // the distance asked now, between aimingDistance and distance
     float current_ = 0;
+    Ref<GameObject> found_;  // the target it found by the tag itself, not one it was given
 };
 
 // The ragdoll's bodies for a low-poly character: each limb named in `limbs` (a child object)

@@ -547,6 +547,10 @@ def level_play(top):
     for name, on in [("TPS Camera", True), ("Shooters", True), ("Drive Camera", False),
                      ("Tank Camera", False), ("Tank Camera New", False)]:
         rig = rigs.add(Obj(name, active=None if on else False))
+        if name == "TPS Camera":
+            # On foot: behind the selected character, whichever is on (the one tagged "Player").
+            rig.components = [comp("Camera", backgroundColor="#8fb8de", farClipPlane=1500, depth=1),
+                              comp("ThirdPersonCamera")]
         if name == "Drive Camera":
             # Drawn over the city's overview camera while driving.
             rig.components = [comp("Camera", backgroundColor="#8fb8de", farClipPlane=1500, depth=1),
@@ -578,8 +582,10 @@ def level_play(top):
             "Body/Arm R/Sleeve": {"components": [{"type": "ShapeRenderer", "color": colour}]}},
             separators=(", ", ": "))
         f.components = [
-            comp("CapsuleCollider", center=[0, 1, 0], radius=0.4, height=2),
-            comp("Rigidbody", isKinematic=True, useGravity=False),
+            # Walked by the character controller, turned with the third-person camera.
+            comp("CapsuleCollider", center=[0, 0.9, 0], radius=0.4, height=1.8),
+            comp("Rigidbody", mass=70, freezeRotation=True),
+            comp("CharacterController", camera=ref("/Rigs/TPS Camera", "ThirdPersonCamera")),
             comp("ReviveHealthController", maxHealth=100, revive_panel=ref("#revivePanel"),
                  revive_btn=ref("#reviveBtn", "Button"), Timer=ref("#reviveTimer", "Text")),
             comp("ShooterHud", healthController=ref(".", "ReviveHealthController")),
