@@ -7,6 +7,7 @@
 #include "host/input.h"
 #include "host/registry.h"
 #include "host/time.h"
+#include "runtime/kits/locomotion.h"
 
 namespace host {
 
@@ -95,6 +96,10 @@ void CharacterController::OnUpdate() {
     }
     const Vector3 m = fwd * f + right * r;
     move_ = m.sqrMagnitude() > 1e-6f ? m.normalized() : Vector3();
+    // A step down or a bump is not a fall: off the ground counts once it moves up or down.
+    const Vector3 v = body_.alive() ? body_->velocity : Vector3();
+    runtime::kits::AnimateMotion(runtime::kits::FigureAnimator(gameObject(), animator_),
+                                 std::hypot(v.x, v.z), grounded_ || std::fabs(v.y) < 1.0f);
 }
 
 void CharacterController::Ground() {
