@@ -38,9 +38,15 @@ static SubsystemRegistration vehicleKitRegistration([]() -> std::unique_ptr<Subs
 namespace host {
 
 struct CarPhysics {
-    static void Drive(CarController& c, bool controls) { c.Drive(controls); }
+    static void Drive(CarController& c, bool controls) {
+        c.Drive(controls);
+        c.PoseWheels();
+    }
     static void Drive(TankController& t, bool controls) { t.Drive(controls); }
-    static void Fly(HelicopterController& h, bool controls) { h.Fly(controls); }
+    static void Fly(HelicopterController& h, bool controls) {
+        h.Fly(controls);
+        h.SpinRotors();
+    }
 };
 
 }  // namespace host
@@ -112,7 +118,7 @@ void CarController::OnCreated() {
 }
 
 void CarController::OnFixedStep() {
-    Drive(true);
+    CarPhysics::Drive(*this, true);
 }
 
 float CarController::SteerInput() const {
@@ -345,7 +351,7 @@ void HelicopterController::OnCreated() {
 }
 
 void HelicopterController::OnFixedStep() {
-    Fly(true);
+    CarPhysics::Fly(*this, true);
 }
 
 void HelicopterController::Fly(bool controls) {
@@ -415,10 +421,13 @@ VYK_REGISTER_AS(CarController, host::CarController, "CarController") {
         .field("suspensionLength", &C::suspensionLength)
         .field("suspensionSpring", &C::suspensionSpring)
         .field("suspensionDamper", &C::suspensionDamper)
+        .field("wheels", &C::wheels)
         .field("speed", &C::speed)
         .field("steer", &C::steer)
         .field("nitro", &C::nitro)
-        .field("grounded", &C::grounded);
+        .field("grounded", &C::grounded)
+        .field("wheelSpin", &C::wheelSpin)
+        .field("steerAngle", &C::steerAngle);
 }
 
 VYK_REGISTER_AS(CarCamera, host::CarCamera, "CarCamera") {
@@ -467,5 +476,9 @@ VYK_REGISTER_AS(HelicopterController, host::HelicopterController, "HelicopterCon
         .field("spinUpSeconds", &C::spinUpSeconds)
         .field("responsiveness", &C::responsiveness)
         .field("horizontalDamping", &C::horizontalDamping)
-        .field("engine", &C::engine);
+        .field("rotor", &C::rotor)
+        .field("tailRotor", &C::tailRotor)
+        .field("rotorSpeed", &C::rotorSpeed)
+        .field("engine", &C::engine)
+        .field("rotorAngle", &C::rotorAngle);
 }
