@@ -108,7 +108,9 @@ class CarCamera final : public Component {
 };
 
 // A tank on tracks: forward and back, turning on the spot, gripping the ground sideways; its
-// turret turns towards the aim about its up and the barrel lifts to it within its limits.
+// turret turns towards the aim about its up and the barrel lifts to it within its limits. Its
+// road wheels roll every fixed step with the ground speed of their side of the hull, so on the
+// spot the two sides roll opposite ways.
 class TankController final : public Component {
   public:
     float topSpeed = 12;          // m/s
@@ -131,6 +133,11 @@ class TankController final : public Component {
     float minElevation = -8;  // degrees
     float maxElevation = 25;
 
+    // The road wheels, rolling about the hull's right; empty: the children whose names start
+    // with "Wheel".
+    std::vector<Ref<GameObject>> wheels;
+    float wheelRadius = 0.35f;
+
     float speed = 0;  // read-out, m/s along forward
     bool grounded = false;
 
@@ -142,6 +149,10 @@ class TankController final : public Component {
   private:
     friend struct CarPhysics;
     void Drive(bool controls);
+    void RollWheels();
+    bool wheelsFound_ = false;
+    std::vector<Quaternion> wheelRest_;
+    std::vector<float> wheelRoll_;  // degrees, by wheel
 };
 
 // A helicopter: lift and descent, pitch (Forward/Backward) and roll (Left/Right) that carry it

@@ -1,7 +1,10 @@
-// The vehicles' moving parts: a car's wheels roll and steer, a helicopter's rotors spin with its
-// engine. Posed every fixed step after the physics forces, so headless runs show them too.
+// The vehicles' moving parts: a car's wheels roll and steer, a tank's road wheels roll with
+// their side of the hull, a helicopter's rotors spin with its engine. Posed every fixed step after
+// the physics forces, so headless runs show them too.
+#include <algorithm>
 #include <cmath>
 
+#include "host/physics.h"
 #include "host/vehicles.h"
 
 namespace host {
@@ -46,6 +49,33 @@ void CarController::PoseWheels() {
     for (size_t i = 0; i < wheels.size() && i < wheelRest_.size(); ++i) {
         if (!wheels[i].alive()) continue;
         wheels[i]->transform().setLocalRotation((i < 2 ? turned : roll) * wheelRest_[i]);
+    }
+}
+
+void TankController::RollWheels() {
+    if (!wheelsFound_) {
+        wheelsFound_ = true;
+        if (wheels.empty())
+            for (const auto& c : gameObject().children())
+                if (c.alive() && c->name().rfind("Wheel", 0) == 0) wheels.push_back(c);
+        wheelRest_.clear();
+        for (const auto& w : wheels)
+            wheelRest_.push_back(w.alive() ? w->transform().localRotation() : Quaternion());
+        wheelRoll_.assign(wheels.size(), 0.0f);
+    }
+    const Ref<Rigidbody> rb = GetComponent<Rigidbody>();
+    if (!rb || rb->IsSleeping()) return;
+    const Vector3 fwd = transform().forward();
+    for (size_t i = 0; i < wheels.size() && i < wheelRest_.size(); ++i) {
+        if (!wheels[i].alive()) continue;
+        Transform& w = wheels[i]->transform();
+        // The ground speed under this wheel: the hull's speed and its turn at the wheel's side.
+        const float v = Vector3::Dot(rb->GetPointVelocity(w.position()), fwd);
+        const float roll =
+            Wrap(wheelRoll_[i] + v / std::max(wheelRadius, 0.01f) * Mathf::Rad2Deg * kStep);
+        if (roll == wheelRoll_[i]) continue;
+        wheelRoll_[i] = roll;
+        w.setLocalRotation(Quaternion::Euler(roll, 0, 0) * wheelRest_[i]);
     }
 }
 

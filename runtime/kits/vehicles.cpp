@@ -42,7 +42,10 @@ struct CarPhysics {
         c.Drive(controls);
         c.PoseWheels();
     }
-    static void Drive(TankController& t, bool controls) { t.Drive(controls); }
+    static void Drive(TankController& t, bool controls) {
+        t.Drive(controls);
+        t.RollWheels();
+    }
     static void Fly(HelicopterController& h, bool controls) {
         h.Fly(controls);
         h.SpinRotors();
@@ -265,7 +268,7 @@ void TankController::OnCreated() {
 }
 
 void TankController::OnFixedStep() {
-    Drive(true);
+    CarPhysics::Drive(*this, true);
 }
 
 void TankController::AimAt(const Vector3& point) {
@@ -462,6 +465,8 @@ VYK_REGISTER_AS(TankController, host::TankController, "TankController") {
         .field("barrelSpeed", &C::barrelSpeed)
         .field("minElevation", &C::minElevation)
         .field("maxElevation", &C::maxElevation)
+        .field("wheels", &C::wheels)
+        .field("wheelRadius", &C::wheelRadius)
         .field("speed", &C::speed)
         .field("grounded", &C::grounded);
 }

@@ -254,6 +254,42 @@ TEST_F(Figures, ADrivenCarsWheelsRollWithItsSpeedAndTheFrontOnesSteer) {
     Hold("Forward", false);
 }
 
+TEST_F(Figures, ATanksRoadWheelsRollWithTheirSideOfTheHull) {
+    auto tank = Place("Tank", {0, 0.2f, 0});
+    tank->GetComponent<Rigidbody>()->isKinematic = false;
+    auto controller = tank->GetComponent<TankController>();
+    ASSERT_EQ(controller->wheels.size(), 0u) << "found by name";
+    Transform& left = Part(*tank, "Wheel L2");
+    Transform& right = Part(*tank, "Wheel R2");
+    world().RunSeconds(1);
+    EXPECT_EQ(controller->wheels.size(), 8u);
+    controller->setEnabled(true);
+    // How far a wheel rolls over half a second, step by step the short way round.
+    auto rolled = [&](Transform& w) {
+        float sum = 0;
+        for (int f = 0; f < 25; ++f) {
+            const float before = Roll(w);
+            world().RunFrames(1);
+            const float d = Roll(w) - before;
+            sum += d > 180 ? d - 360 : d < -180 ? d + 360 : d;
+        }
+        return sum;
+    };
+    Hold("Forward", true);
+    world().RunSeconds(1.5);
+    ASSERT_GT(controller->speed, 2);
+    EXPECT_GT(rolled(left), 20) << "forward, the wheels roll forward";
+    Hold("Forward", false);
+    world().RunSeconds(3);
+    Hold("Right", true);
+    world().RunSeconds(1);
+    EXPECT_LT(std::fabs(controller->speed), 0.5f) << "on the spot";
+    EXPECT_GT(rolled(left), 5) << "turning right on the spot, the left track goes forward";
+    const float turnRight = rolled(right);
+    Hold("Right", false);
+    EXPECT_LT(turnRight, -5) << "and the right track back";
+}
+
 TEST_F(Figures, TheHelicoptersRotorsTurnOnlyWhileItIsFlown) {
     auto heli = Place("Helicopter", {0, 0.1f, 0});
     auto controller = heli->GetComponent<HelicopterController>();
