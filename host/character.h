@@ -76,6 +76,7 @@ class CharacterController : public Component {
     Ref<Rigidbody> body_;
     Ref<CapsuleCollider> capsule_;
     Ref<Animator> animator_;
+    int cameraSought_ = -1000;  // the frame it last looked for a camera in the scene
     Vector3 move_;
     Vector3 groundNormal_ = Vector3::up();
     bool grounded_ = false;

@@ -85,7 +85,11 @@ void CharacterController::OnUpdate() {
     const float f =
         float(Input::ButtonHeld(forwardButton)) - float(Input::ButtonHeld(backwardButton));
     const float r = float(Input::ButtonHeld(rightButton)) - float(Input::ButtonHeld(leftButton));
-    if (!camera.alive()) camera = GameObject::FindObjectOfType<ThirdPersonCamera>();
+    // Without one it looks again twice a second, not every frame: a search walks the scene.
+    if (!camera.alive() && Time::frameCount() - cameraSought_ >= 30) {
+        cameraSought_ = Time::frameCount();
+        camera = GameObject::FindObjectOfType<ThirdPersonCamera>();
+    }
     Vector3 fwd, right;
     if (camera.alive()) {
         fwd = camera->flatForward();
