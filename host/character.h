@@ -19,7 +19,9 @@ class ThirdPersonCamera;
 // Walks its object on a capsule moved by the physics (a Rigidbody that keeps upright and slides
 // on the ground): buildings, cars and other bodies stop it; it climbs steps up to stepHeight
 // and slopes up to slopeLimit, and falls off edges. The object's position is the feet.
-// Created with a CapsuleCollider and a Rigidbody when its object has none.
+// Created with a CapsuleCollider and a Rigidbody when its object has none. Every frame it hands
+// its figure's animator (on its object or under it) the speed over the ground and whether it
+// stands on the ground.
 class CharacterController : public Component {
   public:
     float walkSpeed = 3;
@@ -73,6 +75,8 @@ class CharacterController : public Component {
 
     Ref<Rigidbody> body_;
     Ref<CapsuleCollider> capsule_;
+    Ref<Animator> animator_;
+    int cameraSought_ = -1000;  // the frame it last looked for a camera in the scene
     Vector3 move_;
     Vector3 groundNormal_ = Vector3::up();
     bool grounded_ = false;
