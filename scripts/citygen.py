@@ -844,10 +844,17 @@ def showroom_stunt_cars(stand, stunt_levels):
         points.append(ref("/Stunt Levels/%s/Car Point" % level.name))
     cars = stand.add(Obj("Stunt Cars", components=[comp("GamePlayCars", carpoints=points)]))
     for name, colour in STUNT_CARS:
-        overrides = {"Entry": {"active": False},
+        # Driven from the start, with no walking up to it: no entry volume, the controller on, and
+        # a camera of its own that follows it (the stand shows one car, so one camera draws).
+        overrides = {".": {"components": [{"type": "Rigidbody", "isKinematic": False},
+                                          {"type": "CarController", "enabled": True}]},
+                     "Entry": {"active": False},
                      "Body": {"components": [{"type": "ShapeRenderer", "color": colour}]}}
-        cars.add(Obj(name, "Car", active=False,
-                     overrides=json.dumps(overrides, separators=(", ", ": "))))
+        car = cars.add(Obj(name, "Car", active=False,
+                           overrides=json.dumps(overrides, separators=(", ", ": "))))
+        car.add(Obj("Chase Camera", components=[
+            comp("Camera", backgroundColor="#8fb8de", farClipPlane=1500, depth=2),
+            comp("CarCamera", playerCar=ref("..", "CarController"), distance=7, height=2.6)]))
 
 
 def street_car(n, at, yaw=0):
