@@ -681,7 +681,7 @@ def showroom_find(objs, *names):
 
 def showroom(top):
     """The free-roam showroom in the city, its panel on the gameplay canvas, the stunt car stand."""
-    showroom_hall(showroom_find(top, "Landmarks", "Car Showroom"))
+    showroom_hall(showroom_find(top, "Landmarks", "Car Showroom"), showroom_find(top, "Modes", "Free Roam"))
     showroom_canvas(showroom_find(top, "GameCanvas"))
     showroom_stunt_cars(showroom_find(top, "Modes", "Stunts", "Car Stand"),
                         showroom_find(top, "Stunt Levels").children)
@@ -704,12 +704,14 @@ def showroom_car(n, name, at, colour):
     return car
 
 
-def showroom_hall(hall):
-    """Four cars on the forecourt's displays, the shop camera, and the door that opens the shop."""
+def showroom_hall(hall, free_roam):
+    """Four cars on the forecourt's displays, the shop camera, and the door that opens the shop.
+
+    The door is free roam's: it belongs to that mode's root, so no mission opens the shop."""
     hall.id = "showroom"
     xs = [-13.5, -4.5, 4.5, 13.5]
     # The template's three displays move aside for a fourth and a walk to the doors between them.
-    overrides = {}
+    overrides = json.loads(hall.overrides) if hall.overrides else {}
     for k in range(3):
         overrides["Display %d" % (k + 1)] = {"transform": {"position": [xs[k], 0.3, -10]}}
         overrides["Display %d/Plinth" % (k + 1)] = {"transform": {"scale": [8, 0.3, 8]}}
@@ -730,21 +732,22 @@ def showroom_hall(hall):
                       "cartext": ref("./%s/No Cash" % car.name),
                       "DriveTrigger": ref("./%s/Entry" % car.name)})
     # Over the street, looking at the forecourt; drawn over the city's cameras while shopping.
-    hall.add(Obj("Shop Camera", position=(0, 6, -34), rotation=(10, 0, 0),
+    hall.add(Obj("Shop Camera", active=False, position=(0, 4, -25), rotation=(10, 0, 0),
                  components=[comp("Camera", backgroundColor="#8fb8de", farClipPlane=600, depth=3)]))
-    hall.add(Obj("Door", position=(0, 0, -4.5), components=[
+    x, y, z = hall.position
+    free_roam.add(Obj("Showroom Door", position=(x, y, z - 4.5), components=[
         box_collider(center=(0, 1, 0), size=(6, 2, 2.4), trigger=True), comp("SelectCar")]))
 
     def b(name):
         return ref("#showroom" + name, "Button")
 
-    hall.components = [comp(
+    hall.components.append(comp(
         "FreeModeCars", stuntcar=items, toogleleft=b("Left"), toogleright=b("Right"),
         next_btn=b("Select"), purchase=b("Buy"), Next=b("Continue"),
         Pricetext=ref("#showroomPrice", "Text"), speedtext=ref("#showroomSpeed", "Text"),
         selectedtext=ref("#showroomSelect/Label", "Text"), Totalscore=ref("#showroomCash", "Text"),
         enoughcash=ref("#showroomNeed", "Text"), ENOUGHCASHPANEL=ref("#showroomNoCash"),
-        carpanel=ref("#showroomPanel"), shopcam=ref("./Shop Camera"), shoptrigger=ref("./Door"))]
+        carpanel=ref("#showroomPanel"), shopcam=ref("./Shop Camera"), shoptrigger=ref("/Modes/Free Roam/Showroom Door")))
 
 
 def showroom_button(name, text, pos, clicks, size=(300, 100), colour="#f2b01e", amin=(0.5, 0.5),
@@ -791,16 +794,16 @@ def showroom_canvas(ui):
         half.add(rect("Value", (0.5, 0), (1, 1), components=[
             comp("Text", text="", fontSize=48, color="#f2b01e", alignment="MiddleLeft")], id=ident))
     # The carousel's arrows; the left one starts disabled, so the first car is an end.
-    shop.add(showroom_button("Left", "<", (110, 0), [(SHOP, "ToggleLeft")], (150, 200), amin=(0, 0.5),
+    shop.add(showroom_button("Left", "<", (110, 40), [(SHOP, "ToggleLeft")], (150, 200), amin=(0, 0.5),
                              interactable=False, id="showroomLeft"))
-    shop.add(showroom_button("Right", ">", (-110, 0), [(SHOP, "ToggleRight")], (150, 200),
+    shop.add(showroom_button("Right", ">", (-110, 40), [(SHOP, "ToggleRight")], (150, 200),
                              amin=(1, 0.5), id="showroomRight"))
-    # The shop binds the buy button itself.
-    shop.add(showroom_button("Buy", "BUY", (-340, 110), [], (320, 110), amin=(0.5, 0),
+    # Above the banner ad's place. The shop binds the buy button itself.
+    shop.add(showroom_button("Buy", "BUY", (-340, 250), [], (320, 110), amin=(0.5, 0),
                              id="showroomBuy"))
-    shop.add(showroom_button("Select", "Select", (0, 110), [(SHOP, "Selected")], (320, 110),
+    shop.add(showroom_button("Select", "Select", (0, 250), [(SHOP, "Selected")], (320, 110),
                              amin=(0.5, 0), id="showroomSelect"))
-    shop.add(showroom_button("Continue", "CONTINUE", (340, 110), [(SHOP, "OnNext")], (320, 110),
+    shop.add(showroom_button("Continue", "CONTINUE", (340, 250), [(SHOP, "OnNext")], (320, 110),
                              "#3d8a3a", amin=(0.5, 0), id="showroomContinue"))
     # Short of cash: the price asked, free cash by video, and the cash packs.
     short = shop.add(rect("No Cash", (0, 0), (1, 1), components=[comp("Image", color="#000000a0")],
