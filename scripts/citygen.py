@@ -812,8 +812,11 @@ def showroom_canvas(ui):
                          [comp("Image", color="#232c3ff7")]))
     box.add(rect("Heading", (0.5, 1), (0.5, 1), (0, -70), (1200, 90), [
         comp("Text", text="NOT ENOUGH CASH", fontSize=64, color="#f2b01e", alignment="MiddleCenter")]))
-    box.add(rect("Need", (0.5, 1), (0.5, 1), (0, -160), (1200, 70), [
-        comp("Text", text="", fontSize=48, color="#ffffff", alignment="MiddleCenter")],
+    need = box.add(rect("Need", (0.5, 1), (0.5, 1), (0, -160), (1200, 70)))
+    need.add(rect("Caption", (0, 0), (0.5, 1), components=[
+        comp("Text", text="PRICE", fontSize=40, color="#b9c4cc", alignment="MiddleRight")]))
+    need.add(rect("Value", (0.5, 0), (1, 1), components=[
+        comp("Text", text="", fontSize=48, color="#ffffff", alignment="MiddleLeft")],
         id="showroomNeed"))
     box.add(rect("Packs Caption", (0.5, 0.5), (0.5, 0.5), (0, 40), (1200, 60), [
         comp("Text", text="CASH PACKS", fontSize=40, color="#b9c4cc", alignment="MiddleCenter")]))
