@@ -664,6 +664,211 @@ def level_play(top):
 CAR_COLOURS = ["#c0392b", "#2e6fb0", "#f2f2f2", "#1d1d1f", "#3d8a3a", "#e2b13c", "#8a3d8a"]
 
 
+# The free-roam showroom's cars, in carousel order: name, price, speed, colour. Each car's id for
+# its ownership flag is its place here, so the flag the purchase writes is the one the shop reads;
+# the first is owned from the first run (its flag is set then), so it costs nothing.
+SHOWROOM_CARS = [("CITY HATCH", 0, 55, "#f2f2f2"), ("ROADSTER", 2000, 70, "#c0392b"),
+                 ("GT COUPE", 4500, 82, "#2e6fb0"), ("SUPER V12", 8000, 95, "#e2b13c")]
+# The stunt shop's cars, in the main menu's order, with the colours the menu shows them in.
+STUNT_CARS = [("Dune Buggy", "#d0a23c"), ("Muscle V8", "#b8342e"), ("Rally Storm", "#2f7fc0"),
+              ("Hyper X", "#3bb39a")]
+# The layer the player's collider is on: the showroom's door reacts to it alone.
+PLAYER_LAYER = 8
+SHOP = ref("#showroom", "FreeModeCars")
+
+
+def showroom_find(objs, *names):
+    """The object at a path of names below a list of objects."""
+    for name in names:
+        objs = [o for o in objs if o.name == name][0]
+        last, objs = objs, objs.children
+    return last
+
+
+def showroom(top):
+    """The free-roam showroom in the city, its panel on the gameplay canvas, the stunt car stand."""
+    showroom_hall(showroom_find(top, "Landmarks", "Car Showroom"), showroom_find(top, "Modes", "Free Roam"))
+    showroom_canvas(showroom_find(top, "GameCanvas"))
+    showroom_stunt_cars(showroom_find(top, "Modes", "Stunts", "Car Stand"),
+                        showroom_find(top, "Stunt Levels").children)
+    for fighter in showroom_find(top, "Characters").children:
+        fighter.layer = PLAYER_LAYER
+
+
+def showroom_car(n, name, at, colour):
+    """A car on a display: parked, its entry off until it is owned, a sign for want of cash."""
+    entry = {"components": [{"type": "DriveVehicle", "button": ref("#getInBtn"),
+                             "AimCanvas": ref("#aimCanvas"), "Caroutbutton": ref("#getOutBtn")}]}
+    if n > 0:
+        entry["active"] = False
+    overrides = {"Entry": entry, "Body": {"components": [{"type": "ShapeRenderer", "color": colour}]}}
+    # Only the car the shop shows is out; it faces the street.
+    car = Obj("Showroom Car %d" % (n + 1), "Car", active=n == 0, position=at, rotation=(0, 180, 0),
+              overrides=json.dumps(overrides, separators=(", ", ": ")))
+    sign = car.add(Obj("No Cash", active=False, position=(0, 2.8, 0)))
+    sign.add(Obj("Board", scale=(2.4, 0.6, 0.1), components=[shape("Box", "#d8342c")]))
+    return car
+
+
+def showroom_hall(hall, free_roam):
+    """Four cars on the forecourt's displays, the shop camera, and the door that opens the shop.
+
+    The door is free roam's: it belongs to that mode's root, so no mission opens the shop."""
+    hall.id = "showroom"
+    xs = [-13.5, -4.5, 4.5, 13.5]
+    # The template's three displays move aside for a fourth and a walk to the doors between them.
+    overrides = json.loads(hall.overrides) if hall.overrides else {}
+    for k in range(3):
+        overrides["Display %d" % (k + 1)] = {"transform": {"position": [xs[k], 0.3, -10]}}
+        overrides["Display %d/Plinth" % (k + 1)] = {"transform": {"scale": [8, 0.3, 8]}}
+    hall.overrides = json.dumps(overrides, separators=(", ", ": "))
+    d4 = hall.add(Obj("Display 4", position=(xs[3], 0.3, -10)))
+    d4.add(Obj("Plinth", position=(0, 0.15, 0), scale=(8, 0.3, 8),
+               components=[shape("Cylinder", "#b7bcc2")]))
+    # What the cars stand on: the plinths' tops.
+    stands = hall.add(Obj("Stands"))
+    for k, x in enumerate(xs):
+        stands.add(Obj("Stand %d" % (k + 1), position=(x, 0.3, -10),
+                       components=[box_collider(center=(0, 0.15, 0), size=(6.4, 0.3, 6.4))]))
+    items = []
+    for n, (name, price, speed, colour) in enumerate(SHOWROOM_CARS):
+        car = hall.add(showroom_car(n, name, (xs[n], 0.6, -10), colour))
+        items.append({"model": ref("./" + car.name), "price": price, "speed": speed,
+                      "Playername": ref("#showroomName", "Text"), "CarName": name, "CarId": n,
+                      "cartext": ref("./%s/No Cash" % car.name),
+                      "DriveTrigger": ref("./%s/Entry" % car.name)})
+    # Over the street, looking at the forecourt; drawn over the city's cameras while shopping.
+    hall.add(Obj("Shop Camera", active=False, position=(0, 4, -25), rotation=(10, 0, 0),
+                 components=[comp("Camera", backgroundColor="#8fb8de", farClipPlane=600, depth=3)]))
+    x, y, z = hall.position
+    free_roam.add(Obj("Showroom Door", position=(x, y, z - 4.5), components=[
+        box_collider(center=(0, 1, 0), size=(6, 2, 2.4), trigger=True), comp("SelectCar")]))
+
+    def b(name):
+        return ref("#showroom" + name, "Button")
+
+    hall.components.append(comp(
+        "FreeModeCars", stuntcar=items, toogleleft=b("Left"), toogleright=b("Right"),
+        next_btn=b("Select"), purchase=b("Buy"), Next=b("Continue"),
+        Pricetext=ref("#showroomPrice", "Text"), speedtext=ref("#showroomSpeed", "Text"),
+        selectedtext=ref("#showroomSelect/Label", "Text"), Totalscore=ref("#showroomCash", "Text"),
+        enoughcash=ref("#showroomNeed", "Text"), ENOUGHCASHPANEL=ref("#showroomNoCash"),
+        carpanel=ref("#showroomPanel"), shopcam=ref("./Shop Camera"), shoptrigger=ref("/Modes/Free Roam/Showroom Door")))
+
+
+def showroom_button(name, text, pos, clicks, size=(300, 100), colour="#f2b01e", amin=(0.5, 0.5),
+                    interactable=True, **kw):
+    """A button whose clicks are given as (target, handler[, arg]) triples."""
+    listeners = []
+    for click in clicks:
+        listener = {"target": click[0], "handler": click[1]}
+        if len(click) > 2:
+            listener["arg"] = click[2]
+        listeners.append(listener)
+    fields = {"onClick": listeners} if interactable else {"interactable": False, "onClick": listeners}
+    b = rect(name, amin, amin, pos, size, [comp("Image", color=colour), comp("Button", **fields)],
+             **kw)
+    b.add(label("Label", text, 44, "#141414"))
+    return b
+
+
+def showroom_canvas(ui):
+    """The shop's panel, over the shop camera's view; the popup stays over it and shows the cash."""
+    switch = ref("#showroomPanel", "PanelSwitch")
+    shop = rect("Showroom", (0, 0), (1, 1), active=False, id="showroomPanel",
+                components=[comp("PanelSwitch")])
+    shop.add(rect("Title", (0.5, 1), (0.5, 1), (0, -70), (1000, 110), [
+        comp("Text", text="CAR SHOWROOM", fontSize=72, color="#f2b01e", alignment="MiddleCenter")]))
+    shop.add(showroom_button("Back", "BACK", (150, -70), [(SHOP, "Back")], (240, 100), "#8d99a6",
+                             amin=(0, 1), id="showroomBack"))
+    cash = shop.add(rect("Cash", (1, 1), (1, 1), (-210, -70), (360, 100),
+                         [comp("Image", color="#00000090")]))
+    cash.add(rect("Caption", (0, 0), (0.45, 1), components=[
+        comp("Text", text="CASH", fontSize=40, color="#ffffff", alignment="MiddleCenter")]))
+    cash.add(rect("Amount", (0.45, 0), (1, 1), components=[
+        comp("Text", text="0", fontSize=48, color="#f2b01e", alignment="MiddleCenter")],
+        id="showroomCash"))
+    card = shop.add(rect("Card", (0.5, 1), (0.5, 1), (0, -250), (900, 220),
+                         [comp("Image", color="#00000090")]))
+    card.add(rect("Name", (0, 0.55), (1, 1), components=[
+        comp("Text", text="", fontSize=64, color="#ffffff", alignment="MiddleCenter")],
+        id="showroomName"))
+    for k, (caption, ident) in enumerate([("PRICE", "showroomPrice"), ("SPEED", "showroomSpeed")]):
+        half = card.add(rect(caption.title(), (0.5 * k, 0), (0.5 * k + 0.5, 0.55)))
+        half.add(rect("Caption", (0, 0), (0.5, 1), components=[
+            comp("Text", text=caption, fontSize=40, color="#b9c4cc", alignment="MiddleRight")]))
+        half.add(rect("Value", (0.5, 0), (1, 1), components=[
+            comp("Text", text="", fontSize=48, color="#f2b01e", alignment="MiddleLeft")], id=ident))
+    # The carousel's arrows; the left one starts disabled, so the first car is an end.
+    shop.add(showroom_button("Left", "<", (110, 40), [(SHOP, "ToggleLeft")], (150, 200), amin=(0, 0.5),
+                             interactable=False, id="showroomLeft"))
+    shop.add(showroom_button("Right", ">", (-110, 40), [(SHOP, "ToggleRight")], (150, 200),
+                             amin=(1, 0.5), id="showroomRight"))
+    # Above the banner ad's place. The shop binds the buy button itself.
+    shop.add(showroom_button("Buy", "BUY", (-340, 250), [], (320, 110), amin=(0.5, 0),
+                             id="showroomBuy"))
+    shop.add(showroom_button("Select", "Select", (0, 250), [(SHOP, "Selected")], (320, 110),
+                             amin=(0.5, 0), id="showroomSelect"))
+    shop.add(showroom_button("Continue", "CONTINUE", (340, 250), [(SHOP, "OnNext")], (320, 110),
+                             "#3d8a3a", amin=(0.5, 0), id="showroomContinue"))
+    # Short of cash: the price asked, free cash by video, and the cash packs.
+    short = shop.add(rect("No Cash", (0, 0), (1, 1), components=[comp("Image", color="#000000a0")],
+                          active=False, id="showroomNoCash"))
+    box = short.add(rect("Box", (0.5, 0.5), (0.5, 0.5), (0, 0), (1300, 620),
+                         [comp("Image", color="#232c3ff7")]))
+    box.add(rect("Heading", (0.5, 1), (0.5, 1), (0, -70), (1200, 90), [
+        comp("Text", text="NOT ENOUGH CASH", fontSize=64, color="#f2b01e", alignment="MiddleCenter")]))
+    need = box.add(rect("Need", (0.5, 1), (0.5, 1), (0, -160), (1200, 70)))
+    need.add(rect("Caption", (0, 0), (0.5, 1), components=[
+        comp("Text", text="PRICE", fontSize=40, color="#b9c4cc", alignment="MiddleRight")]))
+    need.add(rect("Value", (0.5, 0), (1, 1), components=[
+        comp("Text", text="", fontSize=48, color="#ffffff", alignment="MiddleLeft")],
+        id="showroomNeed"))
+    box.add(rect("Packs Caption", (0.5, 0.5), (0.5, 0.5), (0, 40), (1200, 60), [
+        comp("Text", text="CASH PACKS", fontSize=40, color="#b9c4cc", alignment="MiddleCenter")]))
+    # A pack's button chooses its product and asks about it (the question's "Yes" buys it).
+    for k, (sku, amount) in enumerate([("cp_1", 2000), ("cp_2", 4000), ("cp_3", 8000),
+                                       ("cp_4", 20000), ("cp_5", 30000)]):
+        box.add(showroom_button("Pack %d" % (k + 1), str(amount), ((k - 2) * 240, -40),
+                                [(SEATS, "StoreCoins", sku), (SEATS, "BuyCashPack")], (220, 100),
+                                "#2ec4f2", id="showroomPack%d" % (k + 1)))
+    box.add(showroom_button("Free Cash", "FREE CASH", (-200, -210), [(SHOP, "OnFreeCash")],
+                            (360, 100), id="showroomFreeCash"))
+    box.add(showroom_button("Ok", "OK", (200, -210), [(switch, "Hide", ref("#showroomNoCash"))],
+                            (360, 100), "#8d99a6", id="showroomNoCashOk"))
+    # Drawn before the popup, so the popup's questions come on top.
+    popup = showroom_find(ui.children, "Popup")
+    ui.children.insert(ui.children.index(popup), shop)
+    for k, c in enumerate(popup.components):
+        fields = json.loads(c)
+        if fields["type"] == "MainMenuPopUp":
+            fields["ScoreText"] = ref("#showroomCash", "Text")
+            popup.components[k] = comp(fields.pop("type"), **fields)
+
+
+def showroom_stunt_cars(stand, stunt_levels):
+    """The stunt cars' bodies on the stand, and a place for the stand at each stunt course's start.
+
+    Only the stored car shows; in the stunt mode the stand goes to the course that is on."""
+    points = []
+    for n, level in enumerate(stunt_levels):
+        level.add(Obj("Car Point", position=(0, 0, 4)))
+        points.append(ref("/Stunt Levels/%s/Car Point" % level.name))
+    cars = stand.add(Obj("Stunt Cars", components=[comp("GamePlayCars", carpoints=points)]))
+    for name, colour in STUNT_CARS:
+        # Driven from the start, with no walking up to it: no entry volume, the controller on, and
+        # a camera of its own that follows it (the stand shows one car, so one camera draws).
+        overrides = {".": {"components": [{"type": "Rigidbody", "isKinematic": False},
+                                          {"type": "CarController", "enabled": True}]},
+                     "Entry": {"active": False},
+                     "Body": {"components": [{"type": "ShapeRenderer", "color": colour}]}}
+        car = cars.add(Obj(name, "Car", active=False,
+                           overrides=json.dumps(overrides, separators=(", ", ": "))))
+        car.add(Obj("Chase Camera", components=[
+            comp("Camera", backgroundColor="#8fb8de", farClipPlane=1500, depth=2),
+            comp("CarCamera", playerCar=ref("..", "CarController"), distance=7, height=2.6)]))
+
+
 def street_car(n, at, yaw=0):
     """A drivable car parked on a street, its entry bound to the get-in and get-out buttons."""
     entry = {"components": [{"type": "DriveVehicle", "button": ref("#getInBtn"),
@@ -934,6 +1139,7 @@ def build(rng):
         i, k = rng.randrange(NX), rng.randrange(NZ + 1)
         police.add(Obj("Police Spawn %d" % (n + 1), position=(centre(i), 0, street(k) - STREET / 4)))
     level_play(top)
+    showroom(top)
     return top
 
 

@@ -94,6 +94,12 @@ SDL_AUDIODRIVER=no-such-driver run sound-no-device 0 -- --script "$here/basic.vy
 # A failing expectation still leaves a picture and the script's exit code.
 run failing-script 1 -- --script "$here/fails.vyk" --scenes scenes -- --colours 100
 
+# Free roam's car showroom open: the shop's amber title and buttons over the shop camera's view
+# of the glass hall, the red roadster (its lit top and its shaded side) on its display.
+run city-showroom 0 -- --script "$here/showroom.vyk" -- \
+  --size 1280x720 --colours 40 --detail 0.05 --has f2b01e/40/0.03 --has 5e84a1/30/0.1 \
+  --has 7e271f/30/0.002 --has f94e3d/30/0.001
+
 # A save that fails: the window shows why over the game, and the script ends with exit 2. The
 # first save fits under the file size limit, the large value after it does not.
 {
