@@ -812,8 +812,10 @@ def powers_animator():
     """The fighter's state machine with the five attack states: a power button's bool starts its
     attack from any state; the clip switches the effects on and resets the bools."""
     fighter = next(c for c in powers_template("Fighter")["components"] if c["type"] == "Animator")
-    down, out = [0, 0, 0], [-90, 0, 0]
-    rest, reach = [0.4, 0.86, 0], [0.4, 1.5, 0.7]
+    # The right arm swings up to point ahead of the chest, the hand in front of the body's
+    # middle, so that what leaves the hand flies where the fighter faces.
+    down, out = [0, 0, 0], [-90, -25, 0]
+    rest, reach = [0.4, 0.86, 0], [0.12, 1.5, 0.62]
     aimed = lambda at, back, end: ([(0, down), (at, out), (back, out), (end, down)],
                                    [(0, rest), (at, reach), (back, reach), (end, rest)])
     blue_arm, blue_hand = aimed(0.25, 0.8, 1)

@@ -278,12 +278,11 @@ void SetHue(GameObject& effect, float hue) {
 // ---- motion -------------------------------------------------------------------------------
 
 void EffectMotion::OnEnabled() {
-    if (returnToStart) {
-        if (hasHome_)
-            transform().setLocalPosition(home_);
-        else
-            home_ = transform().localPosition();
+    if (!hasHome_) {
+        home_ = transform().localPosition();
         hasHome_ = true;
+    } else if (returnToStart) {
+        transform().setLocalPosition(home_);
     }
     start_ = transform().position();
     travelled_ = 0;
