@@ -591,7 +591,7 @@ def level_play(top):
             comp("ShooterManager", alwaysAim=True, fireButton="Fire"),
             comp("ItemManager", weaponController=ref(".", "WeaponController"))]
         f.add(Obj("Muzzle", position=(0, 1.5, 0.6)))
-    powers_characters(chars)
+    powers_characters(chars, rigs)
 
     modes = Obj("Modes")
     top.append(modes)
@@ -870,8 +870,13 @@ def powers_character(f):
         anim=ref(".", "Animator"), Bag=ref("./Bag")))
 
 
-def powers_characters(chars):
-    """The characters root's lists, sounds and pictures, and the power characters' attacks."""
+def powers_characters(chars, rigs):
+    """The characters root's lists, sounds and pictures, the power characters' attacks, and the
+    camera behind the player that shows them (unless the on-foot rig has one already)."""
+    tps = next(r for r in rigs.children if r.name == "TPS Camera")
+    if not tps.components:
+        tps.components = [comp("Camera", backgroundColor="#8fb8de", farClipPlane=1500, depth=1),
+                          comp("ThirdPersonCamera", distance=4.5, pitch=12)]
     chars.components = [comp(
         "Characters", Characterlist=[ref("./" + c.name) for c in chars.children],
         SoundEffects=ref(".", "AudioSource"), EffectsClip=[{"clip": "power_blast", "length": 0.6}],
