@@ -876,7 +876,7 @@ def powers_characters(chars, rigs):
     tps = next(r for r in rigs.children if r.name == "TPS Camera")
     if not tps.components:
         tps.components = [comp("Camera", backgroundColor="#8fb8de", farClipPlane=1500, depth=1),
-                          comp("ThirdPersonCamera", distance=4.5, pitch=12)]
+                          comp("ThirdPersonCamera", distance=5, aimingDistance=3.6, pitch=14)]
     chars.components = [comp(
         "Characters", Characterlist=[ref("./" + c.name) for c in chars.children],
         SoundEffects=ref(".", "AudioSource"), EffectsClip=[{"clip": "power_blast", "length": 0.6}],
@@ -895,7 +895,7 @@ def powers_canvas(hud, foot):
     character's group is switched on), and the picture effects over the HUD."""
     for k, _ in enumerate(FIGHTERS):
         # A group down the left edge, between the enemies counter and the minimap.
-        group = foot.add(rect("Powers %d" % k, (0, 1), (0, 1), (110, -450), (190, 640),
+        group = foot.add(rect("Powers %d" % k, (0, 1), (0, 1), (110, -430), (190, 580),
                               [comp("Button")],
                               active=False, id="powers%d" % k))
         if k not in POWER_FIGHTERS:
@@ -904,7 +904,7 @@ def powers_canvas(hud, foot):
             clicks = [{"target": ref(".", "VirtualButton"), "handler": "Tap"},
                       {"target": ref("/Characters", "Characters"),
                        "handler": "EffectsPunches" if name == "U" else "EffectsActivate", "arg": n}]
-            b = group.add(rect(text.title(), (0.5, 1), (0.5, 1), (0, -64 - 128 * n), (180, 112), [
+            b = group.add(rect(text.title(), (0.5, 1), (0.5, 1), (0, -58 - 116 * n), (180, 104), [
                 comp("Image", color=colour[:7] + "d0"), comp("Button", onClick=clicks),
                 comp("VirtualButton", buttonName=name)], id="power%d%s" % (k, name)))
             b.add(label("Label", text, 40, "#141414"))

@@ -94,6 +94,13 @@ SDL_AUDIODRIVER=no-such-driver run sound-no-device 0 -- --script "$here/basic.vy
 # A failing expectation still leaves a picture and the script's exit code.
 run failing-script 1 -- --script "$here/fails.vyk" --scenes scenes -- --colours 100
 
+# A power attack in the city: Vega's red ray hits the building ahead in red sparks and a flash
+# (f53535 and the glow's f06a6a: nothing else in the street has them), her five power buttons
+# down the left edge (blue, green, pink).
+run power-attack-city 0 -- --script "$here/power-attack.vyk" -- \
+  --size 1280x720 --colours 40 --detail 0.2 --has f53535/16/0.0002 --has f06a6a/20/0.00005 \
+  --has 3372e1/12/0.005 --has 40c15a/12/0.005 --has df51b2/12/0.005
+
 # A save that fails: the window shows why over the game, and the script ends with exit 2. The
 # first save fits under the file size limit, the large value after it does not.
 {
