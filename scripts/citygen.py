@@ -810,7 +810,7 @@ def powers_clip(length, events, arm=None, hand=None, both=False):
 
 def powers_animator():
     """The fighter's state machine with the five attack states: a power button's bool starts its
-    attack from any state; the clip switches the effects on and resets the bools."""
+    attack; the clip switches the effects on and resets the bools."""
     fighter = next(c for c in powers_template("Fighter")["components"] if c["type"] == "Animator")
     # The right arm swings up to point ahead of the chest, the hand in front of the body's
     # middle, so that what leaves the hand flies where the fighter faces.
@@ -846,9 +846,11 @@ def powers_animator():
     # The five bools, and the one the effects clear for the red ray (nothing tests it).
     anim["parameters"] = fighter.get("parameters", []) + [
         {"name": b, "type": "Bool"} for b in [p for _, p, _, _ in POWERS] + ["RedParticles"]]
-    anim["anyStateTransitions"] = fighter.get("anyStateTransitions", []) + [
-        {"to": name, "conditions": [{"parameter": b}]} for name, b, _ in states]
-    anim["states"] = fighter["states"] + [
+    # Every state of the fighter starts an attack whose bool is on, before its own ways out; an
+    # attack plays to its end, so two bools on at once play one attack, not both in turns.
+    starts = [{"to": name, "conditions": [{"parameter": b}]} for name, b, _ in states]
+    anim["states"] = [dict(st, transitions=starts + st.get("transitions", []))
+                      for st in fighter["states"]] + [
         {"name": name, "clip": clip, "transitions": [{"to": idle, "hasExitTime": True}]}
         for name, _, clip in states]
     return anim
