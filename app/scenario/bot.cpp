@@ -114,6 +114,11 @@ ScenarioCommand aimCommand("aim", [](ScenarioContext& s) {
     const host::Vector3 at = AimPoint(target);
     if (auto camera = host::GameObject::FindObjectOfType<host::ThirdPersonCamera>()) {
         camera->LookAt(at);
+        // Without a controller to turn it to the camera's way, the player is turned by hand.
+        host::Vector3 d = at - player.transform().position();
+        d.y = 0;
+        if (!player.GetComponent<host::CharacterController>() && d.sqrMagnitude() > 1e-6f)
+            player.transform().setRotation(host::Quaternion::LookRotation(d));
         return;
     }
     auto shooter = player.GetComponent<host::ShooterManager>();

@@ -100,6 +100,13 @@ run city-showroom 0 -- --script "$here/showroom.vyk" -- \
   --size 1280x720 --colours 40 --detail 0.05 --has f2b01e/40/0.03 --has 5e84a1/30/0.1 \
   --has 7e271f/30/0.002 --has f94e3d/30/0.001
 
+# A power attack in the city: Vega's red ray hits the building ahead in red sparks and a flash
+# (f53535 and the glow's f06a6a: nothing else in the street has them), her five power buttons
+# down the left edge (blue, green, pink).
+run power-attack-city 0 -- --script "$here/power-attack.vyk" -- \
+  --size 1280x720 --colours 40 --detail 0.2 --has f53535/16/0.0002 --has f06a6a/20/0.00005 \
+  --has 3372e1/12/0.005 --has 40c15a/12/0.005 --has df51b2/12/0.005
+
 # A save that fails: the window shows why over the game, and the script ends with exit 2. The
 # first save fits under the file size limit, the large value after it does not.
 {
