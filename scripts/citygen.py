@@ -597,7 +597,7 @@ def level_play(top):
             comp("ShooterManager", alwaysAim=True, fireButton="Fire"),
             comp("ItemManager", weaponController=ref(".", "WeaponController"))]
         f.add(Obj("Muzzle", position=(0, 1.5, 0.6)))
-    powers_characters(chars, rigs)
+    powers_characters(chars)
 
     modes = Obj("Modes")
     top.append(modes)
@@ -1083,7 +1083,7 @@ def powers_character(f):
         anim=ref(".", "Animator"), Bag=ref("./Bag")))
 
 
-def powers_characters(chars, rigs):
+def powers_characters(chars):
     """The characters root's lists, sounds and pictures, and the power characters' attacks."""
     chars.components = [comp(
         "Characters", Characterlist=[ref("./" + c.name) for c in chars.children],
