@@ -94,6 +94,10 @@ SDL_AUDIODRIVER=no-such-driver run sound-no-device 0 -- --script "$here/basic.vy
 # A failing expectation still leaves a picture and the script's exit code.
 run failing-script 1 -- --script "$here/fails.vyk" --scenes scenes -- --colours 100
 
+# The tank mission of story level 3: the mission's fire button, red, big in the lower right.
+run story-tank-mission 0 -- --script "$here/tank-mission.vyk" -- \
+  --size 1280x720 --colours 40 --detail 0.05 --has d8342c/30/0.02
+
 # A save that fails: the window shows why over the game, and the script ends with exit 2. The
 # first save fits under the file size limit, the large value after it does not.
 {
