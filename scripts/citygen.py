@@ -383,7 +383,7 @@ def mission_on_foot(top):
 
 def story_level(level, n):
     """Story level n: its mission set-up and what ends it."""
-    missions = {  # start point, enemies counted by the counter
+    missions = {  # start point, enemies counted by the counter (or as the mission_* set it)
         1: ((280, -30), 3), 2: ((210, -175), 0), 3: ((-105, -210), 0), 4: ((0, -200), 0),
         5: ((-140, 70), 4), 6: ((210, 70), 2), 7: ((-287, -190), 0), 8: ((-300, -100), 3),
         9: ((-280, -230), 0), 10: ((-245, 0), 3), 11: ((0, 300), 4), 12: ((210, 0), 0),
