@@ -368,7 +368,6 @@ def mission_getaway(level, mission, start):
     mission_car(level, "Getaway Car", 210, 0, -90, "#1d1d1f")
 
 
-
 def mission_on_foot(top):
     """The player walks the city on foot: each character on a capsule character controller
     (an upright body under gravity), the controls turned by the third-person camera."""
