@@ -430,9 +430,9 @@ def story_level(level, n):
                       overrides=colour_override("Body", "#e5dac2")))
         level.add(Obj("Kingpin Car", position=local(level, -8, 0.2, 365), scale=(2, 1.4, 4.4),
                       components=[shape("Box", "#151515")]))
-        mission["BLAST"] = {"template": "Blast"}
+        mission["BLAST"] = {"template": "CarBlast"}
         mission["Car"] = ref("./Kingpin Car")
-        mission["counter"] = mission_enemies(level, [(-10, 372), (10, 372), (-18, 385), (18, 385)])
+        mission["counter"] = mission_enemies(level, [(-10, 372), (10, 372), (-18, 385), (18, 377)])
     elif n == 12:  # the getaway: west along the middle street, past two police blocks
         finish(level, "West End", -280, 0)
         failure_zone(level, "Police Block 1", 140, 35, (6, 4, 14))
