@@ -263,11 +263,116 @@ def course(level, points, end):
     finish(level, "Finish", end[0], end[1], "CheckpointComplete")
 
 
+def mission_enemies(level, points, name="Enemy"):
+    """A mission's enemies: copies of the Enemy template the spawners share, waiting at points.
+
+    The mission's copies bind their death to their own kill operation, so a kill leaves the
+    blast, pays, and counts for the mission. Such a kill is counted twice, by the kill operation
+    and then by the ragdoll's rules: a mission that is won by killing n of them starts its
+    counter at 2n - 1, and the last kill's kill operation takes it to 0 and wins the level."""
+    die = json.dumps({".": {"components": [{"type": "HealthController", "onDead": [
+        {"target": ref(".", "DamageManager"), "handler": "Dead"}]}]}}, separators=(", ", ": "))
+    for n, (x, z) in enumerate(points):
+        level.add(Obj("%s %d" % (name, n + 1), "Enemy", position=local(level, x, 0.2, z),
+                      rotation=(0, 180, 0), overrides=die))
+    return 2 * len(points) - 1
+
+
+def mission_car(level, name, x, z, yaw, colour):
+    """A mission's own car, started in: its controller on, free to move, tagged as the player
+    (the character is off while it drives), with its own chase camera. Its street entry is off:
+    it is no car to get in and out of."""
+    rig = level.add(Obj(name + " Rig"))
+    car = Obj(name, "Car", tag="Player", position=local(level, x, 0.2, z), rotation=(0, yaw, 0),
+              overrides=json.dumps({
+                  ".": {"components": [{"type": "Rigidbody", "isKinematic": False},
+                                       {"type": "CarController", "enabled": True}]},
+                  "Entry": {"active": False},
+                  "Body": {"components": [{"type": "ShapeRenderer", "color": colour}]}},
+                  separators=(", ", ": ")))
+    rig.add(car)
+    rig.add(Obj("Camera", components=[
+        comp("Camera", backgroundColor="#8fb8de", farClipPlane=1500, depth=2),
+        comp("CarCamera", playerCar=ref("../" + name, "CarController"), distance=7, height=2.6)]))
+    return rig
+
+
+def mission_docks(level, mission, start):
+    """Level 1: the three thugs in front of the docks warehouse's doors on the quay; a thug
+    thrown into the harbour there runs the kill operation of the damage manager made last."""
+    mission["counter"] = mission_enemies(level, [(316.5, -99), (320, -90), (316.5, -83)])
+    level.add(Obj("Harbour Floor", position=local(level, QUAY_X + 4, -6, -90), scale=(8, 1, 60),
+                  components=[box_collider(), comp("Dead")]))
+
+
+def mission_tank(level, mission, start):
+    """Level 3: the player starts in a tank on the street, the boss's guards down the street
+    at his garage; the intro camera looks on for three seconds."""
+    level.add(Obj("Intro Camera", position=local(level, start[0], 40, start[1] - 50),
+                  rotation=(30, 0, 0)))
+    mission["animcam"] = ref("./Intro Camera")
+    level.add(Obj("Tank", "Tank", tag="Player", position=local(level, start[0], 0.2, start[1]),
+                  rotation=(0, 90, 0), overrides=json.dumps({
+                      ".": {"components": [{"type": "Rigidbody", "isKinematic": False},
+                                           {"type": "TankController", "enabled": True}]},
+                      "Entry": {"active": False}}, separators=(", ", ": "))))
+    garage = level.add(Obj("Boss Garage", position=local(level, start[0] + 48, 0.2, start[1] + 14)))
+    garage.add(Obj("Shed", position=(0, 3, 0), scale=(12, 6, 8),
+                   components=[shape("Box", "#6d5a4a"), box_collider()]))
+    garage.add(Obj("Sports Car", position=(0, 0, -6), rotation=(0, 90, 0), scale=(1.9, 1, 4.3),
+                   components=[shape("Box", "#e2b13c")]))
+    mission["counter"] = mission_enemies(level, [(start[0] + 34, start[1] - 3),
+                                                 (start[0] + 40, start[1] + 3),
+                                                 (start[0] + 46, start[1] - 1)], "Guard")
+
+
+def mission_tank_canvas(tank):
+    """The tank mission's controls: the gun of the level's tank."""
+    tank.add(button("Fire", "FIRE", (-200, 200), "FireButton", (240, 240), colour="#d8342c",
+                    target=ref("/Levels/Level 3/Tank", "TankWeapon"), amin=(1, 0)))
+    return tank
+
+
+def mission_delivery(level, mission, start):
+    """Level 7: the armored truck handed over at the depot, parked at the hideout's gate (the
+    driver steps out at the level's start, beside it), and the hideout walked into."""
+    mission_car(level, "Armored Truck", 140, 210, -90, "#4a5a3c")
+    level.add(Obj("Gate", position=local(level, -280, 0.2, -185), components=[
+        box_collider(center=(0, 2, 0), size=(8, 4, 8), trigger=True),
+        comp("Destination", drivecam=ref("../Armored Truck Rig/Camera"),
+             carrig=ref("../Armored Truck Rig"), car=ref("../Armored Truck Rig/Armored Truck"),
+             pnWait=ref("#wait"))]))
+    level.add(Obj("Hideout", position=local(level, -280, 0.2, -210),
+                  components=[box_collider(center=(0, 2, 0), size=(10, 4, 10), trigger=True),
+                              comp("CarDelievry", CharacterList=ref("/Characters"),
+                                   tpscam=ref("/Rigs/TPS Camera"),
+                                   carrig=ref("../Armored Truck Rig"))]))
+
+
+def mission_intro(level, mission, start):
+    """Level 4: an intro camera over the course, off after four seconds."""
+    level.add(Obj("Intro Camera", position=local(level, 0, 50, -260), rotation=(35, 0, 0)))
+    level.components.append(comp("Levefour", Maincamera=ref("./Intro Camera")))
+
+
+def mission_old_town(level, mission, start):
+    """Level 10: the lieutenants; the den's wall hardens one that leans on it."""
+    mission["counter"] = mission_enemies(level, [(-210, -30), (-210, 30), (-175, 0)], "Lieutenant")
+    level.add(Obj("Den Wall", position=local(level, -196, 1.5, 0), scale=(1, 3, 10),
+                  components=[shape("Box", "#8e7f73"), box_collider(),
+                              comp("KillEnemy", enemyhealth=160)]))
+
+
+def mission_getaway(level, mission, start):
+    """Level 12: the getaway car, started in at the east of the middle street."""
+    mission_car(level, "Getaway Car", 210, 0, -90, "#1d1d1f")
+
+
 def story_level(level, n):
     """Story level n: its mission set-up and what ends it."""
-    missions = {  # start point, enemies counted by the counter
+    missions = {  # start point, enemies counted by the counter (or as the mission_* set it)
         1: ((280, -30), 3), 2: ((210, -175), 0), 3: ((-105, -210), 0), 4: ((0, -200), 0),
-        5: ((-140, 70), 4), 6: ((210, 70), 2), 7: ((140, 210), 0), 8: ((-300, -100), 3),
+        5: ((-140, 70), 4), 6: ((210, 70), 2), 7: ((-287, -190), 0), 8: ((-300, -100), 3),
         9: ((-280, -230), 0), 10: ((-245, 0), 3), 11: ((0, 300), 4), 12: ((210, 0), 0),
     }
     (sx, sz), count = missions[n]
@@ -276,42 +381,35 @@ def story_level(level, n):
                    startingpoint=ref("./Start"), Characterlist=ref("/Characters"),
                    mission="Mission%d" % n)
     if n == 1:  # the docks warehouse
-        enemies(level, [(300, -70), (294, -108), (312, -96)])
+        mission_docks(level, mission, (sx, sz))
     elif n == 2:  # to the safehouse, past the police block on the side street
         finish(level, "Safehouse", 280, 105)
         failure_zone(level, "Police Block", 245, 0)
-    elif n == 3:  # the tank start; the sports car goes to the rival's garage
-        level.add(Obj("Intro Camera", position=local(level, -105, 40, -260), rotation=(30, 0, 0)))
-        mission["animcam"] = ref("./Intro Camera")
-        level.add(Obj("Rival Garage", position=local(level, -245, 0.2, 175),
-                      components=[box_collider(center=(0, 2, 0), size=(10, 4, 10), trigger=True),
-                                  comp("CarDelievry", CharacterList=ref("/Characters"),
-                                       tpscam=ref("/Rigs/TPS Camera"),
-                                       carrig=ref("/Spots/Cars/Car 1"))]))
+    elif n == 3:  # the tank start, the boss's guards at his garage
+        mission_tank(level, mission, (sx, sz))
     elif n == 4:  # downtown, along the middle avenue
         course(level, [(0, z, 0) for z in (-140, -70, 0, 70, 140)], (0, 210))
+        mission_intro(level, mission, (sx, sz))
     elif n == 5:  # the park gang
-        enemies(level, [(-165, 120), (-115, 125), (-160, 165), (-110, 160)])
+        mission["counter"] = mission_enemies(level, [(-165, 120), (-115, 125), (-160, 165),
+                                                     (-110, 160)])
     elif n == 6:  # the ambush on the way to the quay's helipad
-        enemies(level, [(280, 20), (296, 40)])
+        mission_enemies(level, [(280, 20), (296, 40)])
+        mission["counter"] = 0  # the ambush is not counted: the helipad wins
         finish(level, "Helipad", 305.5, 60)
     elif n == 7:  # the armored truck to the hideout
-        level.add(Obj("Hideout", position=local(level, -280, 0.2, -210),
-                      components=[box_collider(center=(0, 2, 0), size=(10, 4, 10), trigger=True),
-                                  comp("CarDelievry", CharacterList=ref("/Characters"),
-                                       tpscam=ref("/Rigs/TPS Camera"),
-                                       carrig=ref("/Spots/Cars/Car 2"))]))
+        mission_delivery(level, mission, (sx, sz))
     elif n == 8:  # a construction site on the west land
         site = level.add(Obj("Construction Site", position=local(level, -380, 0, -100)))
         for k, (x, z, h) in enumerate([(-8, -6, 9), (8, -6, 14), (-8, 8, 6), (8, 8, 11)]):
             site.add(Obj("Frame %d" % (k + 1), position=(x, h / 2, z), scale=(6, h, 6),
                          components=[shape("Box", "#d9a42b"), box_collider()]))
-        enemies(level, [(-370, -95), (-390, -110), (-380, -80)])
+        mission["counter"] = mission_enemies(level, [(-370, -95), (-390, -110), (-380, -80)])
     elif n == 9:  # round the ring road
         course(level, [(0, -280, 90), (280, -280, 0), (280, 0, 0), (280, 280, 90), (0, 280, 90)],
                (-280, 280))
     elif n == 10:  # the old town's side streets
-        enemies(level, [(-210, -30), (-210, 30), (-175, 0)])
+        mission_old_town(level, mission, (sx, sz))
     elif n == 11:  # the mansion north of the city, the kingpin's car in its drive
         house = level.add(Obj("Mansion", position=local(level, 0, 0.2, 390)))
         house.add(Obj("Hall", "House", scale=(30, 10, 18),
@@ -320,13 +418,14 @@ def story_level(level, n):
                       overrides=colour_override("Body", "#e5dac2")))
         level.add(Obj("Kingpin Car", position=local(level, -8, 0.2, 365), scale=(2, 1.4, 4.4),
                       components=[shape("Box", "#151515")]))
-        mission["BLAST"] = {"template": "Blast"}
+        mission["BLAST"] = {"template": "CarBlast"}
         mission["Car"] = ref("./Kingpin Car")
-        enemies(level, [(-10, 372), (10, 372), (-18, 385), (18, 385)])
+        mission["counter"] = mission_enemies(level, [(-10, 372), (10, 372), (-18, 385), (18, 377)])
     elif n == 12:  # the getaway: west along the middle street, past two police blocks
         finish(level, "West End", -280, 0)
         failure_zone(level, "Police Block 1", 140, 35, (6, 4, 14))
         failure_zone(level, "Police Block 2", -70, -35, (6, 4, 14))
+        mission_getaway(level, mission, (sx, sz))
     level.components.insert(0, comp("MissionAI", **mission))
 
 
@@ -450,7 +549,7 @@ def canvas():
                     amin=(1, 1), active=False, id="tankOutBtn"))
     tank.add(button("Fire", "FIRE", (-200, 200), "FireButton", (240, 240), colour="#d8342c",
                     target=ref("/Spots/Tank", "TankWeapon"), amin=(1, 0)))
-    hud.add(rect("Tank Controls New", (0, 0), (1, 1), active=False))
+    mission_tank_canvas(hud.add(rect("Tank Controls New", (0, 0), (1, 1), active=False)))
     # The car-for-sale offer: its buttons show while the player stands at a car for sale.
     buy = hud.add(rect("Car Buy", (0.5, 0), (0.5, 0), (0, 160), (700, 150)))
     # The seats listen to these two buttons themselves.

@@ -107,6 +107,10 @@ run power-attack-city 0 -- --script "$here/power-attack.vyk" -- \
   --size 1280x720 --colours 40 --detail 0.2 --has f53535/16/0.0002 --has f06a6a/20/0.00005 \
   --has 3372e1/12/0.005 --has 40c15a/12/0.005 --has df51b2/12/0.005
 
+# The tank mission of story level 3: the mission's fire button, red, big in the lower right.
+run story-tank-mission 0 -- --script "$here/tank-mission.vyk" -- \
+  --size 1280x720 --colours 40 --detail 0.05 --has d8342c/30/0.02
+
 # A save that fails: the window shows why over the game, and the script ends with exit 2. The
 # first save fits under the file size limit, the large value after it does not.
 {
