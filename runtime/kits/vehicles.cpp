@@ -381,6 +381,10 @@ void HelicopterController::Fly(bool controls) {
 
     // Lift: holds the height, or climbs and sinks at the speeds asked for.
     float wantUp = climb > 0 ? climbSpeed * climb : descentSpeed * climb;
+    // Coming down, the ground slows it: it meets the landing height at about the landing speed.
+    if (climb < 0)
+        wantUp = std::max(
+            wantUp, -(landingSpeed + responsiveness * std::max(0.0f, height - landingHeight)));
     if (landing) wantUp = -landingSpeed;
     const float lift =
         landing && grounded ? g * 0.5f : std::max(0.0f, g + (wantUp - v.y) * responsiveness);
