@@ -153,12 +153,16 @@ std::vector<Vector3> Grid::Route(const Vector3& from, const Vector3& to, const V
     const size_t k = nodes_.size();
     std::vector<float> cost(k + 2, std::numeric_limits<float>::infinity());
     std::vector<int> back(k + 2, -1);
+    // The stretch each was reached by: going back along it at a crossroad is a U-turn too.
+    std::vector<int> by(k + 2, -1);
     std::vector<bool> done(k + 2, false);
     cost[k] = 0;
-    auto relax = [&](size_t u, size_t v, float c) {
+    auto relax = [&](size_t u, size_t v, float c, int edge) {
+        if (edge == by[u]) c += turnBack;
         if (cost[u] + c < cost[v]) {
             cost[v] = cost[u] + c;
             back[v] = int(u);
+            by[v] = edge;
         }
     };
     while (true) {
@@ -169,9 +173,9 @@ std::vector<Vector3> Grid::Route(const Vector3& from, const Vector3& to, const V
         done[u] = true;
         if (u == k) {
             const Edge& e = edges_[size_t(start.edge)];
-            relax(u, size_t(e.from), leave(nodes_[size_t(e.from)]));
-            relax(u, size_t(e.to), leave(nodes_[size_t(e.to)]));
-            if (start.edge == goal.edge) relax(u, k + 1, leave(goal.at));
+            relax(u, size_t(e.from), leave(nodes_[size_t(e.from)]), start.edge);
+            relax(u, size_t(e.to), leave(nodes_[size_t(e.to)]), start.edge);
+            if (start.edge == goal.edge) relax(u, k + 1, leave(goal.at), start.edge);
             continue;
         }
         for (size_t e = 0; e < edges_.size(); ++e) {
@@ -179,8 +183,8 @@ std::vector<Vector3> Grid::Route(const Vector3& from, const Vector3& to, const V
             const size_t a = size_t(edge.from), b = size_t(edge.to);
             if (a != u && b != u) continue;
             const size_t v = a == u ? b : a;
-            relax(u, v, FlatDistance(nodes_[u], nodes_[v]));
-            if (int(e) == goal.edge) relax(u, k + 1, FlatDistance(nodes_[u], goal.at));
+            relax(u, v, FlatDistance(nodes_[u], nodes_[v]), int(e));
+            if (int(e) == goal.edge) relax(u, k + 1, FlatDistance(nodes_[u], goal.at), int(e));
         }
     }
     std::vector<size_t> via;
