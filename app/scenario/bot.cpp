@@ -87,7 +87,7 @@ ScenarioCommand gotoCommand("goto", [](ScenarioContext& s) {
         Face(player, corner < path.corners.size() ? path.corners[corner] : goal);
         input.SetHeld("Forward", true);
         s.RunFrames(1);
-        const double dt = host::Time::deltaTime();
+        const double dt = host::Time::unscaledDeltaTime();
         elapsed += dt;
         repath -= dt;
         if (left < best - 0.1f) {

@@ -228,7 +228,7 @@ void OnStreets(ScenarioContext& s, const Errand& errand, host::Ref<Controller> v
             keys.Set("Backward", false);
         }
         s.RunFrames(1);
-        const double dt = host::Time::deltaTime();
+        const double dt = host::Time::unscaledDeltaTime();
         elapsed += dt;
         reversing = std::max(0.0, reversing - dt);
         // Pushing and not moving: something is in the way.
@@ -253,7 +253,7 @@ void OnStreets(ScenarioContext& s, const Errand& errand, host::Ref<Controller> v
             keys.Set("Brake", true);
         }
         s.RunFrames(1);
-        waited += host::Time::deltaTime();
+        waited += host::Time::unscaledDeltaTime();
     }
     keys.Release();
     // One frame for the controller to see the controls let go.
@@ -334,7 +334,7 @@ void Fly(ScenarioContext& s, const Errand& errand, host::Ref<host::HelicopterCon
             keys.Either("Left", "Right", aside > 0.3f ? 1 : aside < -0.3f ? -1 : 0);
         }
         s.RunFrames(1);
-        const double dt = host::Time::deltaTime();
+        const double dt = host::Time::unscaledDeltaTime();
         elapsed += dt;
         still =
             phase == Phase::Descend && heli && heli->grounded && body->velocity.magnitude() < 0.2f
