@@ -351,6 +351,9 @@ void HelicopterController::OnFixedStep() {
 void HelicopterController::Fly(bool controls) {
     const float spin = kStep / std::max(spinUpSeconds, 0.01f);
     engine = controls ? std::min(1.0f, engine + spin) : std::max(0.0f, engine - spin);
+    Rigidbody* rb = BodyOf(*this);
+    // Stopped and asleep where it stands: nothing to look for under it.
+    if (engine <= 0 && (!rb || rb->IsSleeping())) return;
     Transform& t = transform();
     const Quaternion rot = t.rotation();
     const Vector3 up = rot * Vector3::up();
@@ -364,7 +367,6 @@ void HelicopterController::Fly(bool controls) {
                  : 1000.0f;
     // Resting bodies sink into what holds them by a few millimetres.
     grounded = height <= 0.05f;
-    Rigidbody* rb = BodyOf(*this);
     if (!rb || engine <= 0) return;
     const float m = std::max(rb->mass, 1e-3f);
     const float g = Physics::gravity().magnitude();
