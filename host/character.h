@@ -80,6 +80,7 @@ class CharacterController : public Component {
     bool running_ = false;
     bool jumpAsked_ = false;
     float jumpCooldown_ = 0;
+    float cameraSearchIn_ = 0;
 };
 
 // Follows a target from behind and above, turned by dragging the primary pointer; comes closer

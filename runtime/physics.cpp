@@ -208,6 +208,11 @@ static SubsystemRegistration physicsRegistration([]() -> std::unique_ptr<Subsyst
 
 PhysicsWorld::PhysicsWorld() {
     MakeBullet();
+    // Room for the contacts of a busy street, so that new contacts do not allocate step after
+    // step while the lists grow.
+    contacts_.reserve(256);
+    previous_.reserve(256);
+    events_.reserve(256);
 }
 
 PhysicsWorld::~PhysicsWorld() {

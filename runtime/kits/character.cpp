@@ -84,7 +84,12 @@ void CharacterController::OnUpdate() {
     const float f =
         float(Input::ButtonHeld(forwardButton)) - float(Input::ButtonHeld(backwardButton));
     const float r = float(Input::ButtonHeld(rightButton)) - float(Input::ButtonHeld(leftButton));
-    if (!camera.alive()) camera = GameObject::FindObjectOfType<ThirdPersonCamera>();
+    // Looked for at the start and then once a second while there is none: a scene without one
+    // would otherwise be searched from end to end every frame.
+    if (!camera.alive() && (cameraSearchIn_ -= Time::deltaTime()) <= 0) {
+        camera = GameObject::FindObjectOfType<ThirdPersonCamera>();
+        cameraSearchIn_ = 1;
+    }
     Vector3 fwd, right;
     if (camera.alive()) {
         fwd = camera->flatForward();
