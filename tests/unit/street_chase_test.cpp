@@ -1,5 +1,5 @@
-// The streets on foot: a kerb met at a slant is stepped onto, and a unit sent after the player
-// hunts it through the streets without having seen it.
+// The streets on foot: a kerb met at a slant is stepped onto, a unit sent after the player hunts
+// it through the streets without having seen it, and a car that runs a gangster down kills it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "host/weapons.h"
 #include "kits_fixture.h"
 #include "runtime/input.h"
+#include "world/KillEnemy.h"
 
 using namespace host;
 
@@ -83,6 +84,27 @@ TEST_F(Streets, AnAlertedUnitHuntsATargetItHasNotSeen) {
             EXPECT_GT(d, 35.0f);
         }
     }
+}
+
+// The city's cars carry the volume that caps a gangster's health (at 0: no scene value): driven
+// into one, the car kills it; a bystander on another layer is only pushed.
+TEST_F(Streets, ACarDrivenIntoAGangsterKillsIt) {
+    auto gangster = Character("Gangster", {-2, 0, 10});
+    gangster->setLayer(9);
+    auto ai = gangster->AddComponent<AIShooterController>();
+    auto bystander = Character("Bystander", {2, 0, 10});
+    auto car = GameObject::Create("Car");
+    car->transform().setPosition({0, 0.5f, 0});
+    car->AddComponent<BoxCollider>()->size = {6, 0.9f, 4.3f};
+    auto body = car->AddComponent<Rigidbody>();
+    body->mass = 1200;
+    car->AddComponent<vyk::KillEnemy>();
+    world().RunFrames(2);
+    body->velocity = {0, 0, 10};
+    world().RunSeconds(1.5);
+    EXPECT_EQ(ai->maxHealth, 0);
+    EXPECT_TRUE(gangster->GetComponent<HealthController>()->isDead());
+    EXPECT_FALSE(bystander->GetComponent<HealthController>()->isDead());
 }
 
 }  // namespace
