@@ -164,12 +164,13 @@ void BM_HuntFrame(benchmark::State& state) {
     state.counters["chasing"] = chasing;
     state.counters["seeing"] = seeing;
 }
-// 40 s of the fight, the same frames every run.
+// Two minutes of the hunt (its length), the same frames every run: the alerted enemies come
+// from across the city and the nearest reach the player and fight.
 BENCHMARK(BM_HuntFrame)
     ->ArgName("alerted")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(40 * kFps)
+    ->Iterations(120 * kFps)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
