@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/window/cull.h"
 #include "app/window/hud.h"
 #include "host/effects.h"
 #include "host/physics.h"
@@ -214,10 +215,15 @@ void View::DrawWorld(Vector2 screen) {
         view.right = cam->transform().right();
         view.up = cam->transform().up();
         d3_.Begin(view, light);
+        const Frustum frustum(view.viewProjection);
         for (const auto& s : shapes) {
             if (!s->isActiveAndEnabled() || s->color.a <= 0 || IsTriggerVolume(s->gameObject()))
                 continue;
-            d3_.Add(Primitive(int(s->shape)), s->transform().localToWorldMatrix(), s->color);
+            const host::Matrix4 world = s->transform().localToWorldMatrix();
+            if (!frustum.Sees(world.MultiplyPoint(host::Vector3()),
+                              BoundingRadius(int(s->shape), world)))
+                continue;
+            d3_.Add(Primitive(int(s->shape)), world, s->color);
         }
         for (const Shadow& sh : shadows_) d3_.AddShadow(sh.point, sh.diameter, sh.darkness);
         for (const auto& ps : systems) {
@@ -263,6 +269,7 @@ void View::CollectUi(GameObject& g, float alpha, int sorting, float scale, bool 
 }
 
 void View::DrawImage(const host::Image& image, const Rect& r, Color color) {
+    if (hud::DrawIcon(d2_, image, r, color)) return;
     const float fill = image.fillAmount();
     if (fill <= 0 || color.a <= 0) return;
     const bool round = ContainsNoCase(image.sprite, "circle") ||
