@@ -387,10 +387,11 @@ def panel(name, title, colour="#000000b0", **kw):
     return p
 
 
-def hud_pad(name, icon, at, anchor, size=(150, 150), colour="#ffffff40", sprite="round pad"):
+def hud_pad(name, icon, at, anchor, size=(150, 150), colour="#1a223a70", sprite="round pad",
+            icon_colour="#ffffff"):
     """A touch pad: held (or tapped) by its name while a finger is on it, with its drawn icon."""
     pad = rect(name, anchor, anchor, at, size, [comp("Image", color=colour, sprite=sprite)])
-    pad.add(hud_icon(icon))
+    pad.add(hud_icon(icon, icon_colour))
     return pad
 
 
@@ -425,7 +426,7 @@ def hud_foot(foot):
     A row of five at y 640 from x -480 to -1040 (right-anchored) is kept clear for the power
     buttons."""
     hud_arrows(foot)
-    foot.add(hud_pad("Fire", "fire", (-190, 200), (1, 0), (240, 240), "#d8342c90"))
+    foot.add(hud_pad("Fire", "fire", (-190, 200), (1, 0), (240, 240), "#ff5a1f"))
     foot.add(hud_pad("Aim", "zoom", (-190, 440), (1, 0)))
     foot.add(hud_pad("Jump", "jump", (-400, 120), (1, 0)))
     foot.add(hud_pad("Crouch", "crouch", (-400, 300), (1, 0)))
@@ -442,15 +443,15 @@ def hud_foot(foot):
 def hud_drive(drive):
     """The car: the pedals on the right, the steering on the left in the scheme picked on the
     controls panel (arrows, a wheel to drag round, or tilt, which keys stand for on a desktop)."""
-    drive.add(hud_pad("Forward", "pedal", (-160, 190), (1, 0), (160, 260), "#3d8a3a90", "pad"))
-    drive.add(hud_pad("Brake", "brake", (-360, 140), (1, 0), (200, 150), "#d8342c90", "pad"))
+    drive.add(hud_pad("Forward", "pedal", (-160, 190), (1, 0), (160, 260), "#14c850", "pad"))
+    drive.add(hud_pad("Brake", "brake", (-360, 140), (1, 0), (200, 150), "#b8262a", "pad"))
     drive.add(hud_pad("Backward", "reverse", (-360, 320), (1, 0)))
-    drive.add(hud_pad("Nitro", "nitro", (-160, 430), (1, 0), colour="#2ec4f290"))
+    drive.add(hud_pad("Nitro", "nitro", (-160, 430), (1, 0), colour="#2ec4f2"))
     arrows = drive.add(rect("Steer Arrows", (0, 0), (1, 1)))
     arrows.add(hud_pad("Left", "arrow-left", (490, 330), (0, 0), (200, 200)))
     arrows.add(hud_pad("Right", "arrow-right", (730, 330), (0, 0), (200, 200)))
     wheel = drive.add(rect("Steer Wheel", (0, 0), (1, 1), active=False))
-    wheel.add(hud_pad("Wheel", "wheel", (610, 370), (0, 0), (400, 400), "#ffffff30"))
+    wheel.add(hud_pad("Wheel", "wheel", (610, 370), (0, 0), (400, 400), "#1a223a70", icon_colour="#ffd24a"))
     tilt = drive.add(rect("Steer Tilt", (0, 0), (1, 1), active=False))
     sign = tilt.add(rect("Tilt", (0, 0), (0, 0), (610, 330), (320, 220),
                          [comp("Image", color="#00000050", raycastTarget=False)]))
@@ -467,8 +468,8 @@ def hud_tank(tank, fire):
         if child.name == "Label":
             fire.children.remove(child)
     fire.add(hud_icon("fire"))
-    tank.add(hud_pad("Fire1", "aim", (-200, 450), (1, 0), colour="#d8342c90"))
-    tank.add(hud_pad("Fire2", "next-gun", (-420, 160), (1, 0)))
+    tank.add(hud_pad("Fire1", "aim", (-200, 450), (1, 0), colour="#a040ff"))
+    tank.add(hud_pad("Fire2", "next-gun", (-380, 170), (1, 0)))
 
 
 def hud_heli(fly):
@@ -476,7 +477,7 @@ def hud_heli(fly):
     hud_arrows(fly)
     for name, icon, at in [("Up", "climb", (-170, 360)), ("Down", "descend", (-170, 160)),
                            ("YawLeft", "turn-left", (-380, 260)), ("YawRight", "turn-right", (-380, 460))]:
-        fly.add(hud_pad(name, icon, at, (1, 0)))
+        fly.add(hud_pad(name, icon, at, (1, 0), colour="#c81e96" if name in ("Up", "Down") else "#1a223a70"))
 
 
 def hud_readouts(hud):
