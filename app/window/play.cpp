@@ -424,7 +424,7 @@ class Player {
         const auto presentEnd = Clock::now();
         if (pace_) Pace();
         stats_.Add(logicMs, Ms(drawEnd - drawStart), Ms(presentEnd - drawEnd),
-                   Ms(Clock::now() - frameStart), view_.counts());
+                   Ms(Clock::now() - frameStart), view_.counts(), gl::TakeDrawCalls());
         if (opt_.stats && stats_.SecondDue()) std::cout << stats_.Line() << std::endl;
     }
 
