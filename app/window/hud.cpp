@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "host/input.h"
 #include "host/minimap.h"
@@ -94,11 +95,13 @@ struct HitWatch {
 };
 HitWatch hitWatch;
 
-void WatchHits() {
+// The shooters' guns (the player's among them: enemies carry no shooter manager).
+void WatchHits(const std::vector<host::Ref<host::ShooterManager>>& shooters) {
     const float now = host::Time::realtimeSinceStartup();
-    for (const auto& player : host::GameObject::FindGameObjectsWithTag("Player")) {
-        if (!player || !player->activeInHierarchy()) continue;
-        auto gun = player->GetComponent<host::WeaponController>();
+    for (const auto& shooter : shooters) {
+        if (!shooter || !shooter->isActiveAndEnabled()) continue;
+        if (!shooter->gameObject().CompareTag("Player")) continue;
+        auto gun = shooter->gameObject().GetComponent<host::WeaponController>();
         if (!gun || !gun->lastShotHit()) continue;
         const host::RaycastHit& hit = gun->lastHit();
         if (hitWatch.seen && (hit.point - hitWatch.point).sqrMagnitude() < 1e-8f) continue;
@@ -435,7 +438,7 @@ void Draw(Draw2D& d2, Vector2 screen) {
     if (std::any_of(shooters.begin(), shooters.end(),
                     [](const auto& s) { return s && s->isActiveAndEnabled() && s->isAiming(); }))
         DrawCrosshair(d2, screen);
-    WatchHits();
+    WatchHits(shooters);
     DrawHitMarker(d2, screen);
 }
 
