@@ -74,7 +74,10 @@ void PlayUsage(std::ostream& out) {
            "  --watch            with --script: hold the game's frame rate\n"
            "  --screenshot OUT   with --script or --frames: write the last frame to OUT as a PNG\n"
            "\n"
-           "Mouse: the left button is a touch; a click presses the topmost button under it.\n"
+           "Mouse: the left button is a touch; a click presses the topmost button under it,\n"
+           "a touch pad holds its control while the button is down on it, the steering wheel\n"
+           "turns as it is dragged round, and a drag elsewhere turns the camera; the right\n"
+           "button turns the camera from anywhere.\n"
            "Keys:\n"
         << KeyHelp()
         << "  window:\n"
