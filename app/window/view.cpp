@@ -216,15 +216,22 @@ void View::DrawWorld(Vector2 screen) {
         view.up = cam->transform().up();
         d3_.Begin(view, light);
         const Frustum frustum(view.viewProjection);
+        seen_.clear();
         for (const auto& s : shapes) {
             if (!s->isActiveAndEnabled() || s->color.a <= 0 || IsTriggerVolume(s->gameObject()))
                 continue;
             const host::Matrix4 world = s->transform().localToWorldMatrix();
-            if (!frustum.Sees(world.MultiplyPoint(host::Vector3()),
-                              BoundingRadius(int(s->shape), world)))
-                continue;
-            d3_.Add(Primitive(int(s->shape)), world, s->color);
+            const host::Vector3 at = world.MultiplyPoint(host::Vector3());
+            const float radius = BoundingRadius(int(s->shape), world);
+            if (!frustum.Sees(at, radius)) continue;
+            // Nearest first (by the sphere's near side), so what lies behind fails the depth test
+            // before it is shaded.
+            const float d = std::max(0.0f, (at - view.eye).magnitude() - radius);
+            seen_.push_back({d, int(s->shape), world, s->color});
         }
+        std::sort(seen_.begin(), seen_.end(),
+                  [](const Seen& a, const Seen& b) { return a.distance < b.distance; });
+        for (const Seen& s : seen_) d3_.Add(Primitive(s.shape), s.world, s.color);
         for (const Shadow& sh : shadows_) d3_.AddShadow(sh.point, sh.diameter, sh.darkness);
         for (const auto& ps : systems) {
             if (!ps->isActiveAndEnabled()) continue;
