@@ -580,13 +580,14 @@ def hud_heli(fly):
 
 
 def hud_readouts(hud):
-    """The cash, under the enemy counter: the popup keeps it up to date."""
+    """The cash, under the enemy counter, following every change of the balance."""
     cash = hud.add(rect("Cash", (0, 1), (0, 1), (190, -190), (340, 100),
                         [comp("Image", color="#00000090")]))
     cash.add(rect("Icon", (0, 0.5), (0, 0.5), (55, 0), (76, 76), [
         comp("Image", color="#3dd66b", sprite="icon:cash", raycastTarget=False)]))
     cash.add(rect("Amount", (0.3, 0), (1, 1), components=[
-        comp("Text", text="0", fontSize=56, color="#3dd66b", alignment="MiddleCenter")], id="cashText"))
+        comp("Text", text="0", fontSize=56, color="#3dd66b", alignment="MiddleCenter"),
+        comp("CashReadout")], id="cashText"))
 
 
 def hud_walker(chars, rigs):

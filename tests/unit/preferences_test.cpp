@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "data/CashReadout.h"
 #include "data/GameConfiguration.h"
 #include "data/ScoreManager.h"
 #include "host/prefs.h"
@@ -192,3 +193,19 @@ TEST_F(Cash, TheLatestStartedDisplayIsTheOneRefreshedAndScoreIsReadAtStart) {
 }
 
 }  // namespace
+
+// The HUD's live readout follows every change of the balance, whoever makes it, with no call.
+TEST_F(Cash, TheLiveReadoutFollowsEveryChangeOfTheBalance) {
+    world().Boot();
+    host::Prefs::SetInt("vyk_PointHoard", 2500);
+    auto go = host::GameObject::Create("Readout");
+    auto text = go->AddComponent<host::Text>();
+    go->AddComponent<vyk::CashReadout>();
+    world().Frame();
+    EXPECT_EQ(text->text, "2500");
+    for (int32_t balance : {2550, 0, 2147483647}) {
+        host::Prefs::SetInt("vyk_PointHoard", balance);
+        world().Frame();
+        EXPECT_EQ(text->text, std::to_string(balance));
+    }
+}
