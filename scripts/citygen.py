@@ -247,8 +247,8 @@ def gunshop_panel():
     cash.add(rect("Caption", (0, 0), (0.45, 1), components=[
         comp("Text", text="CASH", fontSize=40, color="#ffffff", alignment="MiddleCenter")]))
     cash.add(rect("Amount", (0.45, 0), (1, 1), components=[
-        comp("Text", text="0", fontSize=52, color="#f2b01e", alignment="MiddleCenter"),
-        comp("ScoreManager")], id="gunCash"))
+        comp("Text", text="0", fontSize=52, color="#f2b01e", alignment="MiddleCenter")],
+        id="gunCash"))
     p.add(gunshop_button("Exit", "EXIT", (150, -70), leave, (240, 100), "#8d99a6", (0, 1)))
     bar = p.add(rect("Bar", (0, 0), (1, 0), (0, 170), (0, 340), [comp("Image", color="#000000c0")]))
     bar.add(rect("Name", (0.5, 1), (0.5, 1), (0, -60), (900, 90), [
