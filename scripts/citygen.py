@@ -240,31 +240,33 @@ def gunshop_panel():
              {"target": switch, "handler": "Hide", "arg": ref("/Gun Shop Interior/Shop Camera")},
              {"target": switch, "handler": "Hide", "arg": ref("#gunPanel")}]
     p = rect("Gun Shop", (0, 0), (1, 1), active=False, id="gunPanel")
-    p.add(rect("Title", (0.5, 1), (0.5, 1), (0, -70), (800, 110), [
+    p.add(rect("Title", (0.5, 1), (0.5, 1), (0, -70), (600, 110), [
         comp("Image", color="#000000a0"),
         comp("Text", text="GUN SHOP", fontSize=72, color="#f2b01e", alignment="MiddleCenter")]))
-    cash = p.add(rect("Cash", (1, 1), (1, 1), (-230, -70), (400, 100), [comp("Image", color="#000000a0")]))
+    # Beside the exit, clear of the pause and controls buttons of the HUD.
+    cash = p.add(rect("Cash", (0, 1), (0, 1), (470, -70), (360, 100), [comp("Image", color="#000000a0")]))
     cash.add(rect("Caption", (0, 0), (0.45, 1), components=[
         comp("Text", text="CASH", fontSize=40, color="#ffffff", alignment="MiddleCenter")]))
     cash.add(rect("Amount", (0.45, 0), (1, 1), components=[
         comp("Text", text="0", fontSize=52, color="#f2b01e", alignment="MiddleCenter")],
         id="gunCash"))
     p.add(gunshop_button("Exit", "EXIT", (150, -70), leave, (240, 100), "#8d99a6", (0, 1)))
-    bar = p.add(rect("Bar", (0, 0), (1, 0), (0, 170), (0, 340), [comp("Image", color="#000000c0")]))
+    # The bar keeps its buttons above the banner ad at the bottom of the screen.
+    bar = p.add(rect("Bar", (0, 0), (1, 0), (0, 230), (0, 460), [comp("Image", color="#000000c0")]))
     bar.add(rect("Name", (0.5, 1), (0.5, 1), (0, -60), (900, 90), [
         comp("Text", text="", fontSize=72, color="#ffffff", alignment="MiddleCenter")], id="gunName"))
-    bar.add(rect("Price", (0.5, 1), (0.5, 1), (-220, -145), (400, 70), [
+    bar.add(rect("Price", (0.5, 1), (0.5, 1), (-220, -140), (400, 70), [
         comp("Text", text="", fontSize=52, color="#f2b01e", alignment="MiddleCenter")], id="gunPrice"))
-    bar.add(rect("Damage Caption", (0.5, 1), (0.5, 1), (130, -145), (300, 70), [
+    bar.add(rect("Damage Caption", (0.5, 1), (0.5, 1), (130, -140), (300, 70), [
         comp("Text", text="DAMAGE", fontSize=40, color="#c0c0c0", alignment="MiddleRight")]))
-    bar.add(rect("Damage", (0.5, 1), (0.5, 1), (330, -145), (120, 70), [
+    bar.add(rect("Damage", (0.5, 1), (0.5, 1), (330, -140), (120, 70), [
         comp("Text", text="", fontSize=52, color="#ffffff", alignment="MiddleLeft")], id="gunDamage"))
     # The left arrow starts disabled on the first gun.
-    bar.add(gunshop_button("Left", "<", (120, 170), [{"target": shop, "handler": "ToggleLeft"}],
+    bar.add(gunshop_button("Left", "<", (120, 280), [{"target": shop, "handler": "ToggleLeft"}],
                            (160, 160), amin=(0, 0), interactable=False, id="gunLeft"))
-    bar.add(gunshop_button("Right", ">", (-120, 170), [{"target": shop, "handler": "ToggleRight"}],
+    bar.add(gunshop_button("Right", ">", (-120, 280), [{"target": shop, "handler": "ToggleRight"}],
                            (160, 160), amin=(1, 0), id="gunRight"))
-    buy = bar.add(rect("Buy", (0.5, 0), (0.5, 0), (-200, 80), (340, 110),
+    buy = bar.add(rect("Buy", (0.5, 0), (0.5, 0), (-200, 220), (340, 110),
                        [comp("Image", color="#3d8a3a"), comp("Button", onClick=[{"target": shop, "handler": "BuyGuns"}])],
                        id="gunBuyBtn"))
     buy.add(rect("Caption", (0, 0), (0.45, 1), components=[
@@ -272,11 +274,11 @@ def gunshop_panel():
     buy.add(rect("Price", (0.45, 0), (1, 1), components=[
         comp("Text", text=" %d" % GUNS[0][2], fontSize=44, color="#ffffff", alignment="MiddleCenter")],
         id="gunPriceLine"))
-    select = bar.add(rect("Select", (0.5, 0), (0.5, 0), (-200, 80), (340, 110),
+    select = bar.add(rect("Select", (0.5, 0), (0.5, 0), (-200, 220), (340, 110),
                           [comp("Image", color="#f2b01e"), comp("Button", onClick=[{"target": shop, "handler": "Selected"}])],
                           id="gunSelectBtn"))
     select.add(label("Label", "", 44, "#141414", id="gunSelectLabel"))
-    bar.add(gunshop_button("Continue", "CONTINUE", (200, 80), leave, (340, 110), amin=(0.5, 0),
+    bar.add(gunshop_button("Continue", "CONTINUE", (200, 220), leave, (340, 110), amin=(0.5, 0),
                            id="gunContinueBtn"))
     nocash = p.add(rect("No Cash", (0, 0), (1, 1), components=[comp("Image", color="#000000c8")], active=False,
                         id="gunNoCash"))
@@ -312,17 +314,17 @@ def gunshop(top):
     top.append(inside)
     for name, at, size, colour in [("Floor", (0, 0.05, 0), (15, 0.1, 13), "#4a3f35"),
                                    ("Ceiling", (0, 7.6, 0), (15, 0.1, 13), "#2b2d30"),
-                                   ("Back Wall", (0, 3.8, 6.4), (15, 7.6, 0.1), "#5b5e63"),
+                                   ("Back Wall", (0, 3.8, 6.4), (15, 7.6, 0.1), "#7d8288"),
                                    ("Left Wall", (-7.4, 3.8, 0), (0.1, 7.6, 13), "#505358"),
                                    ("Right Wall", (7.4, 3.8, 0), (0.1, 7.6, 13), "#505358"),
                                    ("Counter", (0, 0.6, 1.5), (10, 1.2, 0.8), "#6e4a26")]:
         inside.add(Obj(name, position=at, scale=size, components=[shape("Box", colour)]))
     rack = inside.add(Obj("Rack", position=(0, 0, 6.2)))
-    rack.add(Obj("Board", position=(0, 3.1, 0.1), scale=(12.5, 2.2, 0.1), components=[shape("Box", "#2e2418")]))
+    rack.add(Obj("Board", position=(0, 3.3, 0.1), scale=(12.5, 2.0, 0.1), components=[shape("Box", "#c9b38a")]))
     for n, (_, name, _, _, _, parts) in enumerate(GUNS):
         # Only the first gun shows when the shop opens; the others show as they are browsed.
-        rack.add(gunshop_model(name, parts, position=((n - 2) * 2.4, 3.1, 0), active=n == 0))
-    inside.add(Obj("Shop Camera", active=False, position=(0, 2.4, -0.5), rotation=(4, 0, 0), components=[
+        rack.add(gunshop_model(name, parts, position=((n - 2) * 2.1, 3.3, 0), scale=1.2, active=n == 0))
+    inside.add(Obj("Shop Camera", active=False, position=(0, 2.6, -0.8), rotation=(2, 0, 0), components=[
         comp("Camera", backgroundColor="#1b1c1e", fieldOfView=55, farClipPlane=60, depth=2)]))
     top.append(Obj("Equipment", components=[comp("PlayerEquippedItemChecker")]))
 
