@@ -149,19 +149,24 @@ def street(k):
 GUNS = [
     (11, "Rifle", 0, 60,
      {"name": "Rifle", "damage": 40, "rateOfFire": 5, "range": 70, "spread": 1.5,
-      "ammo": {"clipSize": 30, "inClip": 30, "reserve": 180}}, (0.9, 0.7, True, False, True, "#3a3f44")),
+      "ammo": {"clipSize": 30, "inClip": 30, "reserve": 180}},
+     (0.9, 0.7, True, False, True, "#3a3f44")),
     (12, "Uzi", 1500, 45,
      {"name": "Uzi", "damage": 20, "rateOfFire": 10, "range": 40, "spread": 3,
-      "ammo": {"clipSize": 32, "inClip": 32, "reserve": 256}}, (0.5, 0.25, False, False, True, "#26282b")),
+      "ammo": {"clipSize": 32, "inClip": 32, "reserve": 256}},
+     (0.5, 0.25, False, False, True, "#26282b")),
     (13, "Shotgun", 3000, 85,
      {"name": "Shotgun", "damage": 70, "rateOfFire": 1.2, "range": 20, "spread": 4,
-      "ammo": {"clipSize": 8, "inClip": 8, "reserve": 48}}, (0.7, 0.9, True, False, False, "#6e4a26")),
+      "ammo": {"clipSize": 8, "inClip": 8, "reserve": 48}},
+     (0.7, 0.9, True, False, False, "#6e4a26")),
     (14, "Sniper", 5000, 95,
      {"name": "Sniper", "damage": 100, "rateOfFire": 0.8, "range": 150, "spread": 0,
-      "ammo": {"clipSize": 5, "inClip": 5, "reserve": 30}}, (1.0, 1.0, True, True, True, "#4b5320")),
+      "ammo": {"clipSize": 5, "inClip": 5, "reserve": 30}},
+     (1.0, 1.0, True, True, True, "#4b5320")),
     (15, "Minigun", 8000, 75,
      {"name": "Minigun", "damage": 30, "rateOfFire": 15, "range": 60, "spread": 4,
-      "ammo": {"clipSize": 100, "inClip": 100, "reserve": 400}}, (0.8, 0.8, False, False, False, "#8d9399")),
+      "ammo": {"clipSize": 100, "inClip": 100, "reserve": 400}},
+     (0.8, 0.8, False, False, False, "#8d9399")),
 ]
 # Where the gun shop's landmark stands (its door faces the street to the south, local -z).
 GUN_SHOP_AT = (centre(GUN_SHOP[0]) - 10, 0.2, centre(GUN_SHOP[1]) - BLOCK / 2 + 11)
@@ -175,8 +180,8 @@ def gunshop_model(name, parts, **kw):
     gun.add(Obj("Body", scale=(body, 0.2, 0.09), components=[shape("Box", colour)]))
     gun.add(Obj("Barrel", position=(body / 2 + barrel / 2, 0.04, 0), rotation=(0, 0, 90),
                 scale=(0.06, barrel / 2, 0.06), components=[shape("Cylinder", "#1b1c1e")]))
-    gun.add(Obj("Grip", position=(-body / 4, -0.17, 0), rotation=(0, 0, -15), scale=(0.1, 0.22, 0.08),
-                components=[shape("Box", "#1b1c1e")]))
+    gun.add(Obj("Grip", position=(-body / 4, -0.17, 0), rotation=(0, 0, -15),
+                scale=(0.1, 0.22, 0.08), components=[shape("Box", "#1b1c1e")]))
     if stock:
         gun.add(Obj("Stock", position=(-body / 2 - 0.2, -0.03, 0), scale=(0.4, 0.16, 0.08),
                     components=[shape("Box", "#6e4a26")]))
@@ -184,8 +189,8 @@ def gunshop_model(name, parts, **kw):
         gun.add(Obj("Scope", position=(0, 0.16, 0), rotation=(0, 0, 90), scale=(0.07, 0.2, 0.07),
                     components=[shape("Cylinder", "#111111")]))
     if mag:
-        gun.add(Obj("Magazine", position=(body / 6, -0.2, 0), rotation=(0, 0, 8), scale=(0.09, 0.26, 0.07),
-                    components=[shape("Box", "#2b2b2b")]))
+        gun.add(Obj("Magazine", position=(body / 6, -0.2, 0), rotation=(0, 0, 8),
+                    scale=(0.09, 0.26, 0.07), components=[shape("Box", "#2b2b2b")]))
     return gun
 
 
@@ -208,7 +213,8 @@ def gunshop_fighter(f):
     held = f.add(Obj("Guns", position=(0.42, 0.95, 0.3), rotation=(0, -90, 0), scale=0.45))
     for mode, n in [("Story", 1), ("Hunt", 0), ("Free Roam", 1)]:
         held.add(gunshop_model(mode, GUNS[n][5], active=False))
-    f.components.append(comp("ChooseGun", Modes=[ref("./Guns/" + m) for m in ("Story", "Hunt", "Free Roam")]))
+    f.components.append(comp("ChooseGun", Modes=[ref("./Guns/" + m)
+                                                 for m in ("Story", "Hunt", "Free Roam")]))
 
 
 def gunshop_aiming(aim):
@@ -267,7 +273,8 @@ def gunshop_panel():
     bar.add(gunshop_button("Right", ">", (-120, 280), [{"target": shop, "handler": "ToggleRight"}],
                            (160, 160), amin=(1, 0), id="gunRight"))
     buy = bar.add(rect("Buy", (0.5, 0), (0.5, 0), (-200, 220), (340, 110),
-                       [comp("Image", color="#3d8a3a"), comp("Button", onClick=[{"target": shop, "handler": "BuyGuns"}])],
+                       [comp("Image", color="#3d8a3a"),
+                        comp("Button", onClick=[{"target": shop, "handler": "BuyGuns"}])],
                        id="gunBuyBtn"))
     buy.add(rect("Caption", (0, 0), (0.45, 1), components=[
         comp("Text", text="BUY", fontSize=44, color="#ffffff", alignment="MiddleCenter")]))
@@ -275,19 +282,22 @@ def gunshop_panel():
         comp("Text", text=" %d" % GUNS[0][2], fontSize=44, color="#ffffff", alignment="MiddleCenter")],
         id="gunPriceLine"))
     select = bar.add(rect("Select", (0.5, 0), (0.5, 0), (-200, 220), (340, 110),
-                          [comp("Image", color="#f2b01e"), comp("Button", onClick=[{"target": shop, "handler": "Selected"}])],
+                          [comp("Image", color="#f2b01e"),
+                           comp("Button", onClick=[{"target": shop, "handler": "Selected"}])],
                           id="gunSelectBtn"))
     select.add(label("Label", "", 44, "#141414", id="gunSelectLabel"))
     bar.add(gunshop_button("Continue", "CONTINUE", (200, 220), leave, (340, 110), amin=(0.5, 0),
                            id="gunContinueBtn"))
-    nocash = p.add(rect("No Cash", (0, 0), (1, 1), components=[comp("Image", color="#000000c8")], active=False,
-                        id="gunNoCash"))
+    nocash = p.add(rect("No Cash", (0, 0), (1, 1), components=[comp("Image", color="#000000c8")],
+                        active=False, id="gunNoCash"))
     nocash.add(rect("Text", (0.5, 0.5), (0.5, 0.5), (0, 80), (1200, 120), [
         comp("Text", text="NOT ENOUGH CASH", fontSize=80, color="#d8342c", alignment="MiddleCenter")]))
-    nocash.add(gunshop_button("Ok", "OK", (0, -100), [{"target": switch, "handler": "Hide", "arg": ref("#gunNoCash")}]))
+    nocash.add(gunshop_button("Ok", "OK", (0, -100),
+                              [{"target": switch, "handler": "Hide", "arg": ref("#gunNoCash")}]))
     stage = "/Gun Shop Interior/Rack/"
-    guns = [dict(GunModel=ref(stage + name), GunPrice=price, Gunname=ref("#gunName", "Text"), name=name,
-                 price=ref("#gunPrice", "Text"), GunDamageRate=rate, damagerate=ref("#gunDamage", "Text"), id=gid)
+    guns = [dict(GunModel=ref(stage + name), GunPrice=price, Gunname=ref("#gunName", "Text"),
+                 name=name, price=ref("#gunPrice", "Text"), GunDamageRate=rate,
+                 damagerate=ref("#gunDamage", "Text"), id=gid)
             for gid, name, price, rate, _, _ in GUNS]
     p.components += [
         comp("GamePlayGunSelection", GunModels=guns, ENOUGHCASHPANEL=ref("#gunNoCash"),
