@@ -80,6 +80,8 @@ class CharacterController : public Component {
     bool running_ = false;
     bool jumpAsked_ = false;
     float jumpCooldown_ = 0;
+    // Seconds until the scene is searched for a camera again while it has none.
+    float cameraSearch_ = 0;
 };
 
 // Follows a target from behind and above, turned by dragging the primary pointer; comes closer

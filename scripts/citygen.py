@@ -344,10 +344,10 @@ PROP_KINDS = ["Crate"] * 4 + ["Barrel"] * 3 + ["Hydrant"] * 2
 
 def props_streets(top):
     """Destructible props on the pavements by the kerb: crates, barrels and hydrants, a few dozen,
-    from a generator of their own so the city's draws stay as they are."""
+    from a generator of their own so the city's draws stay as they are. They stand at the top of
+    the scene, not under a group: the physics lets a resting body without a parent sleep, and
+    under a parent the props would cost the frame about 50 us more."""
     rng = random.Random(SEED + 14)
-    props = Obj("Street Props")
-    top.append(props)
     # Two by the free roam start, across the street from it.
     spots = [("Crate", (-30, 8.2), 0), ("Barrel", (-41, 8.0), 0)]
     blocks = [(i, j) for i in range(NX) for j in range(NZ)
@@ -366,8 +366,8 @@ def props_streets(top):
     count = {}
     for kind, (x, z), yaw in spots:
         count[kind] = count.get(kind, 0) + 1
-        props.add(Obj("%s %d" % (kind, count[kind]), kind, position=(x, 0.2, z),
-                      rotation=(0, yaw, 0) if yaw else None))
+        top.append(Obj("%s %d" % (kind, count[kind]), kind, position=(x, 0.2, z),
+                       rotation=(0, yaw, 0) if yaw else None))
 
 
 def block_buildings(rng, blk, i, j):

@@ -84,7 +84,12 @@ void CharacterController::OnUpdate() {
     const float f =
         float(Input::ButtonHeld(forwardButton)) - float(Input::ButtonHeld(backwardButton));
     const float r = float(Input::ButtonHeld(rightButton)) - float(Input::ButtonHeld(leftButton));
-    if (!camera.alive()) camera = GameObject::FindObjectOfType<ThirdPersonCamera>();
+    // A search of the whole scene: once a second at most while there is no camera to follow.
+    cameraSearch_ -= Time::deltaTime();
+    if (!camera.alive() && cameraSearch_ <= 0) {
+        camera = GameObject::FindObjectOfType<ThirdPersonCamera>();
+        cameraSearch_ = 1;
+    }
     Vector3 fwd, right;
     if (camera.alive()) {
         fwd = camera->flatForward();
