@@ -13,5 +13,6 @@ void AttackEffectMotion::OnFreeFlight() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(AttackEffectMotion, vyk::AttackEffectMotion, "AttackEffectMotion") {
-    VYK_FIELDS(type, speed, maxDistance, radius, layers, hideOnHit, hitEffects, hitEffectLife, hue);
+    VYK_FIELDS(type, speed, maxDistance, radius, layers, hideOnHit, hitEffects, hitEffectLife, hue,
+               returnToStart);
 }

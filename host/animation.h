@@ -3,7 +3,6 @@
 // handlers at authored times, legacy clips that play for a fixed time, and curves.
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -170,7 +169,7 @@ class Animator : public Component {
     void SetFloat(std::string_view name, float v) { floats_[std::string(name)] = v; }
     float GetFloat(std::string_view name) const;
     // A trigger stays set until a transition that tests it is taken, or until reset.
-    void SetTrigger(std::string_view name) { triggers_.insert(std::string(name)); }
+    void SetTrigger(std::string_view name);
     void ResetTrigger(std::string_view name);
     bool IsTriggerSet(std::string_view name) const;
 
@@ -208,7 +207,9 @@ class Animator : public Component {
     std::map<std::string, bool, std::less<>> bools_;
     std::map<std::string, int, std::less<>> ints_;
     std::map<std::string, float, std::less<>> floats_;
-    std::set<std::string, std::less<>> triggers_;
+    // Set or not, by name: a reset keeps the entry, so a trigger set at every shot allocates
+    // only the first time.
+    std::map<std::string, bool, std::less<>> triggers_;
     std::string state_;
     int index_ = -1;        // the current state, -1 before the first frame or outside states
     double played_ = 0;     // seconds into the current state, not wrapped

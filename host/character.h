@@ -19,7 +19,9 @@ class ThirdPersonCamera;
 // Walks its object on a capsule moved by the physics (a Rigidbody that keeps upright and slides
 // on the ground): buildings, cars and other bodies stop it; it climbs steps up to stepHeight
 // and slopes up to slopeLimit, and falls off edges. The object's position is the feet.
-// Created with a CapsuleCollider and a Rigidbody when its object has none.
+// Created with a CapsuleCollider and a Rigidbody when its object has none. Every frame it hands
+// its figure's animator (on its object or under it) the speed over the ground and whether it
+// stands on the ground.
 class CharacterController : public Component {
   public:
     float walkSpeed = 3;
@@ -73,6 +75,8 @@ class CharacterController : public Component {
 
     Ref<Rigidbody> body_;
     Ref<CapsuleCollider> capsule_;
+    Ref<Animator> animator_;
+    int cameraSought_ = -1000;  // the frame it last looked for a camera in the scene
     Vector3 move_;
     Vector3 groundNormal_ = Vector3::up();
     bool grounded_ = false;
@@ -80,8 +84,6 @@ class CharacterController : public Component {
     bool running_ = false;
     bool jumpAsked_ = false;
     float jumpCooldown_ = 0;
-    // Seconds until the scene is searched for a camera again while it has none.
-    float cameraSearch_ = 0;
 };
 
 // Follows a target from behind and above, turned by dragging the primary pointer; comes closer
@@ -131,6 +133,7 @@ class ThirdPersonCamera : public Component {
     bool dragging_ = false;
     float zoom_ = -1;  // the distance asked now, between aimingDistance and distance
     float current_ = 0;
+    Ref<GameObject> found_;  // the target it found by the tag itself, not one it was given
 };
 
 // The ragdoll's bodies for a low-poly character: each limb named in `limbs` (a child object)

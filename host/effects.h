@@ -68,6 +68,9 @@ class ParticleSystem : public Component {
     // Particles stay where they were emitted when the system moves (else they move with it).
     bool worldSpace = true;
     int32_t seed = 0;
+    // Switches its object off once it has stopped playing and its last particle has died: an
+    // effect that plays once and is switched on again for the next time.
+    bool disableWhenDone = false;
 
     void Play();
     // No more emission; the live particles play out.
@@ -136,6 +139,9 @@ class EffectMotion : public Component {
     std::vector<Template> hitEffects;
     float hitEffectLife = 2;  // seconds before each hit effect is destroyed
     float hue = -1;           // given to the hit effects when not negative
+    // Every flight starts from the local position of the first (an effect under a hand that is
+    // switched on for each attack); otherwise from wherever it is when enabled.
+    bool returnToStart = false;
 
     // Each frame of free flight, after the move (neither a hit nor the end of the distance).
     Event<> flying;
@@ -158,6 +164,8 @@ class EffectMotion : public Component {
 
   private:
     Vector3 start_;
+    Vector3 home_;  // the local position of the first flight
+    bool hasHome_ = false;
     float travelled_ = 0;
     bool started_ = false;
     bool collided_ = false;

@@ -3,9 +3,11 @@
 // buttons of the touch-input kit (read while held) and the virtual buttons (read for a press in
 // the current frame). The window feeds it from the mouse, touches and keys; scripts from
 // `hold` and `tap`.
+#include <string>
 #include <string_view>
 
 #include "host/math.h"
+#include "host/object.h"
 
 namespace host::Input {
 
@@ -19,3 +21,17 @@ bool ButtonHeld(std::string_view name);
 bool ButtonDown(std::string_view name);
 
 }  // namespace host::Input
+
+namespace host {
+
+// An on-screen button of the virtual-button input: bound to a UI button's click (its handler
+// Tap), it makes the named virtual button go down in the next frame, as the window's keys and a
+// script's `tap` do.
+class VirtualButton : public Component {
+  public:
+    std::string buttonName;
+
+    void Tap();
+};
+
+}  // namespace host

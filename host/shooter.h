@@ -145,7 +145,8 @@ class GenericAnimation : public Component {
 };
 
 // The player's shooting: aims along an aim ray (set by the camera, or a script), and fires the
-// equipped weapon of the weapon controller while the fire control is held.
+// equipped weapon of the weapon controller while the fire control is held. Its figure's animator
+// (on its object or under it) is told whether it aims ("Aiming") and of every shot ("Shoot").
 class ShooterManager : public Component {
   public:
     // Aims all the time, not only while the aim control is held.
@@ -172,6 +173,7 @@ class ShooterManager : public Component {
   private:
     Vector3 origin_, direction_;
     bool hasRay_ = false;
+    Ref<Animator> animator_;
 };
 
 // One entry of the item list: what an identifier is.
@@ -346,7 +348,9 @@ class Ragdoll : public Component {
 // Enemies and police: walks its patrol until it sees the player by line of sight, then hunts it
 // along the navigation mesh (to where it was last seen while out of sight), closes in to a
 // fighting distance and shoots with some inaccuracy; when hit, it runs for a while to a nearby
-// point of the mesh that the player cannot see, if there is one.
+// point of the mesh that the player cannot see, if there is one. Its figure's animator (on its
+// object or under it) follows: the speed it walks at ("Speed"), aiming while it sees the target
+// ("Aiming"), every shot ("Shoot").
 class AIShooterController : public Component {
   public:
     // Whom it fights; empty: the object tagged "Player".
@@ -393,6 +397,8 @@ class AIShooterController : public Component {
     virtual void MoveTowards(const Vector3& destination, float distance);
 
   private:
+    // One frame of its rules; OnUpdate then hands its figure the motion that came of it.
+    void Think();
     float NextRandom();
     GameObject* Target() const;
     void Patrol();
@@ -411,6 +417,7 @@ class AIShooterController : public Component {
     Vector3 pathGoal_;
     size_t corner_ = 0;
     float repathIn_ = 0;
+    Ref<Animator> animator_;
 };
 
 }  // namespace host

@@ -9,6 +9,8 @@
 // spot). A controller that is switched off reads nothing; a car or a tank then holds its brakes,
 // a helicopter's engine stops and it comes down. Controllers are found in the scene by type
 // (GameObject::FindObjectOfType<CarController>()).
+#include <vector>
+
 #include "host/layers.h"
 #include "host/math.h"
 #include "host/object.h"
@@ -56,12 +58,19 @@ class CarController final : public Component {
     float suspensionLength = 0.35f;
     float suspensionSpring = 40000;  // newtons per metre
     float suspensionDamper = 4000;   // newtons per m/s
+    // The wheels' objects, front left, front right, rear left, rear right: every fixed step they
+    // roll with the speed (about the car's right) and the front two turn with the steering
+    // (about its up), on top of the rotation the scene gave them. Empty: the children named
+    // "Wheel FL", "Wheel FR", "Wheel RL" and "Wheel RR", those there are.
+    std::vector<Ref<GameObject>> wheels;
 
     // Read-outs.
     float speed = 0;  // along the car's forward, m/s
     float steer = 0;  // -1 to 1
     float nitro = 1;  // left, 0 to 1
     bool grounded = false;
+    float wheelSpin = 0;   // degrees the wheels have rolled, 0 to 360
+    float steerAngle = 0;  // degrees the front wheels are turned, to the right above 0
 
     // The steering the controls ask for now, -1 to 1, by the mobile-controller setting.
     float SteerInput() const;
@@ -71,6 +80,9 @@ class CarController final : public Component {
   private:
     friend struct CarPhysics;
     void Drive(bool controls);
+    void PoseWheels();
+    bool wheelsFound_ = false;
+    std::vector<Quaternion> wheelRest_;  // the wheels' rotations as the scene gave them
 };
 
 // Follows the player's car from behind and above, smoothly, and stays on the car's side of any
@@ -96,7 +108,9 @@ class CarCamera final : public Component {
 };
 
 // A tank on tracks: forward and back, turning on the spot, gripping the ground sideways; its
-// turret turns towards the aim about its up and the barrel lifts to it within its limits.
+// turret turns towards the aim about its up and the barrel lifts to it within its limits. Its
+// road wheels roll every fixed step with the ground speed of their side of the hull, so on the
+// spot the two sides roll opposite ways.
 class TankController final : public Component {
   public:
     float topSpeed = 12;          // m/s
@@ -119,6 +133,11 @@ class TankController final : public Component {
     float minElevation = -8;  // degrees
     float maxElevation = 25;
 
+    // The road wheels, rolling about the hull's right; empty: the children whose names start
+    // with "Wheel".
+    std::vector<Ref<GameObject>> wheels;
+    float wheelRadius = 0.35f;
+
     float speed = 0;  // read-out, m/s along forward
     bool grounded = false;
 
@@ -130,10 +149,15 @@ class TankController final : public Component {
   private:
     friend struct CarPhysics;
     void Drive(bool controls);
+    void RollWheels();
+    bool wheelsFound_ = false;
+    std::vector<Quaternion> wheelRest_;
+    std::vector<float> wheelRoll_;  // degrees, by wheel
 };
 
 // A helicopter: lift and descent, pitch (Forward/Backward) and roll (Left/Right) that carry it
-// over the ground, yaw, and a steady hover when nothing is held.
+// over the ground, yaw, and a steady hover when nothing is held. Its rotors turn with the
+// engine: they spin up while the controller is on and run down to a stop when it is off.
 class HelicopterController final : public Component {
   public:
     float climbSpeed = 6;    // m/s
@@ -145,7 +169,14 @@ class HelicopterController final : public Component {
     float responsiveness = 3;        // how fast speeds and angles follow the controls, per second
     float horizontalDamping = 0.6f;  // per second, of the drift when nothing is held
 
-    float engine = 0;  // read-out: 0 stopped to 1 full
+    // The main rotor turns about its up, the tail rotor about its right, at rotorSpeed degrees
+    // a second with the engine full on. Empty: the children named "Rotor" and "Tail Rotor".
+    Ref<GameObject> rotor;
+    Ref<GameObject> tailRotor;
+    float rotorSpeed = 1080;
+
+    float engine = 0;      // read-out: 0 stopped to 1 full
+    float rotorAngle = 0;  // read-out: degrees the rotors have turned, 0 to 360
 
     void OnCreated() override;
     void OnFixedStep() override;
@@ -153,6 +184,9 @@ class HelicopterController final : public Component {
   private:
     friend struct CarPhysics;
     void Fly(bool controls);
+    void SpinRotors();
+    bool rotorsFound_ = false;
+    Quaternion rotorRest_, tailRest_;
 };
 
 }  // namespace host

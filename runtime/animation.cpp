@@ -103,11 +103,19 @@ float Animator::GetFloat(std::string_view name) const {
     auto it = floats_.find(name);
     return it != floats_.end() ? it->second : 0.0f;
 }
+void Animator::SetTrigger(std::string_view name) {
+    if (auto it = triggers_.find(name); it != triggers_.end())
+        it->second = true;
+    else
+        triggers_.emplace(std::string(name), true);
+}
+
 void Animator::ResetTrigger(std::string_view name) {
-    if (auto it = triggers_.find(name); it != triggers_.end()) triggers_.erase(it);
+    if (auto it = triggers_.find(name); it != triggers_.end()) it->second = false;
 }
 bool Animator::IsTriggerSet(std::string_view name) const {
-    return triggers_.find(name) != triggers_.end();
+    const auto it = triggers_.find(name);
+    return it != triggers_.end() && it->second;
 }
 
 const std::string& Animator::currentState() const {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "host/input.h"
+#include "host/registry.h"
 
 namespace runtime {
 
@@ -79,3 +80,14 @@ bool ButtonDown(std::string_view name) {
     return InputState::Of(World::Current()).Down(name);
 }
 }  // namespace host::Input
+
+namespace host {
+void VirtualButton::Tap() {
+    if (!buttonName.empty()) runtime::InputState::Of(runtime::World::Current()).Tap(buttonName);
+}
+}  // namespace host
+
+VYK_REGISTER_AS(VirtualButton, host::VirtualButton, "VirtualButton") {
+    using V = host::VirtualButton;
+    type.field("buttonName", &V::buttonName).handler("Tap", &V::Tap);
+}

@@ -157,10 +157,18 @@ Transform& Transform::GetChild(int index) const {
 }
 
 Transform* Transform::Find(std::string_view path) const {
+    // Part by part along the path, without a list of the parts: animators look their tracks up
+    // at every change of state.
     const GameObject* g = go_;
-    for (auto part : SplitPath(path)) {
-        g = ChildNamed(g, part);
-        if (!g) return nullptr;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        if (!part.empty()) {
+            g = ChildNamed(g, part);
+            if (!g) return nullptr;
+        }
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
     }
     return g == go_ ? nullptr : &const_cast<GameObject*>(g)->transform();
 }

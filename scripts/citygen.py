@@ -490,11 +490,116 @@ def course(level, points, end):
     finish(level, "Finish", end[0], end[1], "CheckpointComplete")
 
 
+def mission_enemies(level, points, name="Enemy"):
+    """A mission's enemies: copies of the Enemy template the spawners share, waiting at points.
+
+    The mission's copies bind their death to their own kill operation, so a kill leaves the
+    blast, pays, and counts for the mission. Such a kill is counted twice, by the kill operation
+    and then by the ragdoll's rules: a mission that is won by killing n of them starts its
+    counter at 2n - 1, and the last kill's kill operation takes it to 0 and wins the level."""
+    die = json.dumps({".": {"components": [{"type": "HealthController", "onDead": [
+        {"target": ref(".", "DamageManager"), "handler": "Dead"}]}]}}, separators=(", ", ": "))
+    for n, (x, z) in enumerate(points):
+        level.add(Obj("%s %d" % (name, n + 1), "Enemy", position=local(level, x, 0.2, z),
+                      rotation=(0, 180, 0), overrides=die))
+    return 2 * len(points) - 1
+
+
+def mission_car(level, name, x, z, yaw, colour):
+    """A mission's own car, started in: its controller on, free to move, tagged as the player
+    (the character is off while it drives), with its own chase camera. Its street entry is off:
+    it is no car to get in and out of."""
+    rig = level.add(Obj(name + " Rig"))
+    car = Obj(name, "Car", tag="Player", position=local(level, x, 0.2, z), rotation=(0, yaw, 0),
+              overrides=json.dumps({
+                  ".": {"components": [{"type": "Rigidbody", "isKinematic": False},
+                                       {"type": "CarController", "enabled": True}]},
+                  "Entry": {"active": False},
+                  "Body": {"components": [{"type": "ShapeRenderer", "color": colour}]}},
+                  separators=(", ", ": ")))
+    rig.add(car)
+    rig.add(Obj("Camera", components=[
+        comp("Camera", backgroundColor="#8fb8de", farClipPlane=1500, depth=2),
+        comp("CarCamera", playerCar=ref("../" + name, "CarController"), distance=7, height=2.6)]))
+    return rig
+
+
+def mission_docks(level, mission, start):
+    """Level 1: the three thugs in front of the docks warehouse's doors on the quay; a thug
+    thrown into the harbour there runs the kill operation of the damage manager made last."""
+    mission["counter"] = mission_enemies(level, [(316.5, -99), (320, -90), (316.5, -83)])
+    level.add(Obj("Harbour Floor", position=local(level, QUAY_X + 4, -6, -90), scale=(8, 1, 60),
+                  components=[box_collider(), comp("Dead")]))
+
+
+def mission_tank(level, mission, start):
+    """Level 3: the player starts in a tank on the street, the boss's guards down the street
+    at his garage; the intro camera looks on for three seconds."""
+    level.add(Obj("Intro Camera", position=local(level, start[0], 40, start[1] - 50),
+                  rotation=(30, 0, 0)))
+    mission["animcam"] = ref("./Intro Camera")
+    level.add(Obj("Tank", "Tank", tag="Player", position=local(level, start[0], 0.2, start[1]),
+                  rotation=(0, 90, 0), overrides=json.dumps({
+                      ".": {"components": [{"type": "Rigidbody", "isKinematic": False},
+                                           {"type": "TankController", "enabled": True}]},
+                      "Entry": {"active": False}}, separators=(", ", ": "))))
+    garage = level.add(Obj("Boss Garage", position=local(level, start[0] + 48, 0.2, start[1] + 14)))
+    garage.add(Obj("Shed", position=(0, 3, 0), scale=(12, 6, 8),
+                   components=[shape("Box", "#6d5a4a"), box_collider()]))
+    garage.add(Obj("Sports Car", position=(0, 0, -6), rotation=(0, 90, 0), scale=(1.9, 1, 4.3),
+                   components=[shape("Box", "#e2b13c")]))
+    mission["counter"] = mission_enemies(level, [(start[0] + 34, start[1] - 3),
+                                                 (start[0] + 40, start[1] + 3),
+                                                 (start[0] + 46, start[1] - 1)], "Guard")
+
+
+def mission_tank_canvas(tank):
+    """The tank mission's controls: the gun of the level's tank."""
+    tank.add(button("Fire", "FIRE", (-200, 200), "FireButton", (240, 240), colour="#d8342c",
+                    target=ref("/Levels/Level 3/Tank", "TankWeapon"), amin=(1, 0)))
+    return tank
+
+
+def mission_delivery(level, mission, start):
+    """Level 7: the armored truck handed over at the depot, parked at the hideout's gate (the
+    driver steps out at the level's start, beside it), and the hideout walked into."""
+    mission_car(level, "Armored Truck", 140, 210, -90, "#4a5a3c")
+    level.add(Obj("Gate", position=local(level, -280, 0.2, -185), components=[
+        box_collider(center=(0, 2, 0), size=(8, 4, 8), trigger=True),
+        comp("Destination", drivecam=ref("../Armored Truck Rig/Camera"),
+             carrig=ref("../Armored Truck Rig"), car=ref("../Armored Truck Rig/Armored Truck"),
+             pnWait=ref("#wait"))]))
+    level.add(Obj("Hideout", position=local(level, -280, 0.2, -210),
+                  components=[box_collider(center=(0, 2, 0), size=(10, 4, 10), trigger=True),
+                              comp("CarDelievry", CharacterList=ref("/Characters"),
+                                   tpscam=ref("/Rigs/TPS Camera"),
+                                   carrig=ref("../Armored Truck Rig"))]))
+
+
+def mission_intro(level, mission, start):
+    """Level 4: an intro camera over the course, off after four seconds."""
+    level.add(Obj("Intro Camera", position=local(level, 0, 50, -260), rotation=(35, 0, 0)))
+    level.components.append(comp("Levefour", Maincamera=ref("./Intro Camera")))
+
+
+def mission_old_town(level, mission, start):
+    """Level 10: the lieutenants; the den's wall hardens one that leans on it."""
+    mission["counter"] = mission_enemies(level, [(-210, -30), (-210, 30), (-175, 0)], "Lieutenant")
+    level.add(Obj("Den Wall", position=local(level, -196, 1.5, 0), scale=(1, 3, 10),
+                  components=[shape("Box", "#8e7f73"), box_collider(),
+                              comp("KillEnemy", enemyhealth=160)]))
+
+
+def mission_getaway(level, mission, start):
+    """Level 12: the getaway car, started in at the east of the middle street."""
+    mission_car(level, "Getaway Car", 210, 0, -90, "#1d1d1f")
+
+
 def story_level(level, n):
     """Story level n: its mission set-up and what ends it."""
-    missions = {  # start point, enemies counted by the counter
+    missions = {  # start point, enemies counted by the counter (or as the mission_* set it)
         1: ((280, -30), 3), 2: ((210, -175), 0), 3: ((-105, -210), 0), 4: ((0, -200), 0),
-        5: ((-140, 70), 4), 6: ((210, 70), 2), 7: ((140, 210), 0), 8: ((-300, -100), 3),
+        5: ((-140, 70), 4), 6: ((210, 70), 2), 7: ((-287, -190), 0), 8: ((-300, -100), 3),
         9: ((-280, -230), 0), 10: ((-245, 0), 3), 11: ((0, 300), 4), 12: ((210, 0), 0),
     }
     (sx, sz), count = missions[n]
@@ -503,42 +608,35 @@ def story_level(level, n):
                    startingpoint=ref("./Start"), Characterlist=ref("/Characters"),
                    mission="Mission%d" % n)
     if n == 1:  # the docks warehouse
-        enemies(level, [(300, -70), (294, -108), (312, -96)])
+        mission_docks(level, mission, (sx, sz))
     elif n == 2:  # to the safehouse, past the police block on the side street
         finish(level, "Safehouse", 280, 105)
         failure_zone(level, "Police Block", 245, 0)
-    elif n == 3:  # the tank start; the sports car goes to the rival's garage
-        level.add(Obj("Intro Camera", position=local(level, -105, 40, -260), rotation=(30, 0, 0)))
-        mission["animcam"] = ref("./Intro Camera")
-        level.add(Obj("Rival Garage", position=local(level, -245, 0.2, 175),
-                      components=[box_collider(center=(0, 2, 0), size=(10, 4, 10), trigger=True),
-                                  comp("CarDelievry", CharacterList=ref("/Characters"),
-                                       tpscam=ref("/Rigs/TPS Camera"),
-                                       carrig=ref("/Spots/Cars/Car 1"))]))
+    elif n == 3:  # the tank start, the boss's guards at his garage
+        mission_tank(level, mission, (sx, sz))
     elif n == 4:  # downtown, along the middle avenue
         course(level, [(0, z, 0) for z in (-140, -70, 0, 70, 140)], (0, 210))
+        mission_intro(level, mission, (sx, sz))
     elif n == 5:  # the park gang
-        enemies(level, [(-165, 120), (-115, 125), (-160, 165), (-110, 160)])
+        mission["counter"] = mission_enemies(level, [(-165, 120), (-115, 125), (-160, 165),
+                                                     (-110, 160)])
     elif n == 6:  # the ambush on the way to the quay's helipad
-        enemies(level, [(280, 20), (296, 40)])
+        mission_enemies(level, [(280, 20), (296, 40)])
+        mission["counter"] = 0  # the ambush is not counted: the helipad wins
         finish(level, "Helipad", 305.5, 60)
     elif n == 7:  # the armored truck to the hideout
-        level.add(Obj("Hideout", position=local(level, -280, 0.2, -210),
-                      components=[box_collider(center=(0, 2, 0), size=(10, 4, 10), trigger=True),
-                                  comp("CarDelievry", CharacterList=ref("/Characters"),
-                                       tpscam=ref("/Rigs/TPS Camera"),
-                                       carrig=ref("/Spots/Cars/Car 2"))]))
+        mission_delivery(level, mission, (sx, sz))
     elif n == 8:  # a construction site on the west land
         site = level.add(Obj("Construction Site", position=local(level, -380, 0, -100)))
         for k, (x, z, h) in enumerate([(-8, -6, 9), (8, -6, 14), (-8, 8, 6), (8, 8, 11)]):
             site.add(Obj("Frame %d" % (k + 1), position=(x, h / 2, z), scale=(6, h, 6),
                          components=[shape("Box", "#d9a42b"), box_collider()]))
-        enemies(level, [(-370, -95), (-390, -110), (-380, -80)])
+        mission["counter"] = mission_enemies(level, [(-370, -95), (-390, -110), (-380, -80)])
     elif n == 9:  # round the ring road
         course(level, [(0, -280, 90), (280, -280, 0), (280, 0, 0), (280, 280, 90), (0, 280, 90)],
                (-280, 280))
     elif n == 10:  # the old town's side streets
-        enemies(level, [(-210, -30), (-210, 30), (-175, 0)])
+        mission_old_town(level, mission, (sx, sz))
     elif n == 11:  # the mansion north of the city, the kingpin's car in its drive
         house = level.add(Obj("Mansion", position=local(level, 0, 0.2, 390)))
         house.add(Obj("Hall", "House", scale=(30, 10, 18),
@@ -547,13 +645,14 @@ def story_level(level, n):
                       overrides=colour_override("Body", "#e5dac2")))
         level.add(Obj("Kingpin Car", position=local(level, -8, 0.2, 365), scale=(2, 1.4, 4.4),
                       components=[shape("Box", "#151515")]))
-        mission["BLAST"] = {"template": "Blast"}
+        mission["BLAST"] = {"template": "CarBlast"}
         mission["Car"] = ref("./Kingpin Car")
-        enemies(level, [(-10, 372), (10, 372), (-18, 385), (18, 385)])
+        mission["counter"] = mission_enemies(level, [(-10, 372), (10, 372), (-18, 385), (18, 377)])
     elif n == 12:  # the getaway: west along the middle street, past two police blocks
         finish(level, "West End", -280, 0)
         failure_zone(level, "Police Block 1", 140, 35, (6, 4, 14))
         failure_zone(level, "Police Block 2", -70, -35, (6, 4, 14))
+        mission_getaway(level, mission, (sx, sz))
     level.components.insert(0, comp("MissionAI", **mission))
 
 
@@ -678,7 +777,7 @@ def canvas():
                     amin=(1, 1), active=False, id="tankOutBtn"))
     tank.add(button("Fire", "FIRE", (-200, 200), "FireButton", (240, 240), colour="#d8342c",
                     target=ref("/Spots/Tank", "TankWeapon"), amin=(1, 0)))
-    hud.add(rect("Tank Controls New", (0, 0), (1, 1), active=False))
+    mission_tank_canvas(hud.add(rect("Tank Controls New", (0, 0), (1, 1), active=False)))
     # The car-for-sale offer: its buttons show while the player stands at a car for sale.
     buy = hud.add(rect("Car Buy", (0.5, 0), (0.5, 0), (0, 160), (700, 150)))
     # The seats listen to these two buttons themselves.
@@ -748,6 +847,7 @@ def canvas():
     box.add(button("No", "No", (200, -190), None, (320, 100), colour="#8d99a6", id="popupNo"))
     ui.add(rect("Wait", (0, 0), (1, 1), components=[
         comp("Image", color="#000000", raycastTarget=False)], id="wait"))
+    powers_canvas(hud, foot)
     return ui
 
 
@@ -776,6 +876,10 @@ def level_play(top):
     for name, on in [("TPS Camera", True), ("Shooters", True), ("Drive Camera", False),
                      ("Tank Camera", False), ("Tank Camera New", False)]:
         rig = rigs.add(Obj(name, active=None if on else False))
+        if name == "TPS Camera":
+            # On foot: behind the selected character, whichever is on (the one tagged "Player").
+            rig.components = [comp("Camera", backgroundColor="#8fb8de", farClipPlane=1500, depth=1),
+                              comp("ThirdPersonCamera", distance=5, aimingDistance=3.6, pitch=14)]
         if name == "Drive Camera":
             # Drawn over the city's overview camera while driving.
             rig.components = [comp("Camera", backgroundColor="#8fb8de", farClipPlane=1500, depth=1),
@@ -807,8 +911,10 @@ def level_play(top):
             "Body/Arm R/Sleeve": {"components": [{"type": "ShapeRenderer", "color": colour}]}},
             separators=(", ", ": "))
         f.components = [
-            comp("CapsuleCollider", center=[0, 1, 0], radius=0.4, height=2),
-            comp("Rigidbody", mass=70, freezeRotation=True), comp("CharacterController"),
+            # Walked by the character controller, turned with the third-person camera.
+            comp("CapsuleCollider", center=[0, 0.9, 0], radius=0.4, height=1.8),
+            comp("Rigidbody", mass=70, freezeRotation=True),
+            comp("CharacterController", camera=ref("/Rigs/TPS Camera", "ThirdPersonCamera")),
             comp("ReviveHealthController", maxHealth=100, revive_panel=ref("#revivePanel"),
                  revive_btn=ref("#reviveBtn", "Button"), Timer=ref("#reviveTimer", "Text")),
             comp("ShooterHud", healthController=ref(".", "ReviveHealthController")),
@@ -820,6 +926,7 @@ def level_play(top):
             comp("ItemManager", weaponController=ref(".", "WeaponController"))]
         f.add(Obj("Muzzle", position=(0, 1.5, 0.6)))
         gunshop_fighter(f)
+    powers_characters(chars)
 
     modes = Obj("Modes")
     top.append(modes)
@@ -889,6 +996,211 @@ def level_play(top):
 CAR_COLOURS = ["#c0392b", "#2e6fb0", "#f2f2f2", "#1d1d1f", "#3d8a3a", "#e2b13c", "#8a3d8a"]
 
 
+# The free-roam showroom's cars, in carousel order: name, price, speed, colour. Each car's id for
+# its ownership flag is its place here, so the flag the purchase writes is the one the shop reads;
+# the first is owned from the first run (its flag is set then), so it costs nothing.
+SHOWROOM_CARS = [("CITY HATCH", 0, 55, "#f2f2f2"), ("ROADSTER", 2000, 70, "#c0392b"),
+                 ("GT COUPE", 4500, 82, "#2e6fb0"), ("SUPER V12", 8000, 95, "#e2b13c")]
+# The stunt shop's cars, in the main menu's order, with the colours the menu shows them in.
+STUNT_CARS = [("Dune Buggy", "#d0a23c"), ("Muscle V8", "#b8342e"), ("Rally Storm", "#2f7fc0"),
+              ("Hyper X", "#3bb39a")]
+# The layer the player's collider is on: the showroom's door reacts to it alone.
+PLAYER_LAYER = 8
+SHOP = ref("#showroom", "FreeModeCars")
+
+
+def showroom_find(objs, *names):
+    """The object at a path of names below a list of objects."""
+    for name in names:
+        objs = [o for o in objs if o.name == name][0]
+        last, objs = objs, objs.children
+    return last
+
+
+def showroom(top):
+    """The free-roam showroom in the city, its panel on the gameplay canvas, the stunt car stand."""
+    showroom_hall(showroom_find(top, "Landmarks", "Car Showroom"), showroom_find(top, "Modes", "Free Roam"))
+    showroom_canvas(showroom_find(top, "GameCanvas"))
+    showroom_stunt_cars(showroom_find(top, "Modes", "Stunts", "Car Stand"),
+                        showroom_find(top, "Stunt Levels").children)
+    for fighter in showroom_find(top, "Characters").children:
+        fighter.layer = PLAYER_LAYER
+
+
+def showroom_car(n, name, at, colour):
+    """A car on a display: parked, its entry off until it is owned, a sign for want of cash."""
+    entry = {"components": [{"type": "DriveVehicle", "button": ref("#getInBtn"),
+                             "AimCanvas": ref("#aimCanvas"), "Caroutbutton": ref("#getOutBtn")}]}
+    if n > 0:
+        entry["active"] = False
+    overrides = {"Entry": entry, "Body": {"components": [{"type": "ShapeRenderer", "color": colour}]}}
+    # Only the car the shop shows is out; it faces the street.
+    car = Obj("Showroom Car %d" % (n + 1), "Car", active=n == 0, position=at, rotation=(0, 180, 0),
+              overrides=json.dumps(overrides, separators=(", ", ": ")))
+    sign = car.add(Obj("No Cash", active=False, position=(0, 2.8, 0)))
+    sign.add(Obj("Board", scale=(2.4, 0.6, 0.1), components=[shape("Box", "#d8342c")]))
+    return car
+
+
+def showroom_hall(hall, free_roam):
+    """Four cars on the forecourt's displays, the shop camera, and the door that opens the shop.
+
+    The door is free roam's: it belongs to that mode's root, so no mission opens the shop."""
+    hall.id = "showroom"
+    xs = [-13.5, -4.5, 4.5, 13.5]
+    # The template's three displays move aside for a fourth and a walk to the doors between them.
+    overrides = json.loads(hall.overrides) if hall.overrides else {}
+    for k in range(3):
+        overrides["Display %d" % (k + 1)] = {"transform": {"position": [xs[k], 0.3, -10]}}
+        overrides["Display %d/Plinth" % (k + 1)] = {"transform": {"scale": [8, 0.3, 8]}}
+    hall.overrides = json.dumps(overrides, separators=(", ", ": "))
+    d4 = hall.add(Obj("Display 4", position=(xs[3], 0.3, -10)))
+    d4.add(Obj("Plinth", position=(0, 0.15, 0), scale=(8, 0.3, 8),
+               components=[shape("Cylinder", "#b7bcc2")]))
+    # What the cars stand on: the plinths' tops.
+    stands = hall.add(Obj("Stands"))
+    for k, x in enumerate(xs):
+        stands.add(Obj("Stand %d" % (k + 1), position=(x, 0.3, -10),
+                       components=[box_collider(center=(0, 0.15, 0), size=(6.4, 0.3, 6.4))]))
+    items = []
+    for n, (name, price, speed, colour) in enumerate(SHOWROOM_CARS):
+        car = hall.add(showroom_car(n, name, (xs[n], 0.6, -10), colour))
+        items.append({"model": ref("./" + car.name), "price": price, "speed": speed,
+                      "Playername": ref("#showroomName", "Text"), "CarName": name, "CarId": n,
+                      "cartext": ref("./%s/No Cash" % car.name),
+                      "DriveTrigger": ref("./%s/Entry" % car.name)})
+    # Over the street, looking at the forecourt; drawn over the city's cameras while shopping.
+    hall.add(Obj("Shop Camera", active=False, position=(0, 4, -25), rotation=(10, 0, 0),
+                 components=[comp("Camera", backgroundColor="#8fb8de", farClipPlane=600, depth=3)]))
+    x, y, z = hall.position
+    free_roam.add(Obj("Showroom Door", position=(x, y, z - 4.5), components=[
+        box_collider(center=(0, 1, 0), size=(6, 2, 2.4), trigger=True), comp("SelectCar")]))
+
+    def b(name):
+        return ref("#showroom" + name, "Button")
+
+    hall.components.append(comp(
+        "FreeModeCars", stuntcar=items, toogleleft=b("Left"), toogleright=b("Right"),
+        next_btn=b("Select"), purchase=b("Buy"), Next=b("Continue"),
+        Pricetext=ref("#showroomPrice", "Text"), speedtext=ref("#showroomSpeed", "Text"),
+        selectedtext=ref("#showroomSelect/Label", "Text"), Totalscore=ref("#showroomCash", "Text"),
+        enoughcash=ref("#showroomNeed", "Text"), ENOUGHCASHPANEL=ref("#showroomNoCash"),
+        carpanel=ref("#showroomPanel"), shopcam=ref("./Shop Camera"), shoptrigger=ref("/Modes/Free Roam/Showroom Door")))
+
+
+def showroom_button(name, text, pos, clicks, size=(300, 100), colour="#f2b01e", amin=(0.5, 0.5),
+                    interactable=True, **kw):
+    """A button whose clicks are given as (target, handler[, arg]) triples."""
+    listeners = []
+    for click in clicks:
+        listener = {"target": click[0], "handler": click[1]}
+        if len(click) > 2:
+            listener["arg"] = click[2]
+        listeners.append(listener)
+    fields = {"onClick": listeners} if interactable else {"interactable": False, "onClick": listeners}
+    b = rect(name, amin, amin, pos, size, [comp("Image", color=colour), comp("Button", **fields)],
+             **kw)
+    b.add(label("Label", text, 44, "#141414"))
+    return b
+
+
+def showroom_canvas(ui):
+    """The shop's panel, over the shop camera's view; the popup stays over it and shows the cash."""
+    switch = ref("#showroomPanel", "PanelSwitch")
+    shop = rect("Showroom", (0, 0), (1, 1), active=False, id="showroomPanel",
+                components=[comp("PanelSwitch")])
+    shop.add(rect("Title", (0.5, 1), (0.5, 1), (0, -70), (1000, 110), [
+        comp("Text", text="CAR SHOWROOM", fontSize=72, color="#f2b01e", alignment="MiddleCenter")]))
+    shop.add(showroom_button("Back", "BACK", (150, -70), [(SHOP, "Back")], (240, 100), "#8d99a6",
+                             amin=(0, 1), id="showroomBack"))
+    cash = shop.add(rect("Cash", (1, 1), (1, 1), (-210, -70), (360, 100),
+                         [comp("Image", color="#00000090")]))
+    cash.add(rect("Caption", (0, 0), (0.45, 1), components=[
+        comp("Text", text="CASH", fontSize=40, color="#ffffff", alignment="MiddleCenter")]))
+    cash.add(rect("Amount", (0.45, 0), (1, 1), components=[
+        comp("Text", text="0", fontSize=48, color="#f2b01e", alignment="MiddleCenter")],
+        id="showroomCash"))
+    card = shop.add(rect("Card", (0.5, 1), (0.5, 1), (0, -250), (900, 220),
+                         [comp("Image", color="#00000090")]))
+    card.add(rect("Name", (0, 0.55), (1, 1), components=[
+        comp("Text", text="", fontSize=64, color="#ffffff", alignment="MiddleCenter")],
+        id="showroomName"))
+    for k, (caption, ident) in enumerate([("PRICE", "showroomPrice"), ("SPEED", "showroomSpeed")]):
+        half = card.add(rect(caption.title(), (0.5 * k, 0), (0.5 * k + 0.5, 0.55)))
+        half.add(rect("Caption", (0, 0), (0.5, 1), components=[
+            comp("Text", text=caption, fontSize=40, color="#b9c4cc", alignment="MiddleRight")]))
+        half.add(rect("Value", (0.5, 0), (1, 1), components=[
+            comp("Text", text="", fontSize=48, color="#f2b01e", alignment="MiddleLeft")], id=ident))
+    # The carousel's arrows; the left one starts disabled, so the first car is an end.
+    shop.add(showroom_button("Left", "<", (110, 40), [(SHOP, "ToggleLeft")], (150, 200), amin=(0, 0.5),
+                             interactable=False, id="showroomLeft"))
+    shop.add(showroom_button("Right", ">", (-110, 40), [(SHOP, "ToggleRight")], (150, 200),
+                             amin=(1, 0.5), id="showroomRight"))
+    # Above the banner ad's place. The shop binds the buy button itself.
+    shop.add(showroom_button("Buy", "BUY", (-340, 250), [], (320, 110), amin=(0.5, 0),
+                             id="showroomBuy"))
+    shop.add(showroom_button("Select", "Select", (0, 250), [(SHOP, "Selected")], (320, 110),
+                             amin=(0.5, 0), id="showroomSelect"))
+    shop.add(showroom_button("Continue", "CONTINUE", (340, 250), [(SHOP, "OnNext")], (320, 110),
+                             "#3d8a3a", amin=(0.5, 0), id="showroomContinue"))
+    # Short of cash: the price asked, free cash by video, and the cash packs.
+    short = shop.add(rect("No Cash", (0, 0), (1, 1), components=[comp("Image", color="#000000a0")],
+                          active=False, id="showroomNoCash"))
+    box = short.add(rect("Box", (0.5, 0.5), (0.5, 0.5), (0, 0), (1300, 620),
+                         [comp("Image", color="#232c3ff7")]))
+    box.add(rect("Heading", (0.5, 1), (0.5, 1), (0, -70), (1200, 90), [
+        comp("Text", text="NOT ENOUGH CASH", fontSize=64, color="#f2b01e", alignment="MiddleCenter")]))
+    need = box.add(rect("Need", (0.5, 1), (0.5, 1), (0, -160), (1200, 70)))
+    need.add(rect("Caption", (0, 0), (0.5, 1), components=[
+        comp("Text", text="PRICE", fontSize=40, color="#b9c4cc", alignment="MiddleRight")]))
+    need.add(rect("Value", (0.5, 0), (1, 1), components=[
+        comp("Text", text="", fontSize=48, color="#ffffff", alignment="MiddleLeft")],
+        id="showroomNeed"))
+    box.add(rect("Packs Caption", (0.5, 0.5), (0.5, 0.5), (0, 40), (1200, 60), [
+        comp("Text", text="CASH PACKS", fontSize=40, color="#b9c4cc", alignment="MiddleCenter")]))
+    # A pack's button chooses its product and asks about it (the question's "Yes" buys it).
+    for k, (sku, amount) in enumerate([("cp_1", 2000), ("cp_2", 4000), ("cp_3", 8000),
+                                       ("cp_4", 20000), ("cp_5", 30000)]):
+        box.add(showroom_button("Pack %d" % (k + 1), str(amount), ((k - 2) * 240, -40),
+                                [(SEATS, "StoreCoins", sku), (SEATS, "BuyCashPack")], (220, 100),
+                                "#2ec4f2", id="showroomPack%d" % (k + 1)))
+    box.add(showroom_button("Free Cash", "FREE CASH", (-200, -210), [(SHOP, "OnFreeCash")],
+                            (360, 100), id="showroomFreeCash"))
+    box.add(showroom_button("Ok", "OK", (200, -210), [(switch, "Hide", ref("#showroomNoCash"))],
+                            (360, 100), "#8d99a6", id="showroomNoCashOk"))
+    # Drawn before the popup, so the popup's questions come on top.
+    popup = showroom_find(ui.children, "Popup")
+    ui.children.insert(ui.children.index(popup), shop)
+    for k, c in enumerate(popup.components):
+        fields = json.loads(c)
+        if fields["type"] == "MainMenuPopUp":
+            fields["ScoreText"] = ref("#showroomCash", "Text")
+            popup.components[k] = comp(fields.pop("type"), **fields)
+
+
+def showroom_stunt_cars(stand, stunt_levels):
+    """The stunt cars' bodies on the stand, and a place for the stand at each stunt course's start.
+
+    Only the stored car shows; in the stunt mode the stand goes to the course that is on."""
+    points = []
+    for n, level in enumerate(stunt_levels):
+        level.add(Obj("Car Point", position=(0, 0, 4)))
+        points.append(ref("/Stunt Levels/%s/Car Point" % level.name))
+    cars = stand.add(Obj("Stunt Cars", components=[comp("GamePlayCars", carpoints=points)]))
+    for name, colour in STUNT_CARS:
+        # Driven from the start, with no walking up to it: no entry volume, the controller on, and
+        # a camera of its own that follows it (the stand shows one car, so one camera draws).
+        overrides = {".": {"components": [{"type": "Rigidbody", "isKinematic": False},
+                                          {"type": "CarController", "enabled": True}]},
+                     "Entry": {"active": False},
+                     "Body": {"components": [{"type": "ShapeRenderer", "color": colour}]}}
+        car = cars.add(Obj(name, "Car", active=False,
+                           overrides=json.dumps(overrides, separators=(", ", ": "))))
+        car.add(Obj("Chase Camera", components=[
+            comp("Camera", backgroundColor="#8fb8de", farClipPlane=1500, depth=2),
+            comp("CarCamera", playerCar=ref("..", "CarController"), distance=7, height=2.6)]))
+
+
 def street_car(n, at, yaw=0):
     """A drivable car parked on a street, its entry bound to the get-in and get-out buttons."""
     entry = {"components": [{"type": "DriveVehicle", "button": ref("#getInBtn"),
@@ -896,6 +1208,250 @@ def street_car(n, at, yaw=0):
     body = {"components": [{"type": "ShapeRenderer", "color": CAR_COLOURS[n % len(CAR_COLOURS)]}]}
     return Obj("Car %d" % (n + 1), "Car", position=at, rotation=(0, yaw, 0) if yaw else None,
                overrides=json.dumps({"Entry": entry, "Body": body}, separators=(", ", ": ")))
+
+
+# The power characters: the bought fighters (Vega, Kane, Nova and Titan) carry the five attacks;
+# Marco, the free one, fights with his gun alone.
+POWER_FIGHTERS = (1, 2, 3, 4)
+# The attacks in the order of the power buttons: virtual button, animator bool, label, colour.
+POWERS = [("H", "Attack", "RAY", "#2f7bff"), ("U", "PunchAttack", "PUNCH", "#3fdc5a"),
+          ("L", "IceAttack", "ICE", "#a8f0ff"), ("K", "PinkAttack", "PINK", "#ff4fc3"),
+          ("O", "RedAttack", "RED", "#ff2a1a")]
+# What the attacks hit: the streets' solid things and the enemies' layer.
+POWER_TARGETS = ["Default", 9]
+
+
+def powers_template(name):
+    """A template file of scenes/templates as a dict (its // comments left out)."""
+    path = os.path.join(os.path.dirname(OUT), "templates", name + ".json")
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    out, i, quoted = [], 0, False
+    while i < len(text):
+        c = text[i]
+        if quoted:
+            out.append(c)
+            if c == "\\":
+                out.append(text[i + 1])
+                i += 1
+            elif c == '"':
+                quoted = False
+        elif c == '"':
+            quoted = True
+            out.append(c)
+        elif text.startswith("//", i):
+            while i < len(text) and text[i] != "\n":
+                i += 1
+            continue
+        else:
+            out.append(c)
+        i += 1
+    return json.loads("".join(out))
+
+
+def powers_fade(colour):
+    """Colour over a particle's life: bright at birth, the colour, then gone."""
+    return [{"time": 0, "color": "#ffffff"}, {"time": 0.25, "color": colour},
+            {"time": 1, "color": colour[:7] + "00"}]
+
+
+def powers_particles(colour, **fields):
+    """A burst of coloured particles that plays once and switches its effect off after."""
+    d = dict(looping=False, duration=0.5, rateOverTime=60, burst=24, maxParticles=200,
+             lifetime=[0.3, 0.6], startSpeed=[1, 3], startSize=[0.12, 0.3], coneAngle=60,
+             startColor=colour, colorOverLifetime=powers_fade(colour),
+             sizeOverLifetime={"linear": [0, 1, 1, 0.2]}, disableWhenDone=True)
+    d.update(fields)
+    return comp("ParticleSystem", **d)
+
+
+def powers_ray(name, colour, hue):
+    """A ray from the hand: a flash there and a bolt that flies ahead until it hits something,
+    killing an enemy it hits; its sparks at the hit are recoloured to the ray's hue."""
+    ray = Obj(name, active=False, components=[powers_particles(colour, duration=1.2, burst=16,
+                                                               rateOverTime=20, coneAngle=40)])
+    bolt = ray.add(Obj("Bolt", position=(0, 0, 0.3), components=[
+        comp("EffectProjectile", Distance=60, Speed=45, MinSpeed=45, CollidesWith=POWER_TARGETS,
+             EffectsOnCollision=[{"template": "PowerHit"}], CollisionOffset=0.1,
+             DestroyTimeDelay=1, DeactivatedObjectsOnCollision=[ref("./Core")], HUE=hue),
+        comp("ParticleSystem", duration=1, rateOverTime=120, maxParticles=300,
+             lifetime=[0.2, 0.4], startSpeed=[0, 0.5], startSize=[0.15, 0.3], coneAngle=10,
+             startColor=colour, colorOverLifetime=powers_fade(colour),
+             sizeOverLifetime={"linear": [0, 1, 1, 0]})]))
+    bolt.add(Obj("Core", scale=(0.3, 0.3, 0.9), components=[shape("Sphere", colour)]))
+    return ray
+
+
+def powers_glow(name, colour):
+    """A glow round the body as an attack starts."""
+    return Obj(name, active=False, components=[powers_particles(
+        colour, duration=0.6, burst=40, coneAngle=180, startSpeed=[0.5, 2])])
+
+
+def powers_effects(f):
+    """The follow points and the attack effects below a power character."""
+    blue, green, ice, pink, red = (colour for _, _, _, colour in POWERS)
+    # Follow points: the right hand (moved by the attack clips), the chest, the body and the
+    # spot in front where the ice lands.
+    f.add(Obj("Right Hand", position=(0.4, 0.86, 0)))
+    f.add(Obj("Left Hand", position=(-0.4, 0.86, 0)))
+    f.add(Obj("Attach Point", position=(0, 1.3, 0.25)))
+    f.add(Obj("Body Point", position=(0, 1.1, 0)))
+    f.add(Obj("Ice Attach", position=(0, 0.2, 3)))
+    f.add(powers_glow("Blue Glow", blue))
+    f.add(powers_ray("Blue Ray", blue, 0.6))
+    # The green punch: a flash at the fist and a wave that flies on and pushes what it meets.
+    punch = f.add(Obj("Green Punch", active=False, components=[powers_particles(green, duration=0.7)]))
+    wave = punch.add(Obj("Wave", position=(0, 0, 0.8), components=[
+        comp("AttackEffectMotion", speed=18, maxDistance=8, radius=0.3, layers=POWER_TARGETS,
+             hideOnHit=[ref("./Core")], hitEffects=[{"template": "PowerHit"}], hitEffectLife=1,
+             hue=0.33, returnToStart=True),
+        comp("AttackEffectForce", radius=1, force=400, falloff=True, layers=POWER_TARGETS)]))
+    wave.add(Obj("Core", scale=(0.5, 0.5, 0.3), components=[shape("Sphere", green)]))
+    # The ice: a burst where it lands that pulls bodies in, and frost falling round the body.
+    f.add(Obj("Ice Burst", active=False, components=[
+        powers_particles(ice, duration=1.2, burst=60, rateOverTime=80, coneAngle=35,
+                         startSpeed=[2, 5], lifetime=[0.5, 1], gravityModifier=0.4),
+        comp("AttackEffectForce", radius=4, force=-300, layers=POWER_TARGETS)]))
+    f.add(Obj("Frost", active=False, position=(0, 2.6, 0), rotation=(90, 0, 0), components=[
+        powers_particles("#e8fbff", duration=1.2, burst=0, rateOverTime=90, coneAngle=70,
+                         startSpeed=[0.5, 1.5], lifetime=[0.6, 1.2], startSize=[0.05, 0.12])]))
+    # The pink attack: an aura round the body and a beam ahead, its end sparkling.
+    aura = f.add(Obj("Pink Aura", active=False, components=[
+        powers_particles(pink, duration=1, burst=50, rateOverTime=70, coneAngle=180,
+                         startSpeed=[0.5, 1.5], lifetime=[0.4, 0.8]),
+        comp("AttackEffectRay", maxLength=25, interval=0.1, layers=POWER_TARGETS,
+             impact=ref("./Beam End"))]))
+    aura.add(Obj("Beam End", components=[comp(
+        "ParticleSystem", duration=1, rateOverTime=50, maxParticles=100, lifetime=[0.2, 0.4],
+        startSpeed=[1, 2], startSize=[0.1, 0.25], coneAngle=180, startColor=pink,
+        colorOverLifetime=powers_fade(pink))]))
+    f.add(powers_glow("Red Glow", red))
+    f.add(powers_ray("Red Ray", red, 0))
+    # The bag a fighter carries on his back in the story missions.
+    f.add(Obj("Bag", active=False, position=(0, 1.25, -0.28), scale=(0.45, 0.55, 0.22),
+              components=[shape("Box", "#6b4a2b")]))
+
+
+def powers_clip(length, events, arm=None, hand=None, both=False):
+    """An attack clip: its events, the right arm raised along `arm` and the hand point along
+    `hand` (both arms with `both`)."""
+    clip = {"length": length, "events": [{"time": t, "handler": h} for t, h in events]}
+    tracks = []
+    if arm:
+        keys = [{"time": t, "value": v} for t, v in arm]
+        tracks.append({"path": "Body/Arm R", "rotation": keys})
+        if both:
+            tracks.append({"path": "Body/Arm L", "rotation": keys})
+    if hand:
+        tracks.append({"path": "Right Hand", "position": [{"time": t, "value": v} for t, v in hand]})
+    clip["tracks"] = tracks
+    return clip
+
+
+def powers_animator():
+    """The fighter's state machine with the five attack states: a power button's bool starts its
+    attack; the clip switches the effects on and resets the bools."""
+    fighter = next(c for c in powers_template("Fighter")["components"] if c["type"] == "Animator")
+    # The right arm swings up to point ahead of the chest, the hand in front of the body's
+    # middle, so that what leaves the hand flies where the fighter faces.
+    down, out = [0, 0, 0], [-90, -25, 0]
+    rest, reach = [0.4, 0.86, 0], [0.12, 1.5, 0.62]
+    aimed = lambda at, back, end: ([(0, down), (at, out), (back, out), (end, down)],
+                                   [(0, rest), (at, reach), (back, reach), (end, rest)])
+    blue_arm, blue_hand = aimed(0.25, 0.8, 1)
+    punch_arm, punch_hand = aimed(0.15, 0.4, 0.7)
+    pink_arm, _ = aimed(0.2, 0.8, 1)
+    states = [
+        ("Blue Ray", "Attack", powers_clip(1, [(0.15, "BlueEffect"), (0.3, "BlueCharacterEffect"),
+                                               (0.3, "RaycasterOn"), (0.9, "AttackReseter")],
+                                           blue_arm, blue_hand)),
+        ("Green Punch", "PunchAttack", powers_clip(0.7, [(0.15, "PunchCharacterEffectTwo"),
+                                                         (0.65, "AttackReseter")],
+                                                   punch_arm, punch_hand)),
+        ("Ice Attack", "IceAttack", powers_clip(1.2, [(0.3, "ActivateIceAttack"),
+                                                      (0.35, "AdditionalIceEffect"),
+                                                      (1.1, "IceAttackFalse")],
+                                                [(0, down), (0.3, [0, 0, 170]), (1, [0, 0, 170]),
+                                                 (1.2, down)], both=True)),
+        ("Pink Attack", "PinkAttack", powers_clip(1, [(0.2, "PinkTypeEffect"),
+                                                      (0.25, "ActivateAdditionalEffect"),
+                                                      (0.6, "PinkAttackDelya"),
+                                                      (0.95, "PinkAttackFalse")],
+                                                  pink_arm, both=True)),
+        ("Red Ray", "RedAttack", powers_clip(1, [(0.15, "RedEffect"), (0.3, "RedCharacterEffect"),
+                                                 (0.9, "AttackReseter")], blue_arm, blue_hand)),
+    ]
+    idle = fighter.get("defaultState") or fighter["states"][0]["name"]
+    anim = {"type": "Animator"}
+    # The five bools, and the one the effects clear for the red ray (nothing tests it).
+    anim["parameters"] = fighter.get("parameters", []) + [
+        {"name": b, "type": "Bool"} for b in [p for _, p, _, _ in POWERS] + ["RedParticles"]]
+    # Every state of the fighter starts an attack whose bool is on, before its own ways out; an
+    # attack plays to its end, so two bools on at once play one attack, not both in turns.
+    starts = [{"to": name, "conditions": [{"parameter": b}]} for name, b, _ in states]
+    anim["states"] = [dict(st, transitions=starts + st.get("transitions", []))
+                      for st in fighter["states"]] + [
+        {"name": name, "clip": clip, "transitions": [{"to": idle, "hasExitTime": True}]}
+        for name, _, clip in states]
+    return anim
+
+
+def powers_character(f):
+    """A fighter of the characters root made a power character."""
+    overrides = json.loads(f.overrides) if f.overrides else {}
+    overrides.setdefault(".", {}).setdefault("components", []).append(powers_animator())
+    f.overrides = json.dumps(overrides, separators=(", ", ": "))
+    powers_effects(f)
+    f.components.append(comp(
+        "ParticleEffect", PlayerRightHandPoint=ref("./Right Hand"),
+        PlayerLeftHandPoint=ref("./Left Hand"), PlayerAttchPoint=ref("./Attach Point"),
+        BlueRayHandOptimized=ref("./Blue Ray"), EffectBlue=ref("./Blue Glow"),
+        Effect20_Hand=ref("./Green Punch"), EffectIce22=ref("./Ice Burst"), Add=ref("./Frost"),
+        IceAttach=ref("./Ice Attach"), PinkEffect16=ref("./Pink Aura"), Body=ref("./Body Point"),
+        RedRayHandOptimized=ref("./Red Ray"), EffectRed=ref("./Red Glow"),
+        anim=ref(".", "Animator"), Bag=ref("./Bag")))
+
+
+def powers_characters(chars):
+    """The characters root's lists, sounds and pictures, and the power characters' attacks."""
+    chars.components = [comp(
+        "Characters", Characterlist=[ref("./" + c.name) for c in chars.children],
+        SoundEffects=ref(".", "AudioSource"), EffectsClip=[{"clip": "power_blast", "length": 0.6}],
+        Effectsimage=[ref("#powerPicture%d" % (k + 1), "Image") for k in range(3)],
+        EffectsPunch=[{"clip": "power_punch", "length": 0.3}],
+        imageclip={"clip": "picture_hit", "length": 0.3},
+        PowersButtons=[ref("#powers%d" % k, "Button") for k in range(len(chars.children))]),
+        comp("AudioSource")]
+    for k, f in enumerate(chars.children):
+        if k in POWER_FIGHTERS:
+            powers_character(f)
+
+
+def powers_canvas(hud, foot):
+    """The power buttons of each character on the on-foot controls (only the selected
+    character's group is switched on), and the picture effects over the HUD."""
+    for k, _ in enumerate(FIGHTERS):
+        # A group down the left edge, between the enemies counter and the minimap.
+        group = foot.add(rect("Powers %d" % k, (0, 1), (0, 1), (110, -430), (190, 580),
+                              [comp("Button")],
+                              active=False, id="powers%d" % k))
+        if k not in POWER_FIGHTERS:
+            continue
+        for n, (name, _, text, colour) in enumerate(POWERS):
+            clicks = [{"target": ref(".", "VirtualButton"), "handler": "Tap"},
+                      {"target": ref("/Characters", "Characters"),
+                       "handler": "EffectsPunches" if name == "U" else "EffectsActivate", "arg": n}]
+            b = group.add(rect(text.title(), (0.5, 1), (0.5, 1), (0, -58 - 116 * n), (180, 104), [
+                comp("Image", color=colour[:7] + "d0"), comp("Button", onClick=clicks),
+                comp("VirtualButton", buttonName=name)], id="power%d%s" % (k, name)))
+            b.add(label("Label", text, 40, "#141414"))
+    for k, (text, colour) in enumerate([("POW!", "#f2b01e"), ("BOOM!", "#ff5a2a"),
+                                        ("WHAM!", "#2ec4f2")]):
+        pic = hud.add(rect("Picture %d" % (k + 1), (0.5, 0.5), (0.5, 0.5), (0, 260), (560, 200),
+                           [comp("Image", color=colour + "e0", raycastTarget=False)],
+                           active=False, id="powerPicture%d" % (k + 1)))
+        pic.add(label("Text", text, 120, "#141414"))
 
 
 def sale_car(n, at, yaw, price):
@@ -1160,6 +1716,7 @@ def build(rng):
         police.add(Obj("Police Spawn %d" % (n + 1), position=(centre(i), 0, street(k) - STREET / 4)))
     props_streets(top)
     level_play(top)
+    showroom(top)
     return top
 
 

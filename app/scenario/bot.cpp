@@ -11,6 +11,7 @@
 #include "host/physics.h"
 #include "host/shooter.h"
 #include "host/time.h"
+#include "host/vehicles.h"
 #include "runtime/input.h"
 
 namespace app {
@@ -106,14 +107,25 @@ ScenarioCommand gotoCommand("goto", [](ScenarioContext& s) {
     s.RunFrames(1);
 });
 
-// `aim T`: the camera turns so that the player aims at the middle of T.
+// `aim T`: the camera turns so that the player aims at the middle of T; a tank's turret turns
+// to it.
 ScenarioCommand aimCommand("aim", [](ScenarioContext& s) {
     s.ArgCount(1);
     host::GameObject& target = s.Object(0);
     host::GameObject& player = Player(s);
     const host::Vector3 at = AimPoint(target);
+    // A tank turns its turret and lifts its barrel to the point, at their own pace.
+    if (auto tank = player.GetComponent<host::TankController>()) {
+        tank->AimAt(at);
+        return;
+    }
     if (auto camera = host::GameObject::FindObjectOfType<host::ThirdPersonCamera>()) {
         camera->LookAt(at);
+        // Without a controller to turn it to the camera's way, the player is turned by hand.
+        host::Vector3 d = at - player.transform().position();
+        d.y = 0;
+        if (!player.GetComponent<host::CharacterController>() && d.sqrMagnitude() > 1e-6f)
+            player.transform().setRotation(host::Quaternion::LookRotation(d));
         return;
     }
     auto shooter = player.GetComponent<host::ShooterManager>();

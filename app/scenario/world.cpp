@@ -15,11 +15,14 @@ namespace {
 using host::Collider;
 using host::Ref;
 
-// The trigger collider of T: the first enabled one on its object.
+// The trigger collider of T: the first enabled one on its object, else the first switched off
+// (a shut door can still be walked into and out of; it reports nothing).
 Ref<Collider> TriggerOf(app::ScenarioContext& s, host::GameObject& target) {
     for (auto& c : target.GetComponents<Collider>())
         if (c->isTrigger && c->enabled()) return c;
-    s.Error(target.path() + " has no enabled trigger collider");
+    for (auto& c : target.GetComponents<Collider>())
+        if (c->isTrigger) return c;
+    s.Error(target.path() + " has no trigger collider, enabled or not");
     return nullptr;
 }
 

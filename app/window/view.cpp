@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/window/hud.h"
+#include "host/animation.h"
 #include "host/effects.h"
 #include "host/physics.h"
 #include "host/render.h"
@@ -126,8 +127,10 @@ bool Within(const GameObject* g, const GameObject& root) {
 
 void View::Shadows(std::vector<Shadow>& out) {
     out.clear();
-    // Characters and vehicles: what has a body, a capsule or a vehicle's controller. A part
-    // under another caster (a ragdoll's limb, a car's wheel) adds no shadow of its own.
+    // Characters and vehicles: what has a body, a capsule or a vehicle's controller, and the
+    // figures that an animator poses (a passenger without a body); not the UI's animated
+    // buttons. A part under another caster (a ragdoll's limb, a car's wheel, an enemy's
+    // figure) adds no shadow of its own.
     std::vector<GameObject*> casters;
     auto collect = [&casters](const auto& found) {
         for (const auto& c : found)
@@ -138,6 +141,11 @@ void View::Shadows(std::vector<Shadow>& out) {
     collect(GameObject::FindObjectsOfType<host::CarController>());
     collect(GameObject::FindObjectsOfType<host::TankController>());
     collect(GameObject::FindObjectsOfType<host::HelicopterController>());
+    for (const auto& a : GameObject::FindObjectsOfType<host::Animator>()) {
+        if (!a || !a->isActiveAndEnabled() || a->GetComponent<host::UiRect>()) continue;
+        if (a->gameObject().GetComponentInChildren<host::ShapeRenderer>())
+            casters.push_back(&a->gameObject());
+    }
     std::sort(casters.begin(), casters.end());
     casters.erase(std::unique(casters.begin(), casters.end()), casters.end());
     for (GameObject* g : casters) {
@@ -149,18 +157,23 @@ void View::Shadows(std::vector<Shadow>& out) {
         host::Vector3 centre = g->transform().position();
         const host::Vector3 scale = g->transform().lossyScale();
         float width = std::max(std::abs(scale.x), std::abs(scale.z));
+        bool collider = false;
         for (const auto& c : g->components())
             if (auto* col = dynamic_cast<const host::Collider*>(c.get());
                 col && col->enabled() && !col->isTrigger) {
                 const host::Bounds b = col->bounds();
                 centre = b.center;
                 width = 2 * std::max(b.extents.x, b.extents.z);
+                collider = true;
                 break;
             }
+        // Without a collider the position may be the feet, on the ground: look from above them.
+        const float lift = collider ? 0.0f : 0.5f;
+        centre.y += lift;
         // The ground below: the first thing under it that is not part of it.
         for (const host::RaycastHit& hit : host::Physics::RaycastAll(centre, {0, -1, 0}, 60.0f)) {
             if (!hit.collider || Within(&hit.collider->gameObject(), *g)) continue;
-            const float height = centre.y - hit.point.y;
+            const float height = centre.y - lift - hit.point.y;
             const float darkness = 0.5f * std::clamp(1 - height / 12, 0.0f, 1.0f);
             out.push_back({hit.point, std::clamp(width * 1.3f, 0.4f, 14.0f), darkness});
             break;

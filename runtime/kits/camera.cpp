@@ -22,8 +22,13 @@ void ThirdPersonCamera::OnCreated() {
 }
 
 GameObject* ThirdPersonCamera::Target() {
-    if (!target.alive())
-        if (auto p = GameObject::FindWithTag("Player")) target = p;
+    // One found by its tag is given up when it goes off: the game switches characters on and off
+    // (the selected one, the shop), and the camera follows whichever is the player now.
+    if (target.alive() && target.get() == found_.get() && !target->activeInHierarchy())
+        target = nullptr;
+    if (!target.alive()) {
+        if (auto p = GameObject::FindWithTag("Player")) target = found_ = p;
+    }
     return target.alive() ? target.get() : nullptr;
 }
 

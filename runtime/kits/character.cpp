@@ -7,6 +7,7 @@
 #include "host/input.h"
 #include "host/registry.h"
 #include "host/time.h"
+#include "runtime/kits/locomotion.h"
 
 namespace host {
 
@@ -84,11 +85,10 @@ void CharacterController::OnUpdate() {
     const float f =
         float(Input::ButtonHeld(forwardButton)) - float(Input::ButtonHeld(backwardButton));
     const float r = float(Input::ButtonHeld(rightButton)) - float(Input::ButtonHeld(leftButton));
-    // A search of the whole scene: once a second at most while there is no camera to follow.
-    cameraSearch_ -= Time::deltaTime();
-    if (!camera.alive() && cameraSearch_ <= 0) {
+    // Without one it looks again twice a second, not every frame: a search walks the scene.
+    if (!camera.alive() && Time::frameCount() - cameraSought_ >= 30) {
+        cameraSought_ = Time::frameCount();
         camera = GameObject::FindObjectOfType<ThirdPersonCamera>();
-        cameraSearch_ = 1;
     }
     Vector3 fwd, right;
     if (camera.alive()) {
@@ -100,6 +100,10 @@ void CharacterController::OnUpdate() {
     }
     const Vector3 m = fwd * f + right * r;
     move_ = m.sqrMagnitude() > 1e-6f ? m.normalized() : Vector3();
+    // A step down or a bump is not a fall: off the ground counts once it moves up or down.
+    const Vector3 v = body_.alive() ? body_->velocity : Vector3();
+    runtime::kits::AnimateMotion(runtime::kits::FigureAnimator(gameObject(), animator_),
+                                 std::hypot(v.x, v.z), grounded_ || std::fabs(v.y) < 1.0f);
 }
 
 void CharacterController::Ground() {

@@ -178,7 +178,9 @@ void ParticleSystem::OnDisabled() {
 }
 
 void ParticleSystem::OnUpdate() {
+    const bool wasAlive = isAlive();
     Simulate(Time::deltaTime());
+    if (disableWhenDone && wasAlive && !isAlive()) gameObject().SetActive(false);
 }
 
 std::vector<std::pair<std::string, std::string>> ParticleSystem::Check() const {
@@ -276,6 +278,12 @@ void SetHue(GameObject& effect, float hue) {
 // ---- motion -------------------------------------------------------------------------------
 
 void EffectMotion::OnEnabled() {
+    if (!hasHome_) {
+        home_ = transform().localPosition();
+        hasHome_ = true;
+    } else if (returnToStart) {
+        transform().setLocalPosition(home_);
+    }
     start_ = transform().position();
     travelled_ = 0;
     started_ = true;
@@ -414,6 +422,7 @@ VYK_REGISTER_AS(ParticleSystem, host::ParticleSystem, "ParticleSystem") {
         .field("sizeOverLifetime", &P::sizeOverLifetime)
         .field("worldSpace", &P::worldSpace)
         .field("seed", &P::seed)
+        .field("disableWhenDone", &P::disableWhenDone)
         .check(&P::Check)
         .handler("Play", &P::Play)
         .handler("Stop", &P::Stop)
@@ -429,7 +438,8 @@ VYK_REGISTER_AS(EffectMotion, host::EffectMotion, "EffectMotion") {
         .field("hideOnHit", &M::hideOnHit)
         .field("hitEffects", &M::hitEffects)
         .field("hitEffectLife", &M::hitEffectLife)
-        .field("hue", &M::hue);
+        .field("hue", &M::hue)
+        .field("returnToStart", &M::returnToStart);
 }
 VYK_REGISTER_AS(EffectForce, host::EffectForce, "EffectForce") {
     using F = host::EffectForce;

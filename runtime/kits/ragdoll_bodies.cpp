@@ -7,10 +7,45 @@
 
 #include "host/character.h"
 #include "host/registry.h"
+#include "host/render.h"
 
 namespace host {
 
 namespace {
+
+// The corners of a unit shape's bounds, before its object's transform.
+Vector3 ShapeHalfSize(Shape s) {
+    switch (s) {
+        case Shape::Cylinder:
+        case Shape::Capsule:
+            return {0.5f, 1, 0.5f};
+        case Shape::Plane:
+            return {5, 0, 5};
+        default:
+            return {0.5f, 0.5f, 0.5f};
+    }
+}
+
+// Grows lo..hi (in the limb's space) by the shapes at and under `g`, leaving out the subtrees of
+// the other limbs, which have bodies of their own.
+void AddShapes(const Transform& limb, GameObject& g, const std::vector<GameObject*>& others,
+               Vector3& lo, Vector3& hi, bool& any) {
+    if (auto r = g.GetComponent<ShapeRenderer>()) {
+        const Vector3 h = ShapeHalfSize(r->shape);
+        for (int k = 0; k < 8; ++k) {
+            const Vector3 corner((k & 1) ? h.x : -h.x, (k & 2) ? h.y : -h.y, (k & 4) ? h.z : -h.z);
+            const Vector3 p = limb.InverseTransformPoint(g.transform().TransformPoint(corner));
+            lo = any ? Vector3::Min(lo, p) : p;
+            hi = any ? Vector3::Max(hi, p) : p;
+            any = true;
+        }
+    }
+    for (const auto& c : g.children()) {
+        if (!c.alive() || std::find(others.begin(), others.end(), c.get()) != others.end())
+            continue;
+        AddShapes(limb, *c, others, lo, hi, any);
+    }
+}
 
 class LimbBodies final : public RagdollBodies {
   public:
@@ -78,11 +113,38 @@ class LimbBodies final : public RagdollBodies {
         const float mass = o.mass / float(limbs_.size());
         // Every limb a body of its own, free of the hierarchy while it falls.
         for (auto& l : limbs_) l.object->transform().SetParent(nullptr, true);
-        for (auto& l : limbs_) {
+        // A limb that carries shapes gets a capsule round them along their longest side; one
+        // without gets the default capsule up from its pivot.
+        std::vector<GameObject*> objects;
+        objects.reserve(limbs_.size());
+        for (auto& l : limbs_) objects.push_back(l.object.get());
+        std::vector<std::pair<Vector3, Vector3>> fits(limbs_.size());
+        std::vector<bool> fitted(limbs_.size(), false);
+        for (size_t i = 0; i < limbs_.size(); ++i) {
+            bool any = false;
+            Vector3 lo, hi;
+            AddShapes(limbs_[i].object->transform(), *limbs_[i].object, objects, lo, hi, any);
+            if (any) fits[i] = {lo, hi}, fitted[i] = true;
+        }
+        for (size_t i = 0; i < limbs_.size(); ++i) {
+            auto& l = limbs_[i];
             auto capsule = l.object->AddComponent<CapsuleCollider>();
             capsule->radius = o.limbRadius;
             capsule->height = std::max(o.limbLength, o.limbRadius * 2);
             capsule->center = Vector3(0, o.limbLength * 0.5f, 0);
+            if (fitted[i]) {
+                const Vector3 size = fits[i].second - fits[i].first;
+                int axis = 1;
+                if (size.x > size[axis]) axis = 0;
+                if (size.z > size[axis]) axis = 2;
+                float across = 0;
+                for (int k = 0; k < 3; ++k)
+                    if (k != axis) across = std::max(across, size[k]);
+                capsule->direction = axis;
+                capsule->radius = std::max(across * 0.5f, 0.02f);
+                capsule->height = std::max(size[axis], capsule->radius * 2);
+                capsule->center = (fits[i].first + fits[i].second) * 0.5f;
+            }
             auto body = l.object->AddComponent<Rigidbody>();
             body->mass = mass;
             body->angularDrag = 0.05f;

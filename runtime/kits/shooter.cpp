@@ -12,6 +12,7 @@
 #include "host/services.h"
 #include "host/time.h"
 #include "host/weapons.h"
+#include "runtime/kits/locomotion.h"
 
 namespace host {
 
@@ -204,10 +205,13 @@ bool ShooterManager::Shoot() {
     const Vector3 start = m.transform().position();
     Vector3 toward = aimed - start;
     if (toward.sqrMagnitude() < 1e-8f) toward = dir;
-    return weaponController->Launch(start, toward.normalized());
+    if (!weaponController->Launch(start, toward.normalized())) return false;
+    runtime::kits::AnimateShot(runtime::kits::FigureAnimator(gameObject(), animator_));
+    return true;
 }
 
 void ShooterManager::OnUpdate() {
+    runtime::kits::AnimateAim(runtime::kits::FigureAnimator(gameObject(), animator_), isAiming());
     if (!fireButton.empty() && Input::ButtonHeld(fireButton)) Shoot();
 }
 
@@ -576,6 +580,17 @@ void AIShooterController::OnReleased() {
 }
 
 void AIShooterController::OnUpdate() {
+    const Vector3 before = transform().position();
+    Think();
+    if (destroyed()) return;
+    Animator* a = runtime::kits::FigureAnimator(gameObject(), animator_);
+    const Vector3 moved = transform().position() - before;
+    const float dt = Time::deltaTime();
+    runtime::kits::AnimateMotion(a, dt > 0 ? std::hypot(moved.x, moved.z) / dt : 0.0f, true);
+    runtime::kits::AnimateAim(a, sees_);
+}
+
+void AIShooterController::Think() {
     if (!health_) health_ = GetComponent<HealthController>();
     if (health_.alive() && health_->isDead()) return;
     if (auto ragdoll = GetComponent<Ragdoll>(); ragdoll && ragdoll->isActive()) return;
@@ -641,7 +656,10 @@ void AIShooterController::OnUpdate() {
     const float pitch = (NextRandom() * 2 - 1) * inaccuracy;
     dir = Quaternion::AngleAxis(yaw, Vector3::up()) *
           (Quaternion::AngleAxis(pitch, Vector3::Cross(Vector3::up(), dir).normalized()) * dir);
-    if (weaponController->Launch(eye, dir)) ++shots_;
+    if (weaponController->Launch(eye, dir)) {
+        ++shots_;
+        runtime::kits::AnimateShot(runtime::kits::FigureAnimator(gameObject(), animator_));
+    }
 }
 
 }  // namespace host

@@ -38,9 +38,18 @@ static SubsystemRegistration vehicleKitRegistration([]() -> std::unique_ptr<Subs
 namespace host {
 
 struct CarPhysics {
-    static void Drive(CarController& c, bool controls) { c.Drive(controls); }
-    static void Drive(TankController& t, bool controls) { t.Drive(controls); }
-    static void Fly(HelicopterController& h, bool controls) { h.Fly(controls); }
+    static void Drive(CarController& c, bool controls) {
+        c.Drive(controls);
+        c.PoseWheels();
+    }
+    static void Drive(TankController& t, bool controls) {
+        t.Drive(controls);
+        t.RollWheels();
+    }
+    static void Fly(HelicopterController& h, bool controls) {
+        h.Fly(controls);
+        h.SpinRotors();
+    }
 };
 
 }  // namespace host
@@ -112,7 +121,7 @@ void CarController::OnCreated() {
 }
 
 void CarController::OnFixedStep() {
-    Drive(true);
+    CarPhysics::Drive(*this, true);
 }
 
 float CarController::SteerInput() const {
@@ -259,7 +268,7 @@ void TankController::OnCreated() {
 }
 
 void TankController::OnFixedStep() {
-    Drive(true);
+    CarPhysics::Drive(*this, true);
 }
 
 void TankController::AimAt(const Vector3& point) {
@@ -345,7 +354,7 @@ void HelicopterController::OnCreated() {
 }
 
 void HelicopterController::OnFixedStep() {
-    Fly(true);
+    CarPhysics::Fly(*this, true);
 }
 
 void HelicopterController::Fly(bool controls) {
@@ -415,10 +424,13 @@ VYK_REGISTER_AS(CarController, host::CarController, "CarController") {
         .field("suspensionLength", &C::suspensionLength)
         .field("suspensionSpring", &C::suspensionSpring)
         .field("suspensionDamper", &C::suspensionDamper)
+        .field("wheels", &C::wheels)
         .field("speed", &C::speed)
         .field("steer", &C::steer)
         .field("nitro", &C::nitro)
-        .field("grounded", &C::grounded);
+        .field("grounded", &C::grounded)
+        .field("wheelSpin", &C::wheelSpin)
+        .field("steerAngle", &C::steerAngle);
 }
 
 VYK_REGISTER_AS(CarCamera, host::CarCamera, "CarCamera") {
@@ -453,6 +465,8 @@ VYK_REGISTER_AS(TankController, host::TankController, "TankController") {
         .field("barrelSpeed", &C::barrelSpeed)
         .field("minElevation", &C::minElevation)
         .field("maxElevation", &C::maxElevation)
+        .field("wheels", &C::wheels)
+        .field("wheelRadius", &C::wheelRadius)
         .field("speed", &C::speed)
         .field("grounded", &C::grounded);
 }
@@ -467,5 +481,9 @@ VYK_REGISTER_AS(HelicopterController, host::HelicopterController, "HelicopterCon
         .field("spinUpSeconds", &C::spinUpSeconds)
         .field("responsiveness", &C::responsiveness)
         .field("horizontalDamping", &C::horizontalDamping)
-        .field("engine", &C::engine);
+        .field("rotor", &C::rotor)
+        .field("tailRotor", &C::tailRotor)
+        .field("rotorSpeed", &C::rotorSpeed)
+        .field("engine", &C::engine)
+        .field("rotorAngle", &C::rotorAngle);
 }

@@ -253,6 +253,28 @@ TEST_F(OnFoot, CameraFollowsFromBehindAndComesCloserWhileAiming) {
     EXPECT_NEAR(camera->currentDistance(), camera->aimingDistance, 1e-3f);
 }
 
+// Without a target of its own the camera follows whichever object tagged "Player" is on, so a
+// character switched off for another (the selected one, the shop) is not followed any more.
+TEST_F(OnFoot, CameraWithoutATargetFollowsThePlayerThatIsOn) {
+    auto first = GameObject::Create("First");
+    first->setTag("Player");
+    auto second = GameObject::Create("Second");
+    second->setTag("Player");
+    second->transform().setPosition({20, 0, 0});
+    second->SetActive(false);
+    camera = GameObject::Create("Camera")->AddComponent<ThirdPersonCamera>();
+    world().RunFrames(1);
+    EXPECT_NEAR(camera->pivot().x, 0, 1e-3f);
+    first->SetActive(false);
+    second->SetActive(true);
+    world().RunFrames(1);
+    EXPECT_NEAR(camera->pivot().x, 20, 1e-3f);
+    // One given by the scene stays, on or off.
+    camera->target = first;
+    world().RunFrames(1);
+    EXPECT_NEAR(camera->pivot().x, 0, 1e-3f);
+}
+
 TEST_F(OnFoot, CameraTurnsWithThePointerDrag) {
     Player();
     Input().SetPointer(true, {100, 100});

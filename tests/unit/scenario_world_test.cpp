@@ -18,6 +18,7 @@ struct SwTrigger : Component {
     int exits = 0;
     void OnTriggerEnter(Collider&) override { ++enters; }
     void OnTriggerExit(Collider&) override { ++exits; }
+    void Shut() { GetComponent<BoxCollider>()->setEnabled(false); }
 };
 struct SwControls : Component {
     int heldFrames = 0;
@@ -32,6 +33,7 @@ struct SwControls : Component {
 
 VYK_REGISTER(SwTrigger) {
     type.field("enters", &SwTrigger::enters).field("exits", &SwTrigger::exits);
+    type.handler("Shut", &SwTrigger::Shut);
 }
 VYK_REGISTER(SwControls) {
     type.field("heldFrames", &SwControls::heldFrames).field("taps", &SwControls::taps);
@@ -91,6 +93,21 @@ TEST(ScenarioWorld, EnterAndLeaveReportOnceAtTheNextFixedStep) {
     EXPECT_EQ(r.code, 0) << r.errors;
 }
 
+TEST(ScenarioWorld, AVolumeSwitchedOffIsWalkedIntoAndReportsNothing) {
+    auto r = Play(
+        "boot\n"
+        "enter /Shop\n"
+        "frames 2\n"
+        "call SwTrigger.Shut\n"
+        "leave /Shop\n"
+        "frames 2\n"
+        "enter /Shop\n"
+        "frames 2\n"
+        "expect SwTrigger.enters 1\n"
+        "expect near /Player /Shop 0.01\n");
+    EXPECT_EQ(r.code, 0) << r.errors;
+}
+
 TEST(ScenarioWorld, HoldLastsItsSecondsAndTapOneFrame) {
     auto r = Play(
         "boot\n"
@@ -109,7 +126,7 @@ TEST(ScenarioWorld, BadTargetsAreScriptErrors) {
         const char* error;
     };
     const Case cases[] = {
-        {"enter /Player\n", "no enabled trigger collider"},
+        {"enter /Player\n", "no trigger collider, enabled or not"},
         {"enter /Nowhere\n", ""},
         {"hold Fire -1\n", "0 seconds or more"},
         {"tap\n", ""},

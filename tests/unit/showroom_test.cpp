@@ -98,6 +98,13 @@ TEST_F(Showroom, ThePlayersLayerOpensTheShopOnceInPlaceOfTheGameplayView) {
     EXPECT_FALSE(door->enabled());
 }
 
+TEST_F(Showroom, OpeningShowsTheCashOfNowNotOfTheSceneStart) {
+    shop->Totalscore->text = "0";
+    SetCash(1234);
+    enter->OnTriggerEnter(*feet);
+    EXPECT_EQ(shop->Totalscore->text, "1234");
+}
+
 // Leaving by continuing or by the back button: the view comes back, and the door opens again
 // only after 20 s.
 struct LeaveCase {

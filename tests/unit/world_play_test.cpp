@@ -522,6 +522,36 @@ TEST_F(RagdollRules, StoryLevelElevenBlowsTheCarWhenOneIsLeft) {
     EXPECT_EQ(CountNamed("Blast"), 1);
 }
 
+// A shot enemy whose death also runs its kill operation (as the city's mission enemies are
+// bound) is counted by both rules: the kill operation first, then the fall.
+TEST_F(RagdollRules, AKillThroughBothPathsIsCountedByBoth) {
+    auto ai = Mission(vyk::Mission::Mission2, 3);
+    auto Shootable = [](const std::string& name) {
+        auto go = GameObject::Create(name);
+        go->setTag("Enemy");
+        auto health = go->AddComponent<HealthController>();
+        auto dm = go->AddComponent<DamageManager>();
+        dm->deathEffect = CodeTemplate::Make("Smoke");
+        go->AddComponent<Ragdoll>();
+        health->onDeadEvent.AddListener([dm](Ref<GameObject>) {
+            if (dm.alive()) dm->Dead();
+        });
+        return health;
+    };
+    DamageRecord lethal;
+    lethal.damageValue = 100;
+    const int before = Cash();
+    Shootable("A")->TakeDamage(lethal);
+    EXPECT_EQ(ai->counter, 1);
+    EXPECT_EQ(Cash(), before + 200);  // the effect's 100, the mission's 50, the fall's 50
+    EXPECT_FALSE(gm->isLC);
+    Shootable("B")->TakeDamage(lethal);
+    // The kill operation took the last count and won; the fall found none left to count.
+    EXPECT_EQ(ai->counter, 0);
+    EXPECT_EQ(Cash(), before + 400);
+    EXPECT_TRUE(gm->isLC);
+}
+
 TEST_F(WorldPlay, InFreeRoamOnlyAKillCallsThePolice) {
     auto station = GameObject::Create("Station");
     station->SetActive(false);

@@ -94,6 +94,23 @@ SDL_AUDIODRIVER=no-such-driver run sound-no-device 0 -- --script "$here/basic.vy
 # A failing expectation still leaves a picture and the script's exit code.
 run failing-script 1 -- --script "$here/fails.vyk" --scenes scenes -- --colours 100
 
+# Free roam's car showroom open: the shop's amber title and buttons over the shop camera's view
+# of the glass hall, the red roadster (its lit top and its shaded side) on its display.
+run city-showroom 0 -- --script "$here/showroom.vyk" -- \
+  --size 1280x720 --colours 40 --detail 0.05 --has f2b01e/40/0.03 --has 5e84a1/30/0.1 \
+  --has 7e271f/30/0.002 --has f94e3d/30/0.001
+
+# A power attack in the city: Vega's red ray hits the building ahead in red sparks and a flash
+# (f53535 and the glow's f06a6a: nothing else in the street has them), her five power buttons
+# down the left edge (blue, green, pink).
+run power-attack-city 0 -- --script "$here/power-attack.vyk" -- \
+  --size 1280x720 --colours 40 --detail 0.2 --has f53535/16/0.0002 --has f06a6a/20/0.00005 \
+  --has 3372e1/12/0.005 --has 40c15a/12/0.005 --has df51b2/12/0.005
+
+# The tank mission of story level 3: the mission's fire button, red, big in the lower right.
+run story-tank-mission 0 -- --script "$here/tank-mission.vyk" -- \
+  --size 1280x720 --colours 40 --detail 0.05 --has d8342c/30/0.02
+
 # Free roam's gun shop open on the shotgun: the shop's camera fills the screen (none of the city's
 # sky), the rack's board with the dark guns on it, the gold title and arrows, the green buy button.
 run gun-shop-open 0 -- --script "$here/gun-shop.vyk" -- \
