@@ -156,15 +156,20 @@ class TankController final : public Component {
 };
 
 // A helicopter: lift and descent, pitch (Forward/Backward) and roll (Left/Right) that carry it
-// over the ground, yaw, and a steady hover when nothing is held. Its rotors turn with the
+// over the ground, yaw, and a steady hover when nothing is held. Low over the ground and not
+// climbing, it lands by itself: it sinks slowly onto its skids and, once they touch, its rotor
+// lets its weight rest on them, so it stays down until Up is held. Its rotors turn with the
 // engine: they spin up while the controller is on and run down to a stop when it is off.
 class HelicopterController final : public Component {
   public:
-    float climbSpeed = 6;    // m/s
-    float descentSpeed = 4;  // m/s
-    float maxTilt = 20;      // degrees of pitch and roll
-    float yawSpeed = 60;     // degrees per second
-    float bankYaw = 0.6f;    // of yawSpeed while rolling: it turns into the bank
+    float climbSpeed = 6;        // m/s
+    float descentSpeed = 4;      // m/s
+    float landingHeight = 1.5f;  // of the skids over the ground, below which it settles
+    float landingSpeed = 1;      // m/s, of the settling
+    float skids = 0;             // the skids' bottom, along the body's up from its origin
+    float maxTilt = 20;          // degrees of pitch and roll
+    float yawSpeed = 60;         // degrees per second
+    float bankYaw = 0.6f;        // of yawSpeed while rolling: it turns into the bank
     float spinUpSeconds = 1.5f;
     float responsiveness = 3;        // how fast speeds and angles follow the controls, per second
     float horizontalDamping = 0.6f;  // per second, of the drift when nothing is held
@@ -175,8 +180,11 @@ class HelicopterController final : public Component {
     Ref<GameObject> tailRotor;
     float rotorSpeed = 1080;
 
-    float engine = 0;      // read-out: 0 stopped to 1 full
-    float rotorAngle = 0;  // read-out: degrees the rotors have turned, 0 to 360
+    // Read-outs.
+    float engine = 0;       // 0 stopped to 1 full
+    float rotorAngle = 0;   // degrees the rotors have turned, 0 to 360
+    float height = 0;       // of the skids over what is below them (up to 1000)
+    bool grounded = false;  // the skids on the ground
 
     void OnCreated() override;
     void OnFixedStep() override;

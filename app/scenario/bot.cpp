@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/scenario/driving.h"
 #include "app/scenario/scenario.h"
 #include "host/character.h"
 #include "host/navigation.h"
@@ -17,15 +18,8 @@
 namespace app {
 namespace {
 
-std::string Place(const host::Vector3& p) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", double(p.x), double(p.y), double(p.z));
-    return buf;
-}
-
-float Flat(const host::Vector3& a, const host::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
+using bot::Flat;
+using bot::Place;
 
 host::GameObject& Player(ScenarioContext& s) {
     auto player = host::GameObject::FindWithTag("Player");
@@ -53,6 +47,7 @@ void Face(host::GameObject& player, const host::Vector3& towards) {
 // `goto T [within D] [timeout S]`: the player walks to T along the navigation mesh, holding
 // Forward with the heading turned to the next corner of its path (D 1, S 30 by default). It
 // fails, saying where it stands, when the time is up or it makes no headway for 3 seconds.
+// A player at the wheel of a car, the tank or the helicopter drives there (driving.h).
 ScenarioCommand gotoCommand("goto", [](ScenarioContext& s) {
     s.ArgCount(1, 5);
     if (s.count() % 2 == 0) s.Error("within and timeout each take a number");
@@ -64,6 +59,7 @@ ScenarioCommand gotoCommand("goto", [](ScenarioContext& s) {
         if (v <= 0) s.Error("a number above 0 after " + std::string(key ? "timeout" : "within"));
         (key ? timeout : within) = v;
     }
+    if (bot::Drive(s, {target.transform().position(), within, timeout})) return;
     host::GameObject& player = Player(s);
     runtime::InputState& input = runtime::InputState::Of(s.game());
     host::NavMeshPath path;
@@ -81,7 +77,7 @@ ScenarioCommand gotoCommand("goto", [](ScenarioContext& s) {
             char buf[160];
             std::snprintf(buf, sizeof buf, "stuck at %s, %.2f from it, after %.1f s",
                           Place(me).c_str(), double(left), elapsed);
-            s.Fail("reach " + Place(goal) + " within " + std::to_string(within).substr(0, 4), buf);
+            bot::NotThere(s, {goal, within, timeout}, buf);
         }
         if (repath <= 0) {
             if (!host::NavMesh::CalculatePath(me, goal, path)) path.corners.clear();
@@ -92,7 +88,7 @@ ScenarioCommand gotoCommand("goto", [](ScenarioContext& s) {
         Face(player, corner < path.corners.size() ? path.corners[corner] : goal);
         input.SetHeld("Forward", true);
         s.RunFrames(1);
-        const double dt = host::Time::deltaTime();
+        const double dt = host::Time::unscaledDeltaTime();
         elapsed += dt;
         repath -= dt;
         if (left < best - 0.1f) {

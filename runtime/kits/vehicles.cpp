@@ -361,24 +361,45 @@ void HelicopterController::Fly(bool controls) {
     const float spin = kStep / std::max(spinUpSeconds, 0.01f);
     engine = controls ? std::min(1.0f, engine + spin) : std::max(0.0f, engine - spin);
     Rigidbody* rb = BodyOf(*this);
-    if (!rb || engine <= 0) return;
+    // Stopped and asleep where it stands: nothing to look for under it.
+    if (engine <= 0 && (!rb || rb->IsSleeping())) return;
     Transform& t = transform();
     const Quaternion rot = t.rotation();
     const Vector3 up = rot * Vector3::up();
+    // The ground under the skids, looked for from a metre above them: inside the body's own
+    // collider, which the ray then does not see.
+    constexpr float kAbove = 1;
+    RaycastHit below;
+    const Vector3 skid = t.position() + up * skids;
+    height = Physics::Raycast(skid + Vector3::up() * kAbove, Vector3::down(), below, 1000 + kAbove)
+                 ? std::max(0.0f, below.distance - kAbove)
+                 : 1000.0f;
+    // Resting bodies sink into what holds them by a few millimetres.
+    grounded = height <= 0.05f;
+    if (!rb || engine <= 0) return;
     const float m = std::max(rb->mass, 1e-3f);
     const float g = Physics::gravity().magnitude();
 
     const float climb = controls ? Held("Up") - Held("Down") : 0.0f;
-    const float pitch = controls ? Held("Forward") - Held("Backward") : 0.0f;
-    const float roll = controls ? Held("Right") - Held("Left") : 0.0f;
-    const float yaw = controls ? Held("YawRight") - Held("YawLeft") + roll * bankYaw : 0.0f;
+    // Low and not climbing, it lands: no pitch, roll or turn, a slow sink, and once down a
+    // rotor that leaves half the weight on the skids, so a touch does not lift it again.
+    const bool landing = climb <= 0 && height < landingHeight;
+    const bool steer = controls && !landing;
+    const float pitch = steer ? Held("Forward") - Held("Backward") : 0.0f;
+    const float roll = steer ? Held("Right") - Held("Left") : 0.0f;
+    const float yaw = steer ? Held("YawRight") - Held("YawLeft") + roll * bankYaw : 0.0f;
     const Vector3 v = rb->velocity;
 
     // Lift: holds the height, or climbs and sinks at the speeds asked for.
-    const float wantUp = climb > 0 ? climbSpeed * climb : descentSpeed * climb;
+    float wantUp = climb > 0 ? climbSpeed * climb : descentSpeed * climb;
+    // Coming down, the ground slows it: it meets the landing height at about the landing speed.
+    if (climb < 0)
+        wantUp = std::max(
+            wantUp, -(landingSpeed + responsiveness * std::max(0.0f, height - landingHeight)));
+    if (landing) wantUp = -landingSpeed;
     const float lift =
-        std::max(0.0f, g + (wantUp - v.y) * responsiveness) / std::max(up.y, 0.3f) * engine;
-    rb->AddForce(up * (m * lift));
+        landing && grounded ? g * 0.5f : std::max(0.0f, g + (wantUp - v.y) * responsiveness);
+    rb->AddForce(up * (m * lift / std::max(up.y, 0.3f) * engine));
 
     // Attitude: level under the heading, tilted by the controls.
     Vector3 heading = rot * Vector3::forward();
@@ -484,6 +505,11 @@ VYK_REGISTER_AS(HelicopterController, host::HelicopterController, "HelicopterCon
         .field("rotor", &C::rotor)
         .field("tailRotor", &C::tailRotor)
         .field("rotorSpeed", &C::rotorSpeed)
+        .field("landingHeight", &C::landingHeight)
+        .field("landingSpeed", &C::landingSpeed)
+        .field("skids", &C::skids)
         .field("engine", &C::engine)
-        .field("rotorAngle", &C::rotorAngle);
+        .field("rotorAngle", &C::rotorAngle)
+        .field("height", &C::height)
+        .field("grounded", &C::grounded);
 }
