@@ -372,6 +372,9 @@ class AIShooterController : public Component {
     float coverTime = 0;
     // How far it looks for cover.
     float coverRange = 10;
+    // It knows where the target is from the start and hunts it without having seen it (units
+    // sent after the player).
+    bool alerted = false;
 
     // The maximum health, handed to the health controller on the same object.
     int maxHealth = 100;

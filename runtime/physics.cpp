@@ -208,6 +208,11 @@ static SubsystemRegistration physicsRegistration([]() -> std::unique_ptr<Subsyst
 
 PhysicsWorld::PhysicsWorld() {
     MakeBullet();
+    // Room for the contacts of a busy street, so that new contacts do not allocate step after
+    // step while the lists grow.
+    contacts_.reserve(256);
+    previous_.reserve(256);
+    events_.reserve(256);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -803,11 +808,11 @@ void PhysicsWorld::SyncTransforms() {
     refilter_ = false;
     // Many new shapes at once (a scene loaded): Bullet's tree of boxes is built again, balanced,
     // once they have settled in its tree of shapes at rest (a few steps), which they would
-    // otherwise reshape only slowly.
-    if (added_ >= 64) {
-        balanceIn_ = 4;
-        added_ = 0;
-    }
+    // otherwise reshape only slowly. Shapes that come one by one in play (copies made, colliders
+    // switched on) are counted per step, not summed over the game: rebuilding the city's whole
+    // tree for every 64th of them cost a frame of several milliseconds mid-fight.
+    if (added_ >= 64) balanceIn_ = 4;
+    added_ = 0;
 }
 
 void PhysicsWorld::IgnoreLayers(int a, int b, bool ignore) {

@@ -236,7 +236,7 @@ class PhysicsWorld final : public Subsystem {
     bool jointsDirty_ = false;
     uint32_t ignore_[32] = {};
     bool refilter_ = false;  // the layer matrix changed: pairs are found again
-    int added_ = 0;          // standalone shapes added since the tree was last balanced
+    int added_ = 0;          // standalone shapes added in this step
     int balanceIn_ = 0;      // steps until it is
 
     // Scratch of the step, kept to spare allocations.

@@ -91,8 +91,9 @@ class UiFades : public runtime::Subsystem {
         running_.emplace_back(image);
     }
     void AfterUpdate(runtime::World& w) override {
-        const auto running = running_;
-        for (const auto& ref : running) {
+        // Stepped from a copy kept between frames, so that a running fade allocates nothing.
+        stepping_.assign(running_.begin(), running_.end());
+        for (const auto& ref : stepping_) {
             if (!ref.alive()) continue;
             Image& im = *ref;
             Image::Fade& f = im.fade_;
@@ -102,11 +103,12 @@ class UiFades : public runtime::Subsystem {
             im.color.a = std::lerp(f.from, f.to, t);
             if (t >= 1.0f) f.active = false;
         }
+        stepping_.clear();
         std::erase_if(running_, [](const Ref<Image>& r) { return !r.alive() || !r->fade_.active; });
     }
 
   private:
-    std::vector<Ref<Image>> running_;
+    std::vector<Ref<Image>> running_, stepping_;
 };
 
 static runtime::SubsystemRegistration g_fades([]() -> std::unique_ptr<runtime::Subsystem> {

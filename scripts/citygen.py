@@ -851,6 +851,46 @@ def canvas():
     return ui
 
 
+# ---- the gangster hunt and the police ---------------------------------------------------------
+
+# Spawn points added to the twelve drawn ones, so that the hunt's gangsters come from every side
+# of the city: on the pavement west of avenue k, level with the middle of block row j.
+HUNT_ENEMY_SPAWNS = [(8, 0), (4, 0), (6, 1), (2, 2), (8, 3), (1, 5), (4, 7), (1, 7)]
+# And the police's, on the streets of the south and the east that the drawn eight miss: the
+# street south of street row k, level with the middle of block column i.
+HUNT_POLICE_SPAWNS = [(1, 1), (6, 1), (3, 2), (7, 4)]
+# Gangsters about the streets in free roam: killing one calls the police.
+HUNT_FREE_ROAM_GANGS = [(-78.5, -35), (61.5, 105), (201.5, -105), (-148.5, 175)]
+
+
+def hunt_spawns(spots):
+    """The hunt's and the police's extra spawn points, after the drawn ones."""
+    enemies = next(c for c in spots.children if c.name == "Enemy Spawns")
+    first = len(enemies.children)
+    for n, (k, j) in enumerate(HUNT_ENEMY_SPAWNS):
+        enemies.add(Obj("Enemy Spawn %d" % (first + n + 1),
+                        position=(street(k) - STREET / 2 - 1.5, 0.2, centre(j))))
+    police = next(c for c in spots.children if c.name == "Police Spawns")
+    first = len(police.children)
+    for n, (i, k) in enumerate(HUNT_POLICE_SPAWNS):
+        police.add(Obj("Police Spawn %d" % (first + n + 1),
+                       position=(centre(i), 0, street(k) - STREET / 4)))
+
+
+def hunt_city(top):
+    """Free roam's gangsters, and the vehicles that kill a gangster they run into."""
+    modes = next(o for o in top if o.name == "Modes")
+    free = next(c for c in modes.children if c.name == "Free Roam")
+    for n, (x, z) in enumerate(HUNT_FREE_ROAM_GANGS):
+        free.add(Obj("Gangster %d" % (n + 1), "Enemy", position=(x, 0.2, z), rotation=(0, 90, 0)))
+    spots = next(o for o in top if o.name == "Spots")
+    for group in spots.children:
+        vehicles = group.children if group.name in ("Cars", "Cars For Sale") else [group]
+        for v in vehicles:
+            if v.template in ("Car", "Tank"):
+                v.components.append(comp("KillEnemy"))
+
+
 def level_play(top):
     """The level's manager, its canvas, the mode roots, the player and the ambient props."""
     story_msgs = [m for m, _ in STORY]
@@ -934,10 +974,12 @@ def level_play(top):
         ref("/Levels/Level %d" % (n + 1)) for n in range(12)])]))
     modes.add(Obj("Hunt", active=False, components=[comp("EnemiesSpawner", Enemies=[
         {"template": "Enemy"}], Spawnpoints=[
-        ref("/Spots/Enemy Spawns/Enemy Spawn %d" % (n + 1)) for n in range(12)])]))
+        ref("/Spots/Enemy Spawns/Enemy Spawn %d" % (n + 1))
+        for n in range(12 + len(HUNT_ENEMY_SPAWNS))])]))
     modes.add(Obj("Free Roam", active=False, components=[comp("PoliceSpawn", Police=[
         {"template": "Police"}], spawnpoints=[
-        ref("/Spots/Police Spawns/Police Spawn %d" % (n + 1)) for n in range(8)], spawnrate=1)]))
+        ref("/Spots/Police Spawns/Police Spawn %d" % (n + 1)) for n in range(8 + len(HUNT_POLICE_SPAWNS))],
+        spawnrate=1)]))
     stunt_root = modes.add(Obj("Stunts", active=False, components=[comp("StuntLevelManager", Levels=[
         ref("/Stunt Levels/Stunt %d" % (n + 1)) for n in range(5)])]))
     stunt_root.add(Obj("Car Stand", active=False, position=(0, 0.2, -HALF - 250)))
@@ -1714,9 +1756,11 @@ def build(rng):
     for n in range(8):
         i, k = rng.randrange(NX), rng.randrange(NZ + 1)
         police.add(Obj("Police Spawn %d" % (n + 1), position=(centre(i), 0, street(k) - STREET / 4)))
+    hunt_spawns(spots)
     props_streets(top)
     level_play(top)
     showroom(top)
+    hunt_city(top)
     return top
 
 

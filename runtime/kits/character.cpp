@@ -131,19 +131,26 @@ void CharacterController::Ground() {
 bool CharacterController::TryStep(const Vector3& dir) {
     const float r = capsule_ ? capsule_->radius : radius;
     const Vector3 feet = transform().position();
-    RaycastHit low;
-    if (!Physics::Raycast(feet + Vector3::up() * 0.05f, dir, low, r + 0.2f)) return false;
-    if (low.normal.y >= std::cos(slopeLimit * kDeg)) return false;  // a slope, not a step
-    if (Physics::Raycast(feet + Vector3::up() * (stepHeight + 0.05f), dir, r + 0.3f)) return false;
-    RaycastHit top;
-    const Vector3 above =
-        feet + dir * (low.distance + 0.05f) + Vector3::up() * (stepHeight + 0.05f);
-    if (!Physics::Raycast(above, Vector3::down(), top, stepHeight + 0.05f)) return false;
-    if (top.normal.y < 0.7f) return false;
-    const float rise = top.point.y - feet.y;
-    if (rise <= 0.01f || rise > stepHeight) return false;
-    transform().setPosition(Vector3(feet.x, top.point.y + 0.01f, feet.z) + dir * 0.05f);
-    return true;
+    // Along the middle of the way it walks, then along either side of the capsule: walking at a
+    // kerb's corner, or along a kerb at a slant, only a side may meet it.
+    const Vector3 side = Vector3::Cross(Vector3::up(), dir).normalized() * (r * 0.8f);
+    for (const Vector3& off : {Vector3(), side, -side}) {
+        const Vector3 from = feet + off;
+        RaycastHit low;
+        if (!Physics::Raycast(from + Vector3::up() * 0.05f, dir, low, r + 0.2f)) continue;
+        if (low.normal.y >= std::cos(slopeLimit * kDeg)) continue;  // a slope, not a step
+        if (Physics::Raycast(from + Vector3::up() * (stepHeight + 0.05f), dir, r + 0.3f)) continue;
+        RaycastHit top;
+        const Vector3 above =
+            from + dir * (low.distance + 0.05f) + Vector3::up() * (stepHeight + 0.05f);
+        if (!Physics::Raycast(above, Vector3::down(), top, stepHeight + 0.05f)) continue;
+        if (top.normal.y < 0.7f) continue;
+        const float rise = top.point.y - feet.y;
+        if (rise <= 0.01f || rise > stepHeight) continue;
+        transform().setPosition(Vector3(feet.x, top.point.y + 0.01f, feet.z) + dir * 0.05f);
+        return true;
+    }
+    return false;
 }
 
 void CharacterController::OnFixedStep() {

@@ -604,7 +604,7 @@ void AIShooterController::Think() {
         });
     sees_ = CanSeeTarget();
     GameObject* t = Target();
-    if (sees_) alerted_ = true;
+    if (sees_ || alerted) alerted_ = true;
     if (coverLeft_ > 0 && t) {
         coverLeft_ -= Time::deltaTime();
         if (cover_.x == Mathf::Infinity &&
@@ -739,5 +739,6 @@ VYK_REGISTER_AS(AIShooterController, host::AIShooterController, "AIShooterContro
         .field("patrolPoints", &A::patrolPoints)
         .field("coverTime", &A::coverTime)
         .field("coverRange", &A::coverRange)
+        .field("alerted", &A::alerted)
         .handler("SetMaxHealth", &A::SetMaxHealth);
 }
