@@ -114,18 +114,7 @@ void CharacterController::Ground() {
     RaycastHit hit;
     if (!Physics::SphereCast(start, r, Vector3::down(), hit, 0.25f)) return;
     groundNormal_ = hit.normal;
-    const float walkable = std::cos(slopeLimit * kDeg) - 1e-3f;
-    grounded_ = hit.normal.y >= walkable;
-    if (grounded_) return;
-    // Pressed against a kerb or a low wall, the sphere meets its edge before the ground: what
-    // lies straight under the feet decides then.
-    RaycastHit below;
-    if (Physics::Raycast(transform().position() + Vector3::up() * 0.1f, Vector3::down(), below,
-                         0.25f) &&
-        below.normal.y >= walkable) {
-        groundNormal_ = below.normal;
-        grounded_ = true;
-    }
+    grounded_ = hit.normal.y >= std::cos(slopeLimit * kDeg) - 1e-3f;
 }
 
 bool CharacterController::TryStep(const Vector3& dir) {

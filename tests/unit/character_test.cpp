@@ -154,24 +154,6 @@ TEST_F(OnFoot, FindsACameraThatComesLater) {
     EXPECT_NEAR(moved.z, 0, 0.1f);
 }
 
-// Walking along a kerb (a street's road slab, a pavement 0.18 above it) with the capsule leaning
-// on its edge keeps the player on its feet at walking speed, and turning into it steps up onto it.
-TEST_F(OnFoot, WalksAlongAKerbAndStepsUpIt) {
-    Wall("Road", {0, -0.04f, 0}, {40, 0.12f, 10});
-    Wall("Kerb", {0, 0.1f, 5.3f}, {40, 0.2f, 10});
-    Player({0, 0.02f, 0});
-    // Heading a little into it, as along a path that hugs the kerb.
-    camera->yaw = 85;
-    Input().SetHeld("Forward", true);
-    world().RunSeconds(1);
-    EXPECT_TRUE(controller->isGrounded());
-    EXPECT_GT(Feet().x, controller->walkSpeed * 0.8f);
-    camera->yaw = 0;
-    world().RunSeconds(1);
-    EXPECT_NEAR(Feet().y, 0.2f, 0.05f);
-    EXPECT_GT(Feet().z, 1.0f);
-}
-
 struct Slope {
     const char* name;
     float degrees;  // of a ramp that starts 1 unit ahead
