@@ -277,6 +277,9 @@ namespace Ui {
 // highest sortingOrder of the root canvas, then the later in hierarchy order. The button is
 // returned even when not interactable; Press decides.
 Ref<Button> ButtonAt(Vector2 screenPoint, Vector2 screenSize);
+// The topmost element that takes raycasts under a screen point, as ButtonAt finds it, before it
+// is resolved to a button; null when nothing is hit.
+Ref<GameObject> ElementAt(Vector2 screenPoint, Vector2 screenSize);
 }  // namespace Ui
 
 }  // namespace host

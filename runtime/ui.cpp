@@ -290,14 +290,19 @@ void Visit(const GameObject& g, Vector2 point, Vector2 screen, size_t& order, Hi
 
 }  // namespace
 
-Ref<Button> Ui::ButtonAt(Vector2 screenPoint, Vector2 screenSize) {
+Ref<GameObject> Ui::ElementAt(Vector2 screenPoint, Vector2 screenSize) {
     runtime::World* w = runtime::World::CurrentOrNull();
     if (!w) return nullptr;
     size_t order = 0;
     Hit best;
     for (GameObject* root : w->Roots()) Visit(*root, screenPoint, screenSize, order, best);
-    if (!best.object) return nullptr;
-    for (const GameObject* g = best.object; g; g = g->parent())
+    return const_cast<GameObject*>(best.object);
+}
+
+Ref<Button> Ui::ButtonAt(Vector2 screenPoint, Vector2 screenSize) {
+    const Ref<GameObject> hit = ElementAt(screenPoint, screenSize);
+    if (!hit.alive()) return nullptr;
+    for (const GameObject* g = hit.get(); g; g = g->parent())
         if (auto b = g->GetComponent<Button>(); b && !b->destroyed()) return b;
     return nullptr;
 }

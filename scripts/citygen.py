@@ -221,9 +221,9 @@ def gunshop_aiming(aim):
     """The zoom buttons over the crosshair: aiming swaps them."""
     aim.components.append(comp("Aiming", zoomin=ref("#zoomInBtn"), zoomout=ref("#zoomOutBtn")))
     target = ref("#aimCanvas", "Aiming")
-    aim.add(button("Zoom In", "ZOOM", (-520, 200), "Aim", (220, 110), colour="#ffffff90", target=target,
+    aim.add(button("Zoom In", "ZOOM", (-440, 330), "Aim", (200, 100), colour="#ffffff90", target=target,
                    amin=(1, 0), id="zoomInBtn"))
-    aim.add(button("Zoom Out", "UNZOOM", (-520, 200), "NotAim", (220, 110), colour="#f2b01ec0",
+    aim.add(button("Zoom Out", "UNZOOM", (-440, 330), "NotAim", (200, 100), colour="#f2b01ec0",
                    target=target, amin=(1, 0), active=False, id="zoomOutBtn"))
 
 
@@ -713,6 +713,136 @@ def panel(name, title, colour="#000000b0", **kw):
     return p
 
 
+def hud_pad(name, icon, at, anchor, size=(150, 150), colour="#1a223a70", sprite="round pad",
+            icon_colour="#ffffff"):
+    """A touch pad: held (or tapped) by its name while a finger is on it, with its drawn icon."""
+    pad = rect(name, anchor, anchor, at, size, [comp("Image", color=colour, sprite=sprite)])
+    pad.add(hud_icon(icon, icon_colour))
+    return pad
+
+
+def hud_icon(icon, colour="#ffffff", inset=0.18, **kw):
+    return rect("Icon", (inset, inset), (1 - inset, 1 - inset), components=[
+        comp("Image", color=colour, sprite="icon:" + icon, raycastTarget=False)], **kw)
+
+
+def hud_button_icon(b, icon):
+    """An icon at the left end of a labelled button, its label moved over to make room."""
+    for child in b.children:
+        if child.name == "Label":
+            ui = json.loads(child.components[0])
+            ui["anchoredPosition"] = [36, 0]
+            child.components[0] = json.dumps(ui, separators=(", ", ": "))
+    b.add(rect("Icon", (0, 0.5), (0, 0.5), (52, 0), (76, 76), [
+        comp("Image", color="#141414", sprite="icon:" + icon, raycastTarget=False)]))
+    return b
+
+
+def hud_arrows(parent, centre=(620, 390), gap=150):
+    """The four movement pads, right of the minimap where the left thumb rests, clear of the
+    banner's place at the bottom middle."""
+    x, y = centre
+    for name, icon, dx, dy in [("Forward", "arrow-up", 0, 1), ("Backward", "arrow-down", 0, -1),
+                               ("Left", "arrow-left", -1, 0), ("Right", "arrow-right", 1, 0)]:
+        parent.add(hud_pad(name, icon, (x + dx * gap, y + dy * gap * 0.95), (0, 0), (140, 140)))
+
+
+def hud_foot(foot):
+    """On foot: walk, run, jump, crouch, fire, aim (the camera comes closer: the zoom), reload.
+    A row of five at y 640 from x -480 to -1040 (right-anchored) is kept clear for the power
+    buttons."""
+    hud_arrows(foot)
+    foot.add(hud_pad("Fire", "fire", (-190, 200), (1, 0), (240, 240), "#ff5a1f"))
+    foot.add(hud_pad("Aim", "zoom", (-190, 440), (1, 0)))
+    foot.add(hud_pad("Jump", "jump", (-400, 120), (1, 0)))
+    foot.add(hud_pad("Crouch", "crouch", (-400, 300), (1, 0)))
+    foot.add(hud_pad("Reload", "reload", (-400, 480), (1, 0)))
+    foot.add(hud_pad("Run", "run", (-600, 300), (1, 0)))
+    # The aim canvas's mark: a ring round the window's crosshair.
+    for aim in foot.children:
+        for mark in aim.children if aim.name == "Aim" else []:
+            if mark.name == "Crosshair":
+                mark.components = [rect("", (0.5, 0.5), (0.5, 0.5), (0, 0), (84, 84)).components[0],
+                                   comp("Image", color="#ffffff90", sprite="icon:aim", raycastTarget=False)]
+
+
+def hud_drive(drive):
+    """The car: the pedals on the right, the steering on the left in the scheme picked on the
+    controls panel (arrows, a wheel to drag round, or tilt, which keys stand for on a desktop)."""
+    drive.add(hud_pad("Forward", "pedal", (-160, 190), (1, 0), (160, 260), "#14c850", "pad"))
+    drive.add(hud_pad("Brake", "brake", (-360, 140), (1, 0), (200, 150), "#b8262a", "pad"))
+    drive.add(hud_pad("Backward", "reverse", (-360, 320), (1, 0)))
+    drive.add(hud_pad("Nitro", "nitro", (-160, 430), (1, 0), colour="#2ec4f2"))
+    arrows = drive.add(rect("Steer Arrows", (0, 0), (1, 1)))
+    arrows.add(hud_pad("Left", "arrow-left", (490, 330), (0, 0), (200, 200)))
+    arrows.add(hud_pad("Right", "arrow-right", (730, 330), (0, 0), (200, 200)))
+    wheel = drive.add(rect("Steer Wheel", (0, 0), (1, 1), active=False))
+    wheel.add(hud_pad("Wheel", "wheel", (610, 370), (0, 0), (400, 400), "#1a223a70", icon_colour="#ffd24a"))
+    tilt = drive.add(rect("Steer Tilt", (0, 0), (1, 1), active=False))
+    sign = tilt.add(rect("Tilt", (0, 0), (0, 0), (610, 330), (320, 220),
+                         [comp("Image", color="#00000050", raycastTarget=False)]))
+    sign.add(hud_icon("tilt", inset=0.12))
+    drive.components.append(comp("SteeringControls", arrows=ref("/GameCanvas/HUD/Drive Controls/Steer Arrows"),
+                                 tilt=ref("/GameCanvas/HUD/Drive Controls/Steer Tilt"),
+                                 wheel=ref("/GameCanvas/HUD/Drive Controls/Steer Wheel")))
+
+
+def hud_tank(tank, fire):
+    """The tank: drive on the left, its guns on the right (fire, and the next gun)."""
+    hud_arrows(tank)
+    for child in list(fire.children):
+        if child.name == "Label":
+            fire.children.remove(child)
+    fire.add(hud_icon("fire"))
+    tank.add(hud_pad("Fire1", "aim", (-200, 450), (1, 0), colour="#a040ff"))
+    tank.add(hud_pad("Fire2", "next-gun", (-380, 170), (1, 0)))
+
+
+def hud_heli(fly):
+    """The helicopter: fly on the left, climb, descend and turn on the spot on the right."""
+    hud_arrows(fly)
+    for name, icon, at in [("Up", "climb", (-170, 360)), ("Down", "descend", (-170, 160)),
+                           ("YawLeft", "turn-left", (-380, 260)), ("YawRight", "turn-right", (-380, 460))]:
+        fly.add(hud_pad(name, icon, at, (1, 0), colour="#c81e96" if name in ("Up", "Down") else "#1a223a70"))
+
+
+def hud_readouts(hud):
+    """The cash, under the enemy counter: the popup keeps it up to date."""
+    cash = hud.add(rect("Cash", (0, 1), (0, 1), (190, -190), (340, 100),
+                        [comp("Image", color="#00000090")]))
+    cash.add(rect("Icon", (0, 0.5), (0, 0.5), (55, 0), (76, 76), [
+        comp("Image", color="#3dd66b", sprite="icon:cash", raycastTarget=False)]))
+    cash.add(rect("Amount", (0.3, 0), (1, 1), components=[
+        comp("Text", text="0", fontSize=56, color="#3dd66b", alignment="MiddleCenter")], id="cashText"))
+
+
+def hud_walker(chars, rigs):
+    """The tank's camera rig: the walking camera's kind, behind the tank."""
+    for rig in rigs.children:
+        if rig.name == "Tank Camera":
+            # Behind the tank, turned by a drag like the walking camera.
+            rig.components = [comp("Camera", backgroundColor="#8fb8de", farClipPlane=1500, depth=1),
+                              comp("ThirdPersonCamera", target=ref("/Spots/Tank"), distance=14,
+                                   pivotHeight=3.5, pitch=14)]
+
+
+def hud_flying_camera(fly):
+    """The flying camera is on exactly while the flying controls are: it sits with them, over the
+    walking camera, which stays where the player got in."""
+    fly.add(Obj("Heli Camera", components=[
+        comp("Camera", backgroundColor="#8fb8de", farClipPlane=1500, depth=2),
+        comp("ThirdPersonCamera", target=ref("/Spots/Helicopter"), distance=16, pivotHeight=3,
+             pitch=16)]))
+
+
+def hud_overview_off(top):
+    """The overview over the whole city is drawn under every seat's camera and never seen: off."""
+    for o in top:
+        if o.name == "Main Camera":
+            o.components = [c.replace('{"type": "Camera", ', '{"type": "Camera", "enabled": false, ')
+                            for c in o.components]
+
+
 def canvas():
     ui = Obj("GameCanvas", components=[comp("Canvas", referenceResolution=[1920, 1080])])
     # The canvases the helicopter switches: walking 0 and 4, flying 1 and 2 (3 is left alone).
@@ -731,6 +861,7 @@ def canvas():
     counter.add(rect("Count", (0.6, 0), (1, 1), components=[
         comp("Text", text="0", fontSize=56, color="#f2b01e", alignment="MiddleCenter")],
         id="enemyCount"))
+    hud_readouts(hud)
     hud.add(rect("Minimap", (0, 0), (0, 0), (190, 190), (340, 340),
                  [comp("Image", color="#1b2430c0"), comp("Minimap", range=90)], id="minimap"))
     foot = hud.add(rect("Foot Controls", (0, 0), (1, 1)))
@@ -738,45 +869,35 @@ def canvas():
     aim.add(rect("Crosshair", (0.5, 0.5), (0.5, 0.5), (0, 0), (36, 36), [
         comp("Image", color="#ffffffc0", raycastTarget=False)]))
     gunshop_aiming(aim)
-    foot.add(button("Get In", "GET IN", (-220, 300), "CarSitting", (320, 110), target=SEATS,
-                    amin=(1, 0), active=False, id="getInBtn"))
-    foot.add(button("Tank In", "TANK", (-220, 440), "RCTankSitting", (320, 110), target=SEATS,
-                    amin=(1, 0), active=False, id="tankInBtn"))
-    foot.add(button("Heli In", "FLY", (-220, 580), None, (320, 110), amin=(1, 0), active=False,
-                    id="heliInBtn"))
+    hud_foot(foot)
+    foot.add(hud_button_icon(button("Get In", "GET IN", (-220, 640), "CarSitting", (320, 110), target=SEATS,
+                    amin=(1, 0), active=False, id="getInBtn"), "enter"))
+    foot.add(hud_button_icon(button("Tank In", "TANK", (-220, 770), "RCTankSitting", (320, 110), target=SEATS,
+                    amin=(1, 0), active=False, id="tankInBtn"), "enter"))
+    foot.add(hud_button_icon(button("Heli In", "FLY", (-220, 900), None, (320, 110), amin=(1, 0), active=False,
+                    id="heliInBtn"), "enter"))
     # The flying controls and, apart, the get-out button (it only works on the ground).
     fly = hud.add(rect("Heli Controls", (0, 0), (1, 1), active=False))
-    for name, text, at, anchor in [("Up", "UP", (-150, 260), (1, 0)), ("Down", "DOWN", (-150, 110), (1, 0)),
-                                   ("Forward", "^", (275, 300), (0, 0)), ("Backward", "v", (275, 100), (0, 0)),
-                                   ("Left", "<", (150, 200), (0, 0)), ("Right", ">", (400, 200), (0, 0)),
-                                   ("YawLeft", "TURN L", (-380, 260), (1, 0)),
-                                   ("YawRight", "TURN R", (-380, 110), (1, 0))]:
-        pad = fly.add(rect(name, anchor, anchor, at, (200, 120), [comp("Image", color="#ffffff50")]))
-        pad.add(label("Label", text, 40))
+    hud_heli(fly)
+    hud_flying_camera(fly)
     heli_out = hud.add(rect("Heli Out", (0, 0), (1, 1), active=False))
-    heli_out.add(button("Get Out", "GET OUT", (-220, -200), None, (320, 110), amin=(1, 1),
-                        active=False, id="heliOutBtn"))
+    heli_out.add(hud_button_icon(button("Get Out", "GET OUT", (-220, -200), None, (320, 110), amin=(1, 1),
+                        active=False, id="heliOutBtn"), "exit"))
     drive = hud.add(rect("Drive Controls", (0, 0), (1, 1), active=False))
-    drive.add(button("Get Out", "GET OUT", (-220, -200), "CarOut", (320, 110), target=SEATS,
-                     amin=(1, 1), id="getOutBtn"))
+    drive.add(hud_button_icon(button("Get Out", "GET OUT", (-220, -200), "CarOut", (320, 110), target=SEATS,
+                     amin=(1, 1), id="getOutBtn"), "exit"))
     # The pads the drive controls are read from (by name, while held).
-    for name, text, at, anchor in [("Left", "<", (150, 150), (0, 0)), ("Right", ">", (400, 150), (0, 0)),
-                                   ("Forward", "GO", (-150, 260), (1, 0)),
-                                   ("Backward", "REV", (-150, 110), (1, 0)),
-                                   ("Brake", "BRAKE", (-380, 110), (1, 0)),
-                                   ("Nitro", "NITRO", (-380, 260), (1, 0))]:
-        pad = drive.add(rect(name, anchor, anchor, at, (200, 120), [comp("Image", color="#ffffff50")]))
-        pad.add(label("Label", text, 44))
+    hud_drive(drive)
     # The engine-force readout, and the component that registers it for a vehicle's display.
     force = drive.add(rect("Engine Force", (0.5, 1), (0.5, 1), (0, -200), (360, 70),
                            [comp("Image", color="#00000060")]))
     force.add(label("Label", "0", 40, id="engineForceText"))
     drive.components.append(comp("UIGameController", EngineForceView=ref("#engineForceText", "Text")))
     tank = hud.add(rect("Tank Controls", (0, 0), (1, 1), active=False))
-    tank.add(button("Get Out", "GET OUT", (-220, -200), "RCTankOut", (320, 110), target=SEATS,
-                    amin=(1, 1), active=False, id="tankOutBtn"))
-    tank.add(button("Fire", "FIRE", (-200, 200), "FireButton", (240, 240), colour="#d8342c",
-                    target=ref("/Spots/Tank", "TankWeapon"), amin=(1, 0)))
+    tank.add(hud_button_icon(button("Get Out", "GET OUT", (-220, -200), "RCTankOut", (320, 110), target=SEATS,
+                    amin=(1, 1), active=False, id="tankOutBtn"), "exit"))
+    hud_tank(tank, tank.add(button("Fire", "FIRE", (-200, 200), "FireButton", (240, 240), colour="#d8342c",
+                    target=ref("/Spots/Tank", "TankWeapon"), amin=(1, 0))))
     mission_tank_canvas(hud.add(rect("Tank Controls New", (0, 0), (1, 1), active=False)))
     # The car-for-sale offer: its buttons show while the player stands at a car for sale.
     buy = hud.add(rect("Car Buy", (0.5, 0), (0.5, 0), (0, 160), (700, 150)))
@@ -832,7 +953,8 @@ def canvas():
     popup = ui.add(rect("Popup", (0, 0), (1, 1), components=[comp(
         "MainMenuPopUp", headingText=ref("#popupHeading", "Text"),
         instructionText=ref("#popupInstruction", "Text"), positiveButton=ref("#popupYes", "Button"),
-        negativeButton=ref("#popupNo", "Button"), Dialog=ref("#popupDialog"))]))
+        negativeButton=ref("#popupNo", "Button"), Dialog=ref("#popupDialog"),
+        ScoreText=ref("#cashText", "Text"))]))
     dialog = popup.add(rect("Dialog", (0, 0), (1, 1), components=[comp("Image", color="#000000b8")],
                             active=False, id="popupDialog"))
     box = dialog.add(rect("Box", (0.5, 0.5), (0.5, 0.5), (0, 0), (1040, 540),
@@ -967,6 +1089,7 @@ def level_play(top):
         f.add(Obj("Muzzle", position=(0, 1.5, 0.6)))
         gunshop_fighter(f)
     powers_characters(chars)
+    hud_walker(chars, rigs)
 
     modes = Obj("Modes")
     top.append(modes)
@@ -1761,6 +1884,7 @@ def build(rng):
     level_play(top)
     showroom(top)
     hunt_city(top)
+    hud_overview_off(top)
     return top
 
 

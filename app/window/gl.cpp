@@ -10,6 +10,13 @@ namespace app::gl {
 VYK_GL_FUNCTIONS(VYK_GL_DEFINE)
 #undef VYK_GL_DEFINE
 
+namespace {
+size_t drawCalls = 0;
+void(APIENTRY* realDrawArrays)(GLenum, GLint, GLsizei) = nullptr;
+void(APIENTRY* realDrawElementsInstanced)(GLenum, GLsizei, GLenum, const void*, GLsizei) = nullptr;
+void(APIENTRY* realDrawArraysInstanced)(GLenum, GLint, GLsizei, GLsizei) = nullptr;
+}  // namespace
+
 bool Load(std::string& error) {
 #define VYK_GL_LOAD(ret, name, params)                                                 \
     name = reinterpret_cast<ret(APIENTRY*) params>(SDL_GL_GetProcAddress("gl" #name)); \
@@ -19,7 +26,30 @@ bool Load(std::string& error) {
     }
     VYK_GL_FUNCTIONS(VYK_GL_LOAD)
 #undef VYK_GL_LOAD
+    // The draw calls are counted on their way to the driver, for the frame-time readout.
+    realDrawArrays = DrawArrays;
+    realDrawElementsInstanced = DrawElementsInstanced;
+    realDrawArraysInstanced = DrawArraysInstanced;
+    DrawArrays = [](GLenum mode, GLint first, GLsizei count) {
+        ++drawCalls;
+        realDrawArrays(mode, first, count);
+    };
+    DrawElementsInstanced = [](GLenum mode, GLsizei count, GLenum type, const void* indices,
+                               GLsizei instances) {
+        ++drawCalls;
+        realDrawElementsInstanced(mode, count, type, indices, instances);
+    };
+    DrawArraysInstanced = [](GLenum mode, GLint first, GLsizei count, GLsizei instances) {
+        ++drawCalls;
+        realDrawArraysInstanced(mode, first, count, instances);
+    };
     return true;
+}
+
+size_t TakeDrawCalls() {
+    const size_t n = drawCalls;
+    drawCalls = 0;
+    return n;
 }
 
 namespace {

@@ -87,6 +87,8 @@ VYK_GL_FUNCTIONS(VYK_GL_DECLARE)
 // Loads every entry point from the current context; on failure returns false and names the
 // first one missing in `error`.
 bool Load(std::string& error);
+// The draw calls made since the last call.
+size_t TakeDrawCalls();
 
 // An offscreen colour and depth target the frame is drawn into, so that the last frame can be
 // read back at any time (screenshots) and then copied to the window.

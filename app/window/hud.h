@@ -1,11 +1,16 @@
 #pragma once
 // What the window adds to the game's own HUD: the minimap (a top-down map round its follow
-// target, in the bottom left corner, with the map items' icons) and a crosshair while the player
-// aims. The layout is display-free and tested; drawing goes through the 2D batch.
+// target, in the bottom left corner, with the map items' icons), a crosshair while the player
+// aims, a hit marker when the player's shot hits something that takes damage, and the drawn
+// icons of the on-screen controls. The layout is display-free and tested; drawing goes through
+// the 2D batch.
 #include <array>
+#include <optional>
+#include <string_view>
 
 #include "app/window/draw2d.h"
 #include "host/math.h"
+#include "host/ui.h"
 
 namespace app {
 
@@ -19,8 +24,51 @@ host::Vector2 MapToRect(host::Vector2 map, const host::Rect& r);
 // An arrow of `size` pixels pointing at `heading` degrees (clockwise from the map's up).
 std::array<host::Vector2, 3> Arrow(host::Vector2 at, float heading, float size);
 
-// Draws the minimap when the scene has one, and the crosshair while aiming.
+// Draws the minimap when the scene has one, the crosshair while aiming and the hit marker.
 void Draw(Draw2D& d2, host::Vector2 screen);
+
+// The control icons, by an image's sprite "icon:NAME" (any case).
+enum class Icon {
+    ArrowUp,
+    ArrowDown,
+    ArrowLeft,
+    ArrowRight,
+    Wheel,
+    Pedal,
+    Brake,
+    Reverse,
+    Nitro,
+    Fire,
+    Jump,
+    Crouch,
+    Run,
+    Reload,
+    Enter,
+    Exit,
+    Aim,
+    Zoom,
+    Climb,
+    Descend,
+    TurnLeft,
+    TurnRight,
+    Tilt,
+    NextGun,
+    Power,
+    Cash,
+    Enemy
+};
+std::optional<Icon> IconNamed(std::string_view sprite);
+// Draws an image whose sprite names an icon in its rectangle (window pixels), in its colour;
+// false for any other image. An icon on a pad whose control is held is drawn brighter and
+// larger, and the wheel and the tilt turn with the steering.
+bool DrawIcon(Draw2D& d2, const host::Image& image, const host::Rect& r, host::Color color);
+
+// How long the hit marker stays, in seconds of real time, and whether it shows `since` seconds
+// after the hit.
+constexpr float kHitMarkerSeconds = 0.3f;
+inline bool HitMarkerShows(float since) {
+    return since >= 0 && since < kHitMarkerSeconds;
+}
 
 }  // namespace hud
 

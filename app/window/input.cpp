@@ -2,6 +2,13 @@
 
 #include <SDL2/SDL_keyboard.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "host/ui.h"
+#include "host/vehicles.h"
+
 namespace app {
 
 const std::vector<KeyBinding>& KeyBindings() {
@@ -62,6 +69,69 @@ std::string KeyHelp() {
     return out;
 }
 
+std::optional<ControlKind> KindOfControl(std::string_view name) {
+    for (const KeyBinding& b : KeyBindings())
+        if (name == b.name) return b.kind;
+    return std::nullopt;
+}
+
+namespace {
+
+bool HasWord(std::string_view text, std::string_view word) {
+    std::string lower(text);
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1)) {
+        const bool startOk = at == 0 || !std::isalpha(static_cast<unsigned char>(lower[at - 1]));
+        const size_t end = at + word.size();
+        const bool endOk =
+            end == lower.size() || !std::isalpha(static_cast<unsigned char>(lower[end]));
+        if (startOk && endOk) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsTouchPad(const host::GameObject& g) {
+    if (g.GetComponent<host::Button>()) return false;
+    auto image = g.GetComponent<host::Image>();
+    return image && image->enabled() && HasWord(image->sprite, "pad");
+}
+
+host::Ref<host::GameObject> TouchPadAt(host::Vector2 point, host::Vector2 screen) {
+    const host::Ref<host::GameObject> hit = host::Ui::ElementAt(point, screen);
+    for (host::GameObject* g = hit.get(); g; g = g->parent()) {
+        if (g->GetComponent<host::Button>()) return nullptr;
+        if (IsTouchPad(*g)) return g;
+    }
+    return nullptr;
+}
+
+float WheelTurn(host::Vector2 centre, host::Vector2 from, host::Vector2 to) {
+    const float a0 = std::atan2(from.y - centre.y, from.x - centre.x);
+    const float a1 = std::atan2(to.y - centre.y, to.x - centre.x);
+    float d = a1 - a0;
+    // The short way round: a finger crossing the left side is not a whole turn.
+    while (d > host::Mathf::PI) d -= 2 * host::Mathf::PI;
+    while (d < -host::Mathf::PI) d += 2 * host::Mathf::PI;
+    // Screen y is up: counter-clockwise is a positive angle, a turn to the left.
+    return std::clamp(-d / (host::Mathf::PI / 2), -1.0f, 1.0f);
+}
+
+void Controls::Hold(const std::string& name, bool down) {
+    // Two keys, or a key and a finger, may hold one control: it is let go when the last is.
+    auto it = held_.find(name);
+    if (down) {
+        if (it == held_.end()) it = held_.emplace(name, 0).first;
+        if (it->second++ == 0 && sink_.hold) sink_.hold(name, true);
+    } else if (it != held_.end()) {
+        if (--it->second == 0) {
+            held_.erase(it);
+            if (sink_.hold) sink_.hold(name, false);
+        }
+    }
+}
+
 void Controls::Key(SDL_Scancode key, bool down, bool repeat) {
     if (repeat) return;
     for (const KeyBinding& b : KeyBindings()) {
@@ -72,21 +142,66 @@ void Controls::Key(SDL_Scancode key, bool down, bool repeat) {
             if (sink_.tap) sink_.tap(b.name);
             continue;
         }
-        // Two keys may hold one control: it is let go when the last is.
-        auto it = held_.find(b.name);
-        if (down) {
-            if (it == held_.end()) it = held_.emplace(b.name, 0).first;
-            if (it->second++ == 0 && sink_.hold) sink_.hold(b.name, true);
-        } else if (it != held_.end()) {
-            if (--it->second == 0) {
-                held_.erase(it);
-                if (sink_.hold) sink_.hold(b.name, false);
-            }
-        }
+        Hold(b.name, down);
     }
 }
 
+bool Controls::TouchDown(host::Vector2 point, host::Vector2 screen) {
+    TouchUp();
+    host::Ref<host::GameObject> pad = TouchPadAt(point, screen);
+    if (!pad.alive()) return false;
+    pad_ = pad;
+    const std::string& name = pad->name();
+    if (name == "Wheel") {
+        if (auto r = pad->GetComponent<host::UiRect>())
+            wheelCentre_ = r->ScreenRect(screen).center();
+        wheelFrom_ = point;
+        wheelTouch_ = 0;
+        onWheel_ = true;
+        return true;
+    }
+    if (KindOfControl(name) == ControlKind::Tap) {
+        tapped_.push_back(name);
+        if (sink_.tap) sink_.tap(name);
+        return true;
+    }
+    padHeld_ = name;
+    Hold(padHeld_, true);
+    return true;
+}
+
+void Controls::TouchMove(host::Vector2 point) {
+    if (onWheel_) wheelTouch_ = WheelTurn(wheelCentre_, wheelFrom_, point);
+}
+
+void Controls::TouchUp() {
+    if (!padHeld_.empty()) Hold(padHeld_, false);
+    padHeld_.clear();
+    pad_ = {};
+    onWheel_ = false;
+    wheelTouch_ = 0;
+}
+
+void Controls::Steer(float seconds) {
+    const float keys = float(Holding("Right")) - float(Holding("Left"));
+    // Towards the keys' side at a steady pace, and back to the middle faster when let go.
+    auto ease = [&](float& v, float target, float rate) {
+        const float step = (target == 0 ? 2 * rate : rate) * seconds;
+        v = std::abs(target - v) <= step ? target : v + (target > v ? step : -step);
+    };
+    if (onWheel_)
+        wheel_ = wheelTouch_;
+    else
+        ease(wheel_, keys, 3.0f);
+    ease(tilt_, keys, 2.0f);
+    // Only the scheme in use is written: the others keep what a script or a sensor set.
+    const int scheme = host::CarController::mobileController.get();
+    if (scheme == 1) host::CarController::tilt = tilt_;
+    if (scheme == 2) host::CarController::steeringWheel = wheel_;
+}
+
 void Controls::ReleaseAll() {
+    TouchUp();
     for (const auto& [name, count] : held_)
         if (sink_.hold) sink_.hold(name, false);
     held_.clear();

@@ -7,9 +7,14 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/math.h"
+#include "host/object.h"
+#include "host/ref.h"
 
 namespace app {
 
@@ -34,21 +39,55 @@ struct ControlSink {
     std::function<void(std::string_view name)> tap;
 };
 
+// The kind of a named control: held while a key or a finger is on it, or tapped.
+std::optional<ControlKind> KindOfControl(std::string_view name);
+
+// An on-screen pad of the kits' control canvases: a UI image whose sprite names a pad ("pad",
+// "round pad"), on an object named after the control it stands for ("Forward", "Jump", "Fire1").
+// The pad named "Wheel" is the steering wheel, turned by dragging round its centre.
+bool IsTouchPad(const host::GameObject& g);
+// The pad under a screen point (y up): the topmost element there that takes raycasts, or a pad
+// above it; null over a button, over nothing, or over an element of no pad.
+host::Ref<host::GameObject> TouchPadAt(host::Vector2 point, host::Vector2 screen);
+// The steering wheel's turn, -1 (left) to 1 (right), for a finger that went down at `from` and
+// is now at `to`, round the wheel's centre: a quarter turn clockwise is full right.
+float WheelTurn(host::Vector2 centre, host::Vector2 from, host::Vector2 to);
+
 class Controls {
   public:
     explicit Controls(ControlSink sink = {}) : sink_(std::move(sink)) {}
     void SetSink(ControlSink sink) { sink_ = std::move(sink); }
     // A key went down (repeat: a held key's auto-repeat, which is ignored) or up.
     void Key(SDL_Scancode key, bool down, bool repeat);
+    // The pointer went down at a screen point (y up): true when it is on a pad, which it then
+    // holds (or taps) until it goes up.
+    bool TouchDown(host::Vector2 point, host::Vector2 screen);
+    void TouchMove(host::Vector2 point);
+    void TouchUp();
+    // Once a frame, before the game's: the steering of the tilt and wheel schemes, from the wheel
+    // under the finger or, on a desktop, the Left and Right keys (eased in and out).
+    void Steer(float seconds);
+    // The wheel's turn (-1..1) and the tilt this layer last set.
+    float wheel() const { return wheel_; }
+    float tilt() const { return tilt_; }
     // Lets go of everything (the window lost focus).
     void ReleaseAll();
     // What is held now and what was tapped since the last call, for the readout.
     std::string Describe();
 
   private:
+    void Hold(const std::string& name, bool down);
+    bool Holding(std::string_view name) const { return held_.count(name) > 0; }
+
     ControlSink sink_;
     std::map<std::string, int, std::less<>> held_;
     std::vector<std::string> tapped_;
+    // The pad under the pointer while it is down.
+    host::Ref<host::GameObject> pad_;
+    std::string padHeld_;  // the held control it holds, if any
+    bool onWheel_ = false;
+    host::Vector2 wheelCentre_, wheelFrom_;
+    float wheelTouch_ = 0, wheel_ = 0, tilt_ = 0;
 };
 
 }  // namespace app

@@ -74,7 +74,10 @@ void PlayUsage(std::ostream& out) {
            "  --watch            with --script: hold the game's frame rate\n"
            "  --screenshot OUT   with --script or --frames: write the last frame to OUT as a PNG\n"
            "\n"
-           "Mouse: the left button is a touch; a click presses the topmost button under it.\n"
+           "Mouse: the left button is a touch; a click presses the topmost button under it,\n"
+           "a touch pad holds its control while the button is down on it, the steering wheel\n"
+           "turns as it is dragged round, and a drag elsewhere turns the camera; the right\n"
+           "button turns the camera from anywhere.\n"
            "Keys:\n"
         << KeyHelp()
         << "  window:\n"
@@ -306,6 +309,7 @@ class Player {
                 case SDL_MOUSEMOTION:
                     if (!game) break;
                     Move(ev.motion.x, ev.motion.y);
+                    controls_.TouchMove(pointer_.position);
                     if (pointer_.dragging && pointer_.dragging->gameObject().activeInHierarchy())
                         View::DragSlider(*pointer_.dragging, pointer_.position, screen_);
                     if (pointer_.draggingBar &&
@@ -313,6 +317,12 @@ class Player {
                         View::DragScrollbar(*pointer_.draggingBar, pointer_.position, screen_);
                     break;
                 case SDL_MOUSEBUTTONDOWN: {
+                    // The right button only turns the camera, wherever it goes down.
+                    if (game && ev.button.button == SDL_BUTTON_RIGHT && !platform_.blocking()) {
+                        Move(ev.button.x, ev.button.y);
+                        turning_ = wentDown = true;
+                        break;
+                    }
                     if (!game || ev.button.button != SDL_BUTTON_LEFT) break;
                     Move(ev.button.x, ev.button.y);
                     // The platform's views lie over the game: an overlay, a banner.
@@ -321,7 +331,9 @@ class Player {
                     pointer_.down = true;
                     wentDown = true;
                     pointer_.pressed = host::Ui::ButtonAt(pointer_.position, screen_);
-                    if (!pointer_.pressed) {
+                    // A finger on an on-screen pad holds its control and turns no camera.
+                    onPad_ = !pointer_.pressed && controls_.TouchDown(pointer_.position, screen_);
+                    if (!pointer_.pressed && !onPad_) {
                         pointer_.dragging = View::SliderAt(pointer_.position, screen_);
                         if (pointer_.dragging)
                             View::DragSlider(*pointer_.dragging, pointer_.position, screen_);
@@ -333,8 +345,15 @@ class Player {
                     break;
                 }
                 case SDL_MOUSEBUTTONUP: {
+                    if (game && ev.button.button == SDL_BUTTON_RIGHT) {
+                        Move(ev.button.x, ev.button.y);
+                        turning_ = false;
+                        break;
+                    }
                     if (!game || ev.button.button != SDL_BUTTON_LEFT) break;
                     Move(ev.button.x, ev.button.y);
+                    controls_.TouchUp();
+                    onPad_ = false;
                     // A click: let go over the button it went down on, as a touch ends.
                     if (pointer_.pressed && !platform_.blocking()) {
                         auto under = host::Ui::ButtonAt(pointer_.position, screen_);
@@ -350,7 +369,14 @@ class Player {
                     break;
             }
         }
-        if (game) FeedPointer(wentDown);
+        if (game) {
+            FeedPointer(wentDown);
+            const auto now = Clock::now();
+            controls_.Steer(steered_ == Clock::time_point{}
+                                ? 0.0f
+                                : float(std::min(0.1, Ms(now - steered_) / 1000.0)));
+            steered_ = now;
+        }
         return open;
     }
 
@@ -401,7 +427,7 @@ class Player {
         const auto presentEnd = Clock::now();
         if (pace_) Pace();
         stats_.Add(logicMs, Ms(drawEnd - drawStart), Ms(presentEnd - drawEnd),
-                   Ms(Clock::now() - frameStart), view_.counts());
+                   Ms(Clock::now() - frameStart), view_.counts(), gl::TakeDrawCalls());
         if (opt_.stats && stats_.SecondDue()) std::cout << stats_.Line() << std::endl;
     }
 
@@ -452,7 +478,8 @@ class Player {
     }
     // The primary pointer as game code reads it (host::Input).
     void FeedPointer(bool wentDown) {
-        if (auto* in = Input()) in->SetPointer(pointer_.down || wentDown, pointer_.position);
+        const bool held = ((pointer_.down || wentDown) && !onPad_) || turning_;
+        if (auto* in = Input()) in->SetPointer(held, pointer_.position);
     }
     host::Vector2 WindowPoint() const {
         return {pointer_.position.x, screen_.y - pointer_.position.y};
@@ -499,6 +526,9 @@ class Player {
     std::unique_ptr<Sound> sound_;
     bool showStats_;
     bool shot_ = false, drawn_ = false, pace_ = true, keepFrame_ = false;
+    // The left button went down on an on-screen pad; the right button turns the camera.
+    bool onPad_ = false, turning_ = false;
+    Clock::time_point steered_{};
     std::string saveTo_, saveError_;
     bool saveFailed_ = false;
     int shots_ = 0;

@@ -6,7 +6,9 @@
 namespace app {
 
 void FrameStats::Add(double logic, double draw, double present, double frame,
-                     const ViewCounts& counts) {
+                     const ViewCounts& counts, size_t drawCalls) {
+    drawCalls_ = drawCalls;
+    runDrawCalls_ += double(drawCalls);
     for (Sum* s : {&second_, &run_}) {
         ++s->frames;
         s->logic += logic;
@@ -43,7 +45,7 @@ std::string FrameStats::Line() const {
            " | " + std::to_string(counts_.shapes) + " shapes, " +
            (counts_.particles ? std::to_string(counts_.particles) + " particles, " : "") +
            std::to_string(counts_.uiElements) + " ui elements, " + std::to_string(counts_.quads) +
-           " quads";
+           " quads, " + std::to_string(drawCalls_) + " draw calls";
 }
 
 std::string FrameStats::Summary() const {
@@ -56,7 +58,7 @@ std::string FrameStats::Summary() const {
            Format("%.1f fps | frame %.2f ms | logic %.3f ms | draw %.3f ms | present %.3f ms",
                   1000.0 * n / run_.frame, run_.frame / n, run_.logic / n, run_.draw / n,
                   run_.present / n) +
-           Format(" | busy p95 %.2f ms", p95);
+           Format(" | busy p95 %.2f ms | %.1f draw calls a frame", p95, runDrawCalls_ / n);
 }
 
 void FrameStats::Draw(Draw2D& d2, const std::string& controls) const {

@@ -14,7 +14,8 @@ class FrameStats {
     // One frame, in milliseconds: World::Frame (the game's logic), queuing and submitting the
     // drawing, the buffer swap (where a software renderer rasterises), and the whole frame with the
     // wait.
-    void Add(double logic, double draw, double present, double frame, const ViewCounts& counts);
+    void Add(double logic, double draw, double present, double frame, const ViewCounts& counts,
+             size_t drawCalls = 0);
     // True once a second of frames has gathered since the last time.
     bool SecondDue();
     // The last second: "60.0 fps | frame 16.67 ms | logic 0.21 ms ...".
@@ -32,6 +33,8 @@ class FrameStats {
     Sum second_, last_, run_;
     std::vector<double> busy_;
     ViewCounts counts_;
+    size_t drawCalls_ = 0;
+    double runDrawCalls_ = 0;
 };
 
 }  // namespace app

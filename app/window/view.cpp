@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/window/cull.h"
 #include "app/window/hud.h"
 #include "host/animation.h"
 #include "host/effects.h"
@@ -227,11 +228,23 @@ void View::DrawWorld(Vector2 screen) {
         view.right = cam->transform().right();
         view.up = cam->transform().up();
         d3_.Begin(view, light);
+        const Frustum frustum(view.viewProjection);
+        seen_.clear();
         for (const auto& s : shapes) {
             if (!s->isActiveAndEnabled() || s->color.a <= 0 || IsTriggerVolume(s->gameObject()))
                 continue;
-            d3_.Add(Primitive(int(s->shape)), s->transform().localToWorldMatrix(), s->color);
+            const host::Matrix4 world = s->transform().localToWorldMatrix();
+            const host::Vector3 at = world.MultiplyPoint(host::Vector3());
+            const float radius = BoundingRadius(int(s->shape), world);
+            if (!frustum.Sees(at, radius)) continue;
+            // Nearest first (by the sphere's near side), so what lies behind fails the depth test
+            // before it is shaded.
+            const float d = std::max(0.0f, (at - view.eye).magnitude() - radius);
+            seen_.push_back({d, int(s->shape), world, s->color});
         }
+        std::sort(seen_.begin(), seen_.end(),
+                  [](const Seen& a, const Seen& b) { return a.distance < b.distance; });
+        for (const Seen& s : seen_) d3_.Add(Primitive(s.shape), s.world, s.color);
         for (const Shadow& sh : shadows_) d3_.AddShadow(sh.point, sh.diameter, sh.darkness);
         for (const auto& ps : systems) {
             if (!ps->isActiveAndEnabled()) continue;
@@ -276,6 +289,7 @@ void View::CollectUi(GameObject& g, float alpha, int sorting, float scale, bool 
 }
 
 void View::DrawImage(const host::Image& image, const Rect& r, Color color) {
+    if (hud::DrawIcon(d2_, image, r, color)) return;
     const float fill = image.fillAmount();
     if (fill <= 0 || color.a <= 0) return;
     const bool round = ContainsNoCase(image.sprite, "circle") ||

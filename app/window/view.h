@@ -62,6 +62,14 @@ class View {
     };
     void Shadows(std::vector<Shadow>& out);
     std::vector<Shadow> shadows_;
+    // The shapes a camera sees this frame, sent nearest first.
+    struct Seen {
+        float distance;
+        int shape;
+        host::Matrix4 world;
+        host::Color color;
+    };
+    std::vector<Seen> seen_;
     void CollectUi(host::GameObject& g, float alpha, int sorting, float scale, bool inCanvas,
                    host::Vector2 screen);
     void DrawItem(const Item& item, host::Vector2 screen, const Pointer& pointer);

@@ -111,6 +111,38 @@ run power-attack-city 0 -- --script "$here/power-attack.vyk" -- \
 run story-tank-mission 0 -- --script "$here/tank-mission.vyk" -- \
   --size 1280x720 --colours 40 --detail 0.05 --has d8342c/30/0.02
 
+# Each seat in the city, played through the menus by the bot and the seat buttons. Every seat's
+# controls have an accent colour no other seat shows (on foot the orange fire pad, in the car the
+# green pedal, the tank's violet gun pad, the helicopter's magenta climb and descent pads), so a
+# frame of the wrong seat, or of no HUD, fails; the cash's green shows in every seat.
+seats=(ff5a1f 14c850 a040ff c81e96)
+lacks_but() { for c in "${seats[@]}"; do [[ $c == "$1" ]] || printf -- '--lacks %s/14/0.0005 ' "$c"; done; }
+# shellcheck disable=SC2046
+run city-on-foot 0 -- --script "$here/city-foot.vyk" -- --size 1280x720 --colours 300 \
+  --detail 0.4 --has ff5a1f/14/0.008 --has f2b01e/14/0.01 --has 3dd66b/14/0.0005 \
+  --has ffffff/14/0.005 $(lacks_but ff5a1f)
+# Driving with the arrows, and with the wheel (its amber rim turned in place of the arrows).
+# shellcheck disable=SC2046
+run city-driving 0 -- --script "$here/city-drive.vyk" -- --size 1280x720 --colours 300 \
+  --detail 0.4 --has 14c850/14/0.008 --has b8262a/14/0.005 --has 2ec4f2/14/0.003 \
+  --has 3dd66b/14/0.0005 --lacks ffd24a/10/0.0005 $(lacks_but 14c850)
+# shellcheck disable=SC2046
+run city-driving-wheel 0 -- --script "$here/city-wheel.vyk" -- --size 1280x720 --colours 300 \
+  --detail 0.3 --has 14c850/14/0.008 --has ffd24a/10/0.002 $(lacks_but 14c850)
+# shellcheck disable=SC2046
+run city-tank 0 -- --script "$here/city-tank.vyk" -- --size 1280x720 --colours 300 \
+  --detail 0.4 --has a040ff/14/0.003 --has d8342c/14/0.01 --has 3dd66b/14/0.0005 \
+  $(lacks_but a040ff)
+# shellcheck disable=SC2046
+run city-helicopter-in-the-air 0 -- --script "$here/city-heli.vyk" -- --size 1280x720 \
+  --colours 300 --detail 0.4 --has c81e96/14/0.006 --has 3dd66b/14/0.0005 $(lacks_but c81e96)
+# Level complete: the end panel's amber buttons and white title over the city; no seat's
+# controls and no cash (the HUD is hidden).
+# shellcheck disable=SC2046
+run level-complete 0 -- --script "$here/level-complete.vyk" -- --size 1280x720 --colours 200 \
+  --detail 0.3 --has f2b01e/14/0.02 --has ffffff/14/0.003 --lacks 3dd66b/14/0.0002 \
+  $(lacks_but none)
+
 # Free roam's gun shop open on the shotgun: the shop's camera fills the screen (none of the city's
 # sky), the rack's board with the dark guns on it, the gold title and arrows, the green buy button.
 run gun-shop-open 0 -- --script "$here/gun-shop.vyk" -- \

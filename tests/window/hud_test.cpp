@@ -1,0 +1,199 @@
+// The window's on-screen controls without a display: pads under the pointer hold or tap their
+// controls, the steering wheel follows a drag round its centre, keys stand for tilt and the wheel,
+// the icons are known by name, and shapes outside a camera's view are left out.
+#include "app/window/hud.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/window/cull.h"
+#include "app/window/input.h"
+#include "host/render.h"
+#include "host/ui.h"
+#include "host/vehicles.h"
+#include "tests/unit/world_fixture.h"
+
+namespace {
+
+using host::Vector2;
+using host::Vector3;
+
+constexpr Vector2 kScreen{1920, 1080};  // the canvas's reference size: one unit a pixel
+
+class WindowTouch : public vyktest::WorldTest {
+  protected:
+    void SetUp() override {
+        world().Boot();
+        canvas_ = host::GameObject::Create("Canvas");
+        canvas_->AddComponent<host::Canvas>();
+        sink_.hold = [this](std::string_view n, bool down) {
+            events_.push_back(std::string(down ? "+" : "-") + std::string(n));
+        };
+        sink_.tap = [this](std::string_view n) { events_.push_back("!" + std::string(n)); };
+        controls_.SetSink(sink_);
+    }
+    // A rect of the canvas, centred at `at` (pixels from the lower left), `side` wide.
+    host::Ref<host::GameObject> Rect(const std::string& name, Vector2 at, float side,
+                                     const host::Ref<host::GameObject>& parent = {}) {
+        auto g = vyktest::Child(parent ? parent : canvas_, name);
+        auto r = g->AddComponent<host::UiRect>();
+        r->anchorMin = r->anchorMax = {0, 0};
+        r->anchoredPosition = at;
+        r->sizeDelta = {side, side};
+        return g;
+    }
+    host::Ref<host::GameObject> Pad(const std::string& name, Vector2 at, float side = 100) {
+        auto g = Rect(name, at, side);
+        g->AddComponent<host::Image>()->sprite = "round pad";
+        // Its icon takes no raycasts: a finger on it is on the pad.
+        auto icon = Rect("Icon", {0, 0}, side * 0.6f, g);
+        auto im = icon->AddComponent<host::Image>();
+        im->sprite = "icon:arrow-up";
+        im->raycastTarget = false;
+        return g;
+    }
+    host::Ref<host::GameObject> canvas_;
+    std::vector<std::string> events_;
+    app::ControlSink sink_;
+    app::Controls controls_;
+};
+
+TEST_F(WindowTouch, PadsHoldOrTapTheirControlsAndButtonsKeepTheirClicks) {
+    auto forward = Pad("Forward", {200, 200});
+    Pad("Jump", {400, 200});
+    Pad("Wheel", {600, 200});
+    auto pause = Rect("Pause", {800, 200}, 100);
+    pause->AddComponent<host::Image>();
+    pause->AddComponent<host::Button>();
+    // A pad under a button: the button is on top and takes the touch.
+    auto under = Pad("Fire", {800, 200});
+    under->transform().SetSiblingIndex(0);
+    auto off = Pad("Brake", {1000, 200});
+    off->SetActive(false);
+    // A plain image is no pad: it only shields what lies below.
+    Rect("Panel", {1200, 200}, 100)->AddComponent<host::Image>();
+
+    EXPECT_TRUE(app::IsTouchPad(*forward));
+    EXPECT_FALSE(app::IsTouchPad(*pause));
+
+    // A finger on Forward holds it, with the W key holding it too: let go when both are.
+    EXPECT_TRUE(controls_.TouchDown({210, 190}, kScreen));
+    controls_.Key(SDL_SCANCODE_W, true, false);
+    controls_.TouchUp();
+    controls_.Key(SDL_SCANCODE_W, false, false);
+    // Jump taps once on the way down; the wheel holds no control of its own.
+    EXPECT_TRUE(controls_.TouchDown({400, 200}, kScreen));
+    controls_.TouchUp();
+    EXPECT_TRUE(controls_.TouchDown({600, 200}, kScreen));
+    controls_.TouchUp();
+    for (Vector2 p : {Vector2{800, 200}, Vector2{1000, 200}, Vector2{1200, 200}, Vector2{50, 50}})
+        EXPECT_FALSE(controls_.TouchDown(p, kScreen)) << p;
+    EXPECT_EQ(events_, (std::vector<std::string>{"+Forward", "-Forward", "!Jump"}));
+    EXPECT_FALSE(app::TouchPadAt({800, 200}, kScreen));
+    EXPECT_EQ(app::TouchPadAt({430, 230}, kScreen)->name(), "Jump");
+}
+
+TEST_F(WindowTouch, FocusLostLetsGoOfAPadHeldByAFinger) {
+    Pad("Forward", {200, 200});
+    ASSERT_TRUE(controls_.TouchDown({200, 200}, kScreen));
+    controls_.ReleaseAll();
+    controls_.TouchUp();  // the button comes up later: nothing more
+    EXPECT_EQ(events_, (std::vector<std::string>{"+Forward", "-Forward"}));
+}
+
+TEST(WindowWheel, TurnsWithTheDragRoundItsCentre) {
+    struct Case {
+        Vector2 from, to;
+        float turn;
+    };
+    const Vector2 c{100, 100};
+    const Case cases[] = {
+        {{100, 200}, {100, 200}, 0},     // no drag
+        {{100, 200}, {200, 100}, 1},     // a quarter clockwise from the top: full right
+        {{100, 200}, {0, 100}, -1},      // a quarter counter-clockwise: full left
+        {{100, 200}, {171, 171}, 0.5f},  // an eighth: half
+        {{100, 200}, {10, 10}, -1},      // three eighths counter-clockwise: held at full lock
+        {{0, 101}, {0, 99}, -0.0127f},   // across the left side: the short way, a little left
+    };
+    for (const Case& k : cases)
+        EXPECT_NEAR(app::WheelTurn(c, k.from, k.to), k.turn, 0.01f) << k.from << " -> " << k.to;
+}
+
+TEST_F(WindowTouch, KeysAndTheWheelSteerOnlyTheSchemeInUse) {
+    Pad("Wheel", {500, 500}, 300);
+    // Tilt: D tilts right at 2 a second, back faster when let go; the wheel is left alone.
+    host::CarController::mobileController = 1;
+    host::CarController::steeringWheel = 0.25f;
+    controls_.Key(SDL_SCANCODE_D, true, false);
+    controls_.Steer(0.25f);
+    EXPECT_FLOAT_EQ(host::CarController::tilt.get(), 0.5f);
+    controls_.Steer(1);
+    EXPECT_FLOAT_EQ(host::CarController::tilt.get(), 1);
+    EXPECT_FLOAT_EQ(host::CarController::steeringWheel.get(), 0.25f);
+    controls_.Key(SDL_SCANCODE_D, false, false);
+    controls_.Steer(0.125f);
+    EXPECT_FLOAT_EQ(host::CarController::tilt.get(), 0.5f);
+    // The wheel: a drag on it sets the turn at once, letting go eases it back.
+    host::CarController::mobileController = 2;
+    ASSERT_TRUE(controls_.TouchDown({500, 640}, kScreen));
+    controls_.TouchMove({640, 500});
+    controls_.Steer(0.01f);
+    EXPECT_NEAR(host::CarController::steeringWheel.get(), 1, 1e-4f);
+    controls_.TouchUp();
+    controls_.Steer(0.1f);
+    EXPECT_NEAR(host::CarController::steeringWheel.get(), 0.4f, 1e-4f);
+    // Arrows: neither is written.
+    host::CarController::mobileController = 0;
+    host::CarController::tilt = 0.3f;
+    controls_.Key(SDL_SCANCODE_A, true, false);
+    controls_.Steer(1);
+    EXPECT_FLOAT_EQ(host::CarController::tilt.get(), 0.3f);
+    EXPECT_EQ(events_, (std::vector<std::string>{"+Right", "-Right", "+Left"}));
+}
+
+TEST(WindowHud, IconsAreKnownByTheirSpriteNames) {
+    EXPECT_EQ(app::hud::IconNamed("icon:wheel"), app::hud::Icon::Wheel);
+    EXPECT_EQ(app::hud::IconNamed("ICON:Arrow-Left"), app::hud::Icon::ArrowLeft);
+    EXPECT_EQ(app::hud::IconNamed("icon:next-gun"), app::hud::Icon::NextGun);
+    for (const char* other : {"wheel", "icon:", "icon:wheels", "round pad", ""})
+        EXPECT_FALSE(app::hud::IconNamed(other)) << other;
+    EXPECT_TRUE(app::hud::HitMarkerShows(0));
+    EXPECT_FALSE(app::hud::HitMarkerShows(app::hud::kHitMarkerSeconds));
+    EXPECT_FALSE(app::hud::HitMarkerShows(-1));
+}
+
+TEST(WindowCull, ShapesOutsideTheViewAreLeftOut) {
+    // At the origin looking along +z, 60 degrees high, 16:9, from 0.3 to 100.
+    const host::Matrix4 vp = host::Matrix4::Perspective(60, 16.0f / 9, 0.3f, 100) *
+                             host::Matrix4::LookAt(Vector3(), Vector3(0, 0, 1), Vector3::up());
+    const app::Frustum f(vp);
+    struct Case {
+        Vector3 centre;
+        float radius;
+        bool seen;
+    };
+    const Case cases[] = {
+        {{0, 0, 10}, 1, true},     // straight ahead
+        {{0, 0, -10}, 1, false},   // behind
+        {{0, 0, -1}, 1.5f, true},  // behind, but reaching past the camera
+        {{0, 0, 120}, 5, false},   // beyond the far plane
+        {{0, 0, 103}, 5, true},    // reaching back into it
+        {{40, 0, 10}, 1, false},   // far to the right
+        {{12, 0, 10}, 2, true},    // just off the edge, its side inside
+        {{0, 30, 10}, 1, false},   // above
+    };
+    for (const Case& k : cases) EXPECT_EQ(f.Sees(k.centre, k.radius), k.seen) << k.centre;
+
+    using host::Shape;
+    const auto m = host::Matrix4::TRS(Vector3(5, 0, 0), host::Quaternion::Euler(0, 45, 0),
+                                      Vector3(2, 1, 0.5f));
+    EXPECT_NEAR(app::BoundingRadius(int(Shape::Box), m), 0.867f * 2, 1e-3f);
+    EXPECT_NEAR(app::BoundingRadius(int(Shape::Plane), host::Matrix4::Scale(Vector3(3, 1, 3))),
+                7.072f * 3, 1e-3f);
+    EXPECT_NEAR(app::BoundingRadius(int(Shape::Capsule), host::Matrix4::Scale(Vector3::one())),
+                1.119f, 1e-3f);
+}
+
+}  // namespace
