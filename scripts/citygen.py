@@ -143,6 +143,233 @@ def street(k):
     return (k - NX / 2) * PITCH
 
 
+# The gun shop's guns in carousel order: item identifier (11 is the free rifle), name, price,
+# damage rating, the weapon that the item selects on the fighters' weapon controllers, and the
+# display model's parts (body length, barrel length, stock, scope, magazine, colour).
+GUNS = [
+    (11, "Rifle", 0, 60,
+     {"name": "Rifle", "damage": 40, "rateOfFire": 5, "range": 70, "spread": 1.5,
+      "ammo": {"clipSize": 30, "inClip": 30, "reserve": 180}},
+     (0.9, 0.7, True, False, True, "#3a3f44")),
+    (12, "Uzi", 1500, 45,
+     {"name": "Uzi", "damage": 20, "rateOfFire": 10, "range": 40, "spread": 3,
+      "ammo": {"clipSize": 32, "inClip": 32, "reserve": 256}},
+     (0.5, 0.25, False, False, True, "#26282b")),
+    (13, "Shotgun", 3000, 85,
+     {"name": "Shotgun", "damage": 70, "rateOfFire": 1.2, "range": 20, "spread": 4,
+      "ammo": {"clipSize": 8, "inClip": 8, "reserve": 48}},
+     (0.7, 0.9, True, False, False, "#6e4a26")),
+    (14, "Sniper", 5000, 95,
+     {"name": "Sniper", "damage": 100, "rateOfFire": 0.8, "range": 150, "spread": 0,
+      "ammo": {"clipSize": 5, "inClip": 5, "reserve": 30}},
+     (1.0, 1.0, True, True, True, "#4b5320")),
+    (15, "Minigun", 8000, 75,
+     {"name": "Minigun", "damage": 30, "rateOfFire": 15, "range": 60, "spread": 4,
+      "ammo": {"clipSize": 100, "inClip": 100, "reserve": 400}},
+     (0.8, 0.8, False, False, False, "#8d9399")),
+]
+# Where the gun shop's landmark stands (its door faces the street to the south, local -z).
+GUN_SHOP_AT = (centre(GUN_SHOP[0]) - 10, 0.2, centre(GUN_SHOP[1]) - BLOCK / 2 + 11)
+GUN_VOLUME = "/Modes/Free Roam/Gun Shop Volume"
+
+
+def gunshop_model(name, parts, **kw):
+    """A gun lying on its side, the barrel towards +x, built of boxes and cylinders."""
+    body, barrel, stock, scope, mag, colour = parts
+    gun = Obj(name, **kw)
+    gun.add(Obj("Body", scale=(body, 0.2, 0.09), components=[shape("Box", colour)]))
+    gun.add(Obj("Barrel", position=(body / 2 + barrel / 2, 0.04, 0), rotation=(0, 0, 90),
+                scale=(0.06, barrel / 2, 0.06), components=[shape("Cylinder", "#1b1c1e")]))
+    gun.add(Obj("Grip", position=(-body / 4, -0.17, 0), rotation=(0, 0, -15),
+                scale=(0.1, 0.22, 0.08), components=[shape("Box", "#1b1c1e")]))
+    if stock:
+        gun.add(Obj("Stock", position=(-body / 2 - 0.2, -0.03, 0), scale=(0.4, 0.16, 0.08),
+                    components=[shape("Box", "#6e4a26")]))
+    if scope:
+        gun.add(Obj("Scope", position=(0, 0.16, 0), rotation=(0, 0, 90), scale=(0.07, 0.2, 0.07),
+                    components=[shape("Cylinder", "#111111")]))
+    if mag:
+        gun.add(Obj("Magazine", position=(body / 6, -0.2, 0), rotation=(0, 0, 8),
+                    scale=(0.09, 0.26, 0.07), components=[shape("Box", "#2b2b2b")]))
+    return gun
+
+
+def gunshop_fighter(f):
+    """A fighter's share of the gun shop: the shop's guns as weapons and items, the item look-up,
+    and the gun it holds in each mode."""
+    for k, c in enumerate(f.components):
+        d = json.loads(c)
+        if d["type"] == "WeaponController":
+            first = len(d["weapons"])
+            d["weapons"] += [weapon for _, _, _, _, weapon, _ in GUNS]
+        elif d["type"] == "ItemManager":
+            d["itemListData"] = [{"id": gid, "name": name, "weaponIndex": first + n}
+                                 for n, (gid, name, _, _, _, _) in enumerate(GUNS)]
+            d["equipSlots"] = len(GUNS)
+        else:
+            continue
+        f.components[k] = json.dumps(d, separators=(", ", ": "))
+    f.components.append(comp("ItemMan", player=ref(".")))
+    held = f.add(Obj("Guns", position=(0.42, 0.95, 0.3), rotation=(0, -90, 0), scale=0.45))
+    for mode, n in [("Story", 1), ("Hunt", 0), ("Free Roam", 1)]:
+        held.add(gunshop_model(mode, GUNS[n][5], active=False))
+    f.components.append(comp("ChooseGun", Modes=[ref("./Guns/" + m)
+                                                 for m in ("Story", "Hunt", "Free Roam")]))
+
+
+def gunshop_aiming(aim):
+    """The zoom buttons over the crosshair: aiming swaps them."""
+    aim.components.append(comp("Aiming", zoomin=ref("#zoomInBtn"), zoomout=ref("#zoomOutBtn")))
+    target = ref("#aimCanvas", "Aiming")
+    aim.add(button("Zoom In", "ZOOM", (-440, 330), "Aim", (200, 100), colour="#ffffff90", target=target,
+                   amin=(1, 0), id="zoomInBtn"))
+    aim.add(button("Zoom Out", "UNZOOM", (-440, 330), "NotAim", (200, 100), colour="#f2b01ec0",
+                   target=target, amin=(1, 0), active=False, id="zoomOutBtn"))
+
+
+def gunshop_button(name, text, pos, clicks, size=(300, 100), colour="#f2b01e", amin=(0.5, 0.5),
+                   interactable=True, **kw):
+    extra = {} if interactable else {"interactable": False}
+    b = rect(name, amin, amin, pos, size,
+             [comp("Image", color=colour), comp("Button", onClick=clicks, **extra)], **kw)
+    b.add(label("Label", text, 44, "#141414"))
+    return b
+
+
+def gunshop_panel():
+    """The gun shop's panel over its camera's view: the gun's name, price and damage, the arrows,
+    buy, select, continue and exit, the cash, and the not-enough-cash notice."""
+    shop = ref("#gunPanel", "GamePlayGunSelection")
+    switch = ref("#gunPanel", "PanelSwitch")
+    # Leaving: the volume puts the player back on foot; the camera and the panel go.
+    leave = [{"target": ref(GUN_VOLUME, "GunsTrigger"), "handler": "OnNext"},
+             {"target": switch, "handler": "Hide", "arg": ref("/Gun Shop Interior/Shop Camera")},
+             {"target": switch, "handler": "Hide", "arg": ref("#gunPanel")}]
+    p = rect("Gun Shop", (0, 0), (1, 1), active=False, id="gunPanel")
+    p.add(rect("Title", (0.5, 1), (0.5, 1), (0, -70), (600, 110), [
+        comp("Image", color="#000000a0"),
+        comp("Text", text="GUN SHOP", fontSize=72, color="#f2b01e", alignment="MiddleCenter")]))
+    # Beside the exit, clear of the pause and controls buttons of the HUD.
+    cash = p.add(rect("Cash", (0, 1), (0, 1), (470, -70), (360, 100), [comp("Image", color="#000000a0")]))
+    cash.add(rect("Caption", (0, 0), (0.45, 1), components=[
+        comp("Text", text="CASH", fontSize=40, color="#ffffff", alignment="MiddleCenter")]))
+    cash.add(rect("Amount", (0.45, 0), (1, 1), components=[
+        comp("Text", text="0", fontSize=52, color="#f2b01e", alignment="MiddleCenter")],
+        id="gunCash"))
+    p.add(gunshop_button("Exit", "EXIT", (150, -70), leave, (240, 100), "#8d99a6", (0, 1)))
+    # The bar keeps its buttons above the banner ad at the bottom of the screen.
+    bar = p.add(rect("Bar", (0, 0), (1, 0), (0, 230), (0, 460), [comp("Image", color="#000000c0")]))
+    bar.add(rect("Name", (0.5, 1), (0.5, 1), (0, -60), (900, 90), [
+        comp("Text", text="", fontSize=72, color="#ffffff", alignment="MiddleCenter")], id="gunName"))
+    bar.add(rect("Price", (0.5, 1), (0.5, 1), (-220, -140), (400, 70), [
+        comp("Text", text="", fontSize=52, color="#f2b01e", alignment="MiddleCenter")], id="gunPrice"))
+    bar.add(rect("Damage Caption", (0.5, 1), (0.5, 1), (130, -140), (300, 70), [
+        comp("Text", text="DAMAGE", fontSize=40, color="#c0c0c0", alignment="MiddleRight")]))
+    bar.add(rect("Damage", (0.5, 1), (0.5, 1), (330, -140), (120, 70), [
+        comp("Text", text="", fontSize=52, color="#ffffff", alignment="MiddleLeft")], id="gunDamage"))
+    # The left arrow starts disabled on the first gun.
+    bar.add(gunshop_button("Left", "<", (120, 280), [{"target": shop, "handler": "ToggleLeft"}],
+                           (160, 160), amin=(0, 0), interactable=False, id="gunLeft"))
+    bar.add(gunshop_button("Right", ">", (-120, 280), [{"target": shop, "handler": "ToggleRight"}],
+                           (160, 160), amin=(1, 0), id="gunRight"))
+    buy = bar.add(rect("Buy", (0.5, 0), (0.5, 0), (-200, 220), (340, 110),
+                       [comp("Image", color="#3d8a3a"),
+                        comp("Button", onClick=[{"target": shop, "handler": "BuyGuns"}])],
+                       id="gunBuyBtn"))
+    buy.add(rect("Caption", (0, 0), (0.45, 1), components=[
+        comp("Text", text="BUY", fontSize=44, color="#ffffff", alignment="MiddleCenter")]))
+    buy.add(rect("Price", (0.45, 0), (1, 1), components=[
+        comp("Text", text=" %d" % GUNS[0][2], fontSize=44, color="#ffffff", alignment="MiddleCenter")],
+        id="gunPriceLine"))
+    select = bar.add(rect("Select", (0.5, 0), (0.5, 0), (-200, 220), (340, 110),
+                          [comp("Image", color="#f2b01e"),
+                           comp("Button", onClick=[{"target": shop, "handler": "Selected"}])],
+                          id="gunSelectBtn"))
+    select.add(label("Label", "", 44, "#141414", id="gunSelectLabel"))
+    bar.add(gunshop_button("Continue", "CONTINUE", (200, 220), leave, (340, 110), amin=(0.5, 0),
+                           id="gunContinueBtn"))
+    nocash = p.add(rect("No Cash", (0, 0), (1, 1), components=[comp("Image", color="#000000c8")],
+                        active=False, id="gunNoCash"))
+    nocash.add(rect("Text", (0.5, 0.5), (0.5, 0.5), (0, 80), (1200, 120), [
+        comp("Text", text="NOT ENOUGH CASH", fontSize=80, color="#d8342c", alignment="MiddleCenter")]))
+    nocash.add(gunshop_button("Ok", "OK", (0, -100),
+                              [{"target": switch, "handler": "Hide", "arg": ref("#gunNoCash")}]))
+    stage = "/Gun Shop Interior/Rack/"
+    guns = [dict(GunModel=ref(stage + name), GunPrice=price, Gunname=ref("#gunName", "Text"),
+                 name=name, price=ref("#gunPrice", "Text"), GunDamageRate=rate,
+                 damagerate=ref("#gunDamage", "Text"), id=gid)
+            for gid, name, price, rate, _, _ in GUNS]
+    p.components += [
+        comp("GamePlayGunSelection", GunModels=guns, ENOUGHCASHPANEL=ref("#gunNoCash"),
+             toogleleft=ref("#gunLeft", "Button"), toogleright=ref("#gunRight", "Button"),
+             next_btn=ref("#gunSelectBtn", "Button"), purchase=ref("#gunBuyBtn", "Button"),
+             Next=ref("#gunContinueBtn", "Button"), Totalscore=ref("#gunCash", "Text"),
+             Pricetext=ref("#gunPriceLine", "Text"), selectedtext=ref("#gunSelectLabel", "Text")),
+        comp("PanelSwitch")]
+    return p
+
+
+def gunshop(top):
+    """The gun shop of free roam: the volume at its door, the shop inside with its rack of guns and
+    its camera, and the checker of the player's equipped item."""
+    modes = next(o for o in top if o.name == "Modes")
+    free = next(o for o in modes.children if o.name == "Free Roam")
+    x, y, z = GUN_SHOP_AT
+    free.add(Obj("Gun Shop Volume", position=(x, y, z - 8), components=[
+        box_collider(center=(0, 2, 0), size=(4, 4, 2), trigger=True),
+        comp("GunsTrigger", Camera=ref("/Gun Shop Interior/Shop Camera"), gunpanel=ref("#gunPanel"))]))
+    # The shop inside the landmark's walls: a floor, walls and ceiling of its own, the rack on the
+    # back wall, and the camera at the counter looking at it.
+    inside = Obj("Gun Shop Interior", position=GUN_SHOP_AT)
+    top.append(inside)
+    for name, at, size, colour in [("Floor", (0, 0.05, 0), (15, 0.1, 13), "#4a3f35"),
+                                   ("Ceiling", (0, 7.6, 0), (15, 0.1, 13), "#2b2d30"),
+                                   ("Back Wall", (0, 3.8, 6.4), (15, 7.6, 0.1), "#7d8288"),
+                                   ("Left Wall", (-7.4, 3.8, 0), (0.1, 7.6, 13), "#505358"),
+                                   ("Right Wall", (7.4, 3.8, 0), (0.1, 7.6, 13), "#505358"),
+                                   ("Counter", (0, 0.6, 1.5), (10, 1.2, 0.8), "#6e4a26")]:
+        inside.add(Obj(name, position=at, scale=size, components=[shape("Box", colour)]))
+    rack = inside.add(Obj("Rack", position=(0, 0, 6.2)))
+    rack.add(Obj("Board", position=(0, 3.3, 0.1), scale=(12.5, 2.0, 0.1), components=[shape("Box", "#c9b38a")]))
+    for n, (_, name, _, _, _, parts) in enumerate(GUNS):
+        # Only the first gun shows when the shop opens; the others show as they are browsed.
+        rack.add(gunshop_model(name, parts, position=((n - 2) * 2.1, 3.3, 0), scale=1.2, active=n == 0))
+    inside.add(Obj("Shop Camera", active=False, position=(0, 2.6, -0.8), rotation=(2, 0, 0), components=[
+        comp("Camera", backgroundColor="#1b1c1e", fieldOfView=55, farClipPlane=60, depth=2)]))
+    top.append(Obj("Equipment", components=[comp("PlayerEquippedItemChecker")]))
+
+
+PROP_KINDS = ["Crate"] * 4 + ["Barrel"] * 3 + ["Hydrant"] * 2
+
+
+def props_streets(top):
+    """Destructible props on the pavements by the kerb: crates, barrels and hydrants, a few dozen,
+    from a generator of their own so the city's draws stay as they are. They stand at the top of
+    the scene, not under a group: the physics lets a resting body without a parent sleep, and
+    under a parent the props would cost the frame about 50 us more."""
+    rng = random.Random(SEED + 14)
+    # Two by the free roam start, across the street from it.
+    spots = [("Crate", (-30, 8.2), 0), ("Barrel", (-41, 8.0), 0)]
+    blocks = [(i, j) for i in range(NX) for j in range(NZ)
+              if (i, j) not in PARK and (i, j) not in (ICE_CREAM, GUN_SHOP, SHOWROOM)]
+    edge = BLOCK / 2 - 1.0
+    while len(spots) < 36:
+        i, j = rng.choice(blocks)
+        side = rng.randrange(4)
+        along = rng.uniform(-22, 22)
+        x0, z0 = (i - (NX - 1) / 2) * PITCH, (j - (NZ - 1) / 2) * PITCH
+        at = [(x0 + along, z0 - edge), (x0 + edge, z0 + along), (x0 + along, z0 + edge),
+              (x0 - edge, z0 + along)][side]
+        if any(abs(at[0] - s[1][0]) < 3 and abs(at[1] - s[1][1]) < 3 for s in spots):
+            continue
+        spots.append((rng.choice(PROP_KINDS), at, rng.randrange(0, 360, 15)))
+    count = {}
+    for kind, (x, z), yaw in spots:
+        count[kind] = count.get(kind, 0) + 1
+        top.append(Obj("%s %d" % (kind, count[kind]), kind, position=(x, 0.2, z),
+                       rotation=(0, yaw, 0) if yaw else None))
+
+
 def block_buildings(rng, blk, i, j):
     """Buildings on one block's pavement: a few lots, taller towards the middle of the city."""
     x0, z0 = centre(i), centre(j)
@@ -642,6 +869,7 @@ def canvas():
     aim = foot.add(rect("Aim", (0, 0), (1, 1), id="aimCanvas"))
     aim.add(rect("Crosshair", (0.5, 0.5), (0.5, 0.5), (0, 0), (36, 36), [
         comp("Image", color="#ffffffc0", raycastTarget=False)]))
+    gunshop_aiming(aim)
     hud_foot(foot)
     foot.add(hud_button_icon(button("Get In", "GET IN", (-220, 640), "CarSitting", (320, 110), target=SEATS,
                     amin=(1, 0), active=False, id="getInBtn"), "enter"))
@@ -683,6 +911,7 @@ def canvas():
     uber.add(button("Accept", "ACCEPT", (-200, -100), "UberAccept", target=SEATS))
     uber.add(button("Reject", "NO", (200, -100), "UberReject", target=SEATS))
 
+    ui.add(gunshop_panel())
     brief = ui.add(panel("Briefing", "MISSION", id="briefing"))
     brief.add(rect("Text", (0.5, 0.5), (0.5, 0.5), (0, 40), (1500, 360), [
         comp("Text", text="", fontSize=60, color="#ffffff", alignment="MiddleCenter")],
@@ -859,6 +1088,7 @@ def level_play(top):
             comp("ShooterManager", alwaysAim=True, fireButton="Fire"),
             comp("ItemManager", weaponController=ref(".", "WeaponController"))]
         f.add(Obj("Muzzle", position=(0, 1.5, 0.6)))
+        gunshop_fighter(f)
     powers_characters(chars)
     hud_walker(chars, rigs)
 
@@ -899,6 +1129,7 @@ def level_play(top):
         uberpassanger=ref("/Start Points/Passenger"), carselectst=ref("/Modes/Stunts/Car Stand"),
         m_text=ref("#timerText", "Text"))]))
 
+    gunshop(top)
     # Ambient life: spinning signs over the landmarks, riders round the park.
     props = Obj("Props")
     top.append(props)
@@ -1650,6 +1881,7 @@ def build(rng):
         i, k = rng.randrange(NX), rng.randrange(NZ + 1)
         police.add(Obj("Police Spawn %d" % (n + 1), position=(centre(i), 0, street(k) - STREET / 4)))
     hunt_spawns(spots)
+    props_streets(top)
     level_play(top)
     showroom(top)
     hunt_city(top)

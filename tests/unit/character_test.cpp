@@ -135,6 +135,25 @@ INSTANTIATE_TEST_SUITE_P(Heights, Obstacles,
                                            Obstacle{"too_high_a_step", 0.8f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A camera that comes after the player is found within a second, and the controls follow it.
+TEST_F(OnFoot, FindsACameraThatComesLater) {
+    player = GameObject::Create("Player");
+    player->setTag("Player");
+    controller = player->AddComponent<CharacterController>();
+    world().RunFrames(5);
+    auto cam = GameObject::Create("Camera");
+    camera = cam->AddComponent<ThirdPersonCamera>();
+    camera->target = player;
+    camera->yaw = 90;
+    world().RunSeconds(1);
+    const Vector3 start = Feet();
+    Input().SetHeld("Forward", true);
+    world().RunSeconds(1);
+    const Vector3 moved = Feet() - start;
+    EXPECT_GT(moved.x, controller->walkSpeed * 0.8f);
+    EXPECT_NEAR(moved.z, 0, 0.1f);
+}
+
 struct Slope {
     const char* name;
     float degrees;  // of a ramp that starts 1 unit ahead

@@ -143,6 +143,12 @@ run level-complete 0 -- --script "$here/level-complete.vyk" -- --size 1280x720 -
   --detail 0.3 --has f2b01e/14/0.02 --has ffffff/14/0.003 --lacks 3dd66b/14/0.0002 \
   $(lacks_but none)
 
+# Free roam's gun shop open on the shotgun: the shop's camera fills the screen (none of the city's
+# sky), the rack's board with the dark guns on it, the gold title and arrows, the green buy button.
+run gun-shop-open 0 -- --script "$here/gun-shop.vyk" -- \
+  --size 1280x720 --colours 100 --detail 0.3 --has 3d8a3a/24/0.01 --has f2b01e/24/0.02 \
+  --has 524c40/24/0.15 --has 1b1c1e/16/0.003 --lacks 8fb8de/24/0.01
+
 # A save that fails: the window shows why over the game, and the script ends with exit 2. The
 # first save fits under the file size limit, the large value after it does not.
 {
