@@ -129,10 +129,9 @@ class Builder {
                     Component* c = comps_[compStart_[i] + k].get();
                     if (!c || !list[k].type->needs) continue;
                     for (const auto& [field, missing] : list[k].type->needs(*c))
-                        env_.needs->push_back(
-                            {doc_.FileOf(doc_.objects[i].file), list[k].line,
-                             doc_.PathOf(int32_t(i)) + ": " + list[k].type->name + "." + field +
-                                 ": " + missing});
+                        env_.needs->push_back({doc_.FileOf(doc_.objects[i].file), list[k].line,
+                                               doc_.PathOf(int32_t(i)) + ": " + list[k].type->name +
+                                                   "." + field + ": " + missing});
                 }
             }
         }

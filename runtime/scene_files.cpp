@@ -321,7 +321,8 @@ SceneLibrary::CheckReport SceneLibrary::Check() {
             problems.push_back({e.doc->file, 0, std::string("building failed: ") + ex.what()});
         }
         // A file that does not build has no needs worth naming yet.
-        if (problems.size() == e.problems.size()) problems.insert(problems.end(), needs.begin(), needs.end());
+        if (problems.size() == e.problems.size())
+            problems.insert(problems.end(), needs.begin(), needs.end());
         for (const Problem& p : problems) report.errors.push_back(p.Text());
     };
     for (const auto& s : sceneNames) check(false, s);

@@ -1,11 +1,12 @@
 // The scenario commands of the navigation mesh.
 //
 //   expect path FROM TO [complete|partial|none]   walk T TO   expect arrived T
+#include "host/navigation.h"
+
 #include <cstdio>
 #include <string>
 
 #include "app/scenario/scenario.h"
-#include "host/navigation.h"
 
 namespace app {
 

@@ -6,12 +6,13 @@
 //   steering MODE [V]         the cars' mobile-controller setting: arrows, tilt V or wheel V
 //                             (V from -1 to 1: the device's tilt or the steering wheel's turn)
 //   vehicle T on|off          switches the car, tank or helicopter controller on T
+#include "host/physics.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "app/scenario/scenario.h"
-#include "host/physics.h"
 #include "host/vehicles.h"
 
 namespace {

@@ -1,8 +1,9 @@
 // The car canvas's steering part follows the mobile-controller setting, from the first frame and
 // whenever the setting changes.
+#include "host/steering_controls.h"
+
 #include <gtest/gtest.h>
 
-#include "host/steering_controls.h"
 #include "host/vehicles.h"
 #include "tests/unit/world_fixture.h"
 
@@ -28,8 +29,10 @@ TEST_F(SteeringControlsTest, ShowsTheSchemeOfTheSettingOnly) {
         bool arrows, tilt, wheel;
     };
     // An unknown setting steers by the arrows, as the car reads it.
-    const Case cases[] = {{0, true, false, false}, {2, false, false, true},
-                          {1, false, true, false}, {7, true, false, false}};
+    const Case cases[] = {{0, true, false, false},
+                          {2, false, false, true},
+                          {1, false, true, false},
+                          {7, true, false, false}};
     for (const Case& c : cases) {
         CarController::mobileController = c.setting;
         world().Frame();
