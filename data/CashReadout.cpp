@@ -12,6 +12,12 @@ void CashReadout::OnStart() {
     Show();
 }
 
+void CashReadout::OnEnabled() {
+    if (!text_.alive()) text_ = GetComponent<host::Text>();
+    shown_ = -1;
+    Show();
+}
+
 void CashReadout::OnLateUpdate() {
     Show();
 }

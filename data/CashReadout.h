@@ -1,7 +1,7 @@
 #pragma once
-// A live cash readout: the UI text on its object always shows the stored balance. The HUD's
-// cash sits beside texts that the game refreshes at its own moments (the popup's, the shops'),
-// and this one must follow every change, whoever makes it.
+// A live cash readout: the UI text on its object always shows the stored balance. The game
+// writes its cash texts only at its own moments (a purchase, the popup's refresh), so a text
+// shown later (the HUD, a shop opened after kills and sales) would show an old balance.
 #include <cstdint>
 
 #include "host/object.h"
@@ -12,6 +12,8 @@ namespace vyk {
 class CashReadout : public host::Component {
   public:
     void OnStart() override;
+    // Shown again at once: what wrote the text while it was off may have left another value.
+    void OnEnabled() override;
     void OnLateUpdate() override;
 
   private:

@@ -27,10 +27,6 @@ void GamePlayGunSelection::OnStart() {
     ConfirmCharacter();
 }
 
-void GamePlayGunSelection::OnEnabled() {
-    SetText(Totalscore, std::to_string(Cash()));
-}
-
 void GamePlayGunSelection::PlayerStats() {
     val_select = false;
     if (!HasItem()) return;

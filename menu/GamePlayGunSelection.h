@@ -54,8 +54,6 @@ class GamePlayGunSelection : public CarouselShop {
 
     void OnCreated() override;
     void OnStart() override;
-    // The shop's cash text shows the balance each time the shop opens.
-    void OnEnabled() override;
 
     void BuyGuns();
     void Selected() override;

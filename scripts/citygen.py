@@ -254,7 +254,8 @@ def gunshop_panel():
     cash.add(rect("Caption", (0, 0), (0.45, 1), components=[
         comp("Text", text="CASH", fontSize=40, color="#ffffff", alignment="MiddleCenter")]))
     cash.add(rect("Amount", (0.45, 0), (1, 1), components=[
-        comp("Text", text="0", fontSize=52, color="#f2b01e", alignment="MiddleCenter")],
+        comp("Text", text="0", fontSize=52, color="#f2b01e", alignment="MiddleCenter"),
+        comp("CashReadout")],
         id="gunCash"))
     p.add(gunshop_button("Exit", "EXIT", (150, -70), leave, (240, 100), "#8d99a6", (0, 1)))
     # The bar keeps its buttons above the banner ad at the bottom of the screen.
@@ -1284,7 +1285,8 @@ def showroom_canvas(ui):
     cash.add(rect("Caption", (0, 0), (0.45, 1), components=[
         comp("Text", text="CASH", fontSize=40, color="#ffffff", alignment="MiddleCenter")]))
     cash.add(rect("Amount", (0.45, 0), (1, 1), components=[
-        comp("Text", text="0", fontSize=48, color="#f2b01e", alignment="MiddleCenter")],
+        comp("Text", text="0", fontSize=48, color="#f2b01e", alignment="MiddleCenter"),
+        comp("CashReadout")],
         id="showroomCash"))
     card = shop.add(rect("Card", (0.5, 1), (0.5, 1), (0, -250), (900, 220),
                          [comp("Image", color="#00000090")]))

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "data/GameConfiguration.h"
 #include "host/physics.h"
 #include "host/registry.h"
 #include "host/services.h"
@@ -23,11 +22,6 @@ void SelectCar::OnTriggerEnter(host::Collider& other) {
     if (auto character = SiitingCar::SelectedCharacter()) character->SetActive(false);
     auto& shop = FreeModeCars::_instance.get();
     if (shop) host::SetActive(shop->carpanel, true);
-    // The shop's cash text is written only by its purchases: show the cash of now, which kills
-    // and the street's car sales may have changed since the scene started.
-    if (shop && shop->Totalscore)
-        shop->Totalscore->text = std::to_string(
-            GameConfiguration::GetIntegerGameKeyValue(GameConfiguration::gameCashKey));
     if (auto& seats = SiitingCar::instance.get()) {
         host::SetActive(seats->minimap, false);
         host::SetActive(seats->footcanvas, false);

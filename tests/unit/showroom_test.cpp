@@ -6,6 +6,7 @@
 #include <string>
 
 #include "city_fixture.h"
+#include "data/CashReadout.h"
 #include "host/vehicles.h"
 #include "menu/FreeModeCars.h"
 #include "popup_fixture.h"
@@ -38,6 +39,8 @@ class Showroom : public vyktest::CityTest {
         shop->speedtext = Child(shop->carpanel, "Speed")->AddComponent<Text>();
         shop->selectedtext = Child(shop->carpanel, "Label")->AddComponent<Text>();
         shop->Totalscore = Child(shop->carpanel, "Cash")->AddComponent<Text>();
+        // As in the city: the shop's cash text follows the balance.
+        shop->Totalscore->gameObject().AddComponent<CashReadout>();
         shop->enoughcash = Child(shop->carpanel, "Short")->AddComponent<Text>();
         shop->ENOUGHCASHPANEL = Hidden("ShortPanel");
         const int prices[] = {0, 500, 900, 1500};
