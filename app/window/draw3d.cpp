@@ -93,8 +93,8 @@ void Lathe(const std::vector<std::pair<float, float>>& profile, int segments,
     for (unsigned i = 0; i + 1 < profile.size(); ++i) {
         for (unsigned j = 0; j < unsigned(segments); ++j) {
             const unsigned a = base + i * row + j, b = a + 1, c = a + row, d = c + 1;
-            if (profile[i].first > 0) idx.insert(idx.end(), {a, c, b});
-            if (profile[i + 1].first > 0) idx.insert(idx.end(), {b, c, d});
+            if (profile[i].first > 0) idx.insert(idx.end(), {a, b, c});
+            if (profile[i + 1].first > 0) idx.insert(idx.end(), {b, d, c});
         }
     }
 }
@@ -125,25 +125,27 @@ void PrimitiveGeometry(Primitive p, std::vector<float>& pos, std::vector<unsigne
                    2, 6, 7, 2, 7, 3, 0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6};
             break;
         }
+        // Round shapes are low-poly: their facets are the look, and a software renderer pays for
+        // every triangle.
         case Primitive::Sphere: {
-            auto profile = Hemisphere(8, 0.5f, 0, true);
-            auto lower = Hemisphere(8, 0.5f, 0, false);
+            auto profile = Hemisphere(4, 0.5f, 0, true);
+            auto lower = Hemisphere(4, 0.5f, 0, false);
             profile.insert(profile.end(), lower.begin() + 1, lower.end());
-            Lathe(profile, 24, pos, idx);
+            Lathe(profile, 12, pos, idx);
             break;
         }
         case Primitive::Cylinder:
-            Lathe({{0.0f, 1.0f}, {0.5f, 1.0f}, {0.5f, -1.0f}, {0.0f, -1.0f}}, 24, pos, idx);
+            Lathe({{0.0f, 1.0f}, {0.5f, 1.0f}, {0.5f, -1.0f}, {0.0f, -1.0f}}, 12, pos, idx);
             break;
         case Primitive::Plane:
             pos = {-5, 0, -5, 5, 0, -5, 5, 0, 5, -5, 0, 5};
             idx = {0, 2, 1, 0, 3, 2};
             break;
         case Primitive::Capsule: {
-            auto profile = Hemisphere(6, 0.5f, 0.5f, true);
-            auto lower = Hemisphere(6, 0.5f, -0.5f, false);
+            auto profile = Hemisphere(3, 0.5f, 0.5f, true);
+            auto lower = Hemisphere(3, 0.5f, -0.5f, false);
             profile.insert(profile.end(), lower.begin(), lower.end());
-            Lathe(profile, 24, pos, idx);
+            Lathe(profile, 12, pos, idx);
             break;
         }
     }
@@ -199,6 +201,11 @@ Draw3D::~Draw3D() {
         gl::DeleteBuffers(3, buffers);
         gl::DeleteVertexArrays(1, &m.vao);
     }
+    for (CellMesh& m : cellMeshes_) {
+        GLuint buffers[] = {m.vbo, m.ibo};
+        gl::DeleteBuffers(2, buffers);
+        gl::DeleteVertexArrays(1, &m.vao);
+    }
     gl::DeleteProgram(program_);
     GLuint sprites[] = {spriteCorners_, spriteInstances_};
     gl::DeleteBuffers(2, sprites);
@@ -240,6 +247,8 @@ void Draw3D::Begin(const View3D& view, const Lighting& light) {
     view_ = view;
     light_ = light;
     for (Mesh& m : meshes_) m.queue.clear();
+    cellQueue_.clear();
+    blended_ = false;
     particles_.clear();
     shadows_.clear();
 }
@@ -260,6 +269,45 @@ void Draw3D::Add(Primitive p, const host::Matrix4& model, const host::Color& c) 
     for (int i = 0; i < 16; ++i) in.model[i] = model.m[i];
     in.color[0] = c.r, in.color[1] = c.g, in.color[2] = c.b, in.color[3] = c.a;
     meshes_[size_t(p)].queue.push_back(in);
+    if (c.a < 1) blended_ = true;
+}
+
+void Draw3D::AddCell(size_t id, const StaticBatch::Cell& cell) {
+    if (cell.indices.empty()) return;
+    if (id >= cellMeshes_.size()) cellMeshes_.resize(id + 1);
+    CellMesh& m = cellMeshes_[id];
+    if (!m.vao) {
+        gl::GenVertexArrays(1, &m.vao);
+        gl::BindVertexArray(m.vao);
+        gl::GenBuffers(1, &m.vbo);
+        gl::BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        using V = StaticBatch::Vertex;
+        gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V),
+                                reinterpret_cast<void*>(offsetof(V, position)));
+        gl::EnableVertexAttribArray(0);
+        // The colour per vertex where loose shapes have it per instance; the model matrix is
+        // left to the constant identity set before drawing.
+        gl::VertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V),
+                                reinterpret_cast<void*>(offsetof(V, color)));
+        gl::EnableVertexAttribArray(5);
+        gl::GenBuffers(1, &m.ibo);
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        gl::BindVertexArray(0);
+        m.version = 0;
+    }
+    if (m.version != cell.version) {
+        gl::BindVertexArray(m.vao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        gl::BufferData(GL_ARRAY_BUFFER,
+                       GLsizeiptr(cell.vertices.size() * sizeof(StaticBatch::Vertex)),
+                       cell.vertices.data(), GL_STATIC_DRAW);
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(cell.indices.size() * sizeof(unsigned)),
+                       cell.indices.data(), GL_STATIC_DRAW);
+        gl::BindVertexArray(0);
+        m.indexCount = GLsizei(cell.indices.size());
+        m.version = cell.version;
+    }
+    cellQueue_.push_back(id);
 }
 
 size_t Draw3D::instances() const {
@@ -269,7 +317,7 @@ size_t Draw3D::instances() const {
 }
 
 void Draw3D::Flush() {
-    if (instances() == 0) {
+    if (instances() == 0 && cellQueue_.empty()) {
         FlushSprites(shadows_, {1, 0, 0}, {0, 0, 1}, false);
         FlushSprites(particles_, view_.right, view_.up, true);
         return;
@@ -277,7 +325,11 @@ void Draw3D::Flush() {
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LESS);
     gl::DepthMask(GL_TRUE);
-    gl::Enable(GL_BLEND);
+    // Blending reads back every pixel a shape covers: only when something is see-through.
+    if (blended_)
+        gl::Enable(GL_BLEND);
+    else
+        gl::Disable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::UseProgram(program_);
     gl::UniformMatrix4fv(viewProjLoc_, 1, GL_FALSE, view_.viewProjection.m);
@@ -303,7 +355,28 @@ void Draw3D::Flush() {
                                   GLsizei(m.queue.size()));
         m.queue.clear();
     }
+    if (!cellQueue_.empty()) {
+        // Baked cells are in world space and opaque.
+        gl::Disable(GL_BLEND);
+        const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        for (GLuint c = 0; c < 4; ++c)
+            gl::VertexAttrib4f(1 + c, identity[c][0], identity[c][1], identity[c][2],
+                               identity[c][3]);
+        // Their faces wind outwards (mirrored shapes are turned back when baked), so the faces
+        // turned away are dropped before they are set up.
+        gl::Enable(GL_CULL_FACE);
+        gl::CullFace(GL_BACK);
+        gl::FrontFace(GL_CW);
+        for (size_t id : cellQueue_) {
+            const CellMesh& m = cellMeshes_[id];
+            gl::BindVertexArray(m.vao);
+            gl::DrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+        }
+        cellQueue_.clear();
+        gl::Disable(GL_CULL_FACE);
+    }
     gl::BindVertexArray(0);
+    gl::Enable(GL_BLEND);
     FlushSprites(shadows_, {1, 0, 0}, {0, 0, 1}, false);
     FlushSprites(particles_, view_.right, view_.up, true);
     gl::Disable(GL_DEPTH_TEST);

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "app/window/batch.h"
 #include "app/window/gl.h"
 #include "host/math.h"
 
@@ -47,10 +48,14 @@ class Draw3D {
     // A soft round shadow of that diameter lying flat (on x-z) at a point on the ground, drawn
     // over the shapes and under the particles, in one call.
     void AddShadow(const host::Vector3& position, float diameter, float darkness);
+    // A baked cell of the still world (`id` its index in the batch), drawn after the loose
+    // shapes in the order the cells are added; uploaded again only when it was rebuilt.
+    void AddCell(size_t id, const StaticBatch::Cell& cell);
     // Draws what was added since Begin, with depth, into the current viewport: the shapes, then
     // the particles blended over them (they glow: each adds its light, and none hides another).
     void Flush();
     size_t instances() const;
+    size_t cells() const { return cellQueue_.size(); }
     size_t particles() const { return particles_.size(); }
     size_t shadows() const { return shadows_.size(); }
 
@@ -75,6 +80,16 @@ class Draw3D {
                       const host::Vector3& up, bool additive);
     void Build(Mesh& mesh, const std::vector<float>& positions,
                const std::vector<unsigned>& indices);
+
+    struct CellMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        uint64_t version = 0;
+    };
+    std::vector<CellMesh> cellMeshes_;
+    std::vector<size_t> cellQueue_;
+    // Some loose shape this frame is see-through, so the loose shapes are blended.
+    bool blended_ = false;
 
     GLuint program_ = 0;
     GLint viewProjLoc_ = -1, lightDirLoc_ = -1, lightColorLoc_ = -1, ambientLoc_ = -1, eyeLoc_ = -1,

@@ -13,6 +13,7 @@ VYK_GL_FUNCTIONS(VYK_GL_DEFINE)
 namespace {
 size_t drawCalls = 0;
 void(APIENTRY* realDrawArrays)(GLenum, GLint, GLsizei) = nullptr;
+void(APIENTRY* realDrawElements)(GLenum, GLsizei, GLenum, const void*) = nullptr;
 void(APIENTRY* realDrawElementsInstanced)(GLenum, GLsizei, GLenum, const void*, GLsizei) = nullptr;
 void(APIENTRY* realDrawArraysInstanced)(GLenum, GLint, GLsizei, GLsizei) = nullptr;
 }  // namespace
@@ -28,11 +29,16 @@ bool Load(std::string& error) {
 #undef VYK_GL_LOAD
     // The draw calls are counted on their way to the driver, for the frame-time readout.
     realDrawArrays = DrawArrays;
+    realDrawElements = DrawElements;
     realDrawElementsInstanced = DrawElementsInstanced;
     realDrawArraysInstanced = DrawArraysInstanced;
     DrawArrays = [](GLenum mode, GLint first, GLsizei count) {
         ++drawCalls;
         realDrawArrays(mode, first, count);
+    };
+    DrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
+        ++drawCalls;
+        realDrawElements(mode, count, type, indices);
     };
     DrawElementsInstanced = [](GLenum mode, GLsizei count, GLenum type, const void* indices,
                                GLsizei instances) {

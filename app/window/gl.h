@@ -17,6 +17,8 @@ namespace app::gl {
     X(void, Disable, (GLenum))                                                             \
     X(void, BlendFuncSeparate, (GLenum, GLenum, GLenum, GLenum))                           \
     X(void, DepthFunc, (GLenum))                                                           \
+    X(void, CullFace, (GLenum))                                                            \
+    X(void, FrontFace, (GLenum))                                                           \
     X(void, DepthMask, (GLboolean))                                                        \
     X(void, PixelStorei, (GLenum, GLint))                                                  \
     X(void, ReadBuffer, (GLenum))                                                          \
@@ -56,7 +58,9 @@ namespace app::gl {
     X(void, VertexAttribPointer, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*)) \
     X(void, EnableVertexAttribArray, (GLuint))                                             \
     X(void, VertexAttribDivisor, (GLuint, GLuint))                                         \
+    X(void, VertexAttrib4f, (GLuint, GLfloat, GLfloat, GLfloat, GLfloat))                  \
     X(void, DrawArrays, (GLenum, GLint, GLsizei))                                          \
+    X(void, DrawElements, (GLenum, GLsizei, GLenum, const void*))                          \
     X(void, DrawElementsInstanced, (GLenum, GLsizei, GLenum, const void*, GLsizei))        \
     X(void, DrawArraysInstanced, (GLenum, GLint, GLsizei, GLsizei))                        \
     X(void, GenTextures, (GLsizei, GLuint*))                                               \

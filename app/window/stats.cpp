@@ -43,6 +43,7 @@ std::string FrameStats::Line() const {
     return Format("%.1f fps | frame %.2f ms | logic %.2f ms | draw %.2f ms | present %.2f ms",
                   1000.0 * n / s.frame, s.frame / n, s.logic / n, s.draw / n, s.present / n) +
            " | " + std::to_string(counts_.shapes) + " shapes, " +
+           (counts_.cells ? std::to_string(counts_.cells) + " baked cells, " : "") +
            (counts_.particles ? std::to_string(counts_.particles) + " particles, " : "") +
            std::to_string(counts_.uiElements) + " ui elements, " + std::to_string(counts_.quads) +
            " quads, " + std::to_string(drawCalls_) + " draw calls";

@@ -218,6 +218,16 @@ void View::DrawWorld(Vector2 screen) {
     const auto shapes = GameObject::FindObjectsOfType<host::ShapeRenderer>();
     const auto systems = GameObject::FindObjectsOfType<host::ParticleSystem>();
     Shadows(shadows_);
+    // Once a frame for every camera: where each shape is, and which of them the still world's
+    // baked cells draw.
+    frameShapes_.clear();
+    for (const auto& s : shapes) {
+        if (!s->isActiveAndEnabled() || s->color.a <= 0 || IsTriggerVolume(s->gameObject()))
+            continue;
+        frameShapes_.push_back(
+            {s.get(), int(s->shape), s->transform().localToWorldMatrix(), s->color});
+    }
+    batch_.Update(frameShapes_, loose_);
     const float aspect = screen.y > 0 ? screen.x / screen.y : 1;
     for (const auto& cam : cameras) {
         View3D view;
@@ -230,21 +240,33 @@ void View::DrawWorld(Vector2 screen) {
         d3_.Begin(view, light);
         const Frustum frustum(view.viewProjection);
         seen_.clear();
-        for (const auto& s : shapes) {
-            if (!s->isActiveAndEnabled() || s->color.a <= 0 || IsTriggerVolume(s->gameObject()))
-                continue;
-            const host::Matrix4 world = s->transform().localToWorldMatrix();
-            const host::Vector3 at = world.MultiplyPoint(host::Vector3());
-            const float radius = BoundingRadius(int(s->shape), world);
+        for (size_t i : loose_) {
+            const StaticBatch::Shape& s = frameShapes_[i];
+            const host::Vector3 at = s.world.MultiplyPoint(host::Vector3());
+            const float radius = BoundingRadius(s.shape, s.world);
             if (!frustum.Sees(at, radius)) continue;
             // Nearest first (by the sphere's near side), so what lies behind fails the depth test
             // before it is shaded.
             const float d = std::max(0.0f, (at - view.eye).magnitude() - radius);
-            seen_.push_back({d, int(s->shape), world, s->color});
+            seen_.push_back({d, s.shape, i});
         }
         std::sort(seen_.begin(), seen_.end(),
                   [](const Seen& a, const Seen& b) { return a.distance < b.distance; });
-        for (const Seen& s : seen_) d3_.Add(Primitive(s.shape), s.world, s.color);
+        for (const Seen& s : seen_)
+            d3_.Add(Primitive(s.shape), frameShapes_[s.index].world, frameShapes_[s.index].color);
+        // The baked cells in view, nearest first too, after the loose shapes (mostly the near
+        // ones: the player, the vehicles).
+        seenCells_.clear();
+        const auto& cells = batch_.cells();
+        for (size_t c = 0; c < cells.size(); ++c) {
+            if (!cells[c].ready() || !frustum.Sees(cells[c].centre, cells[c].radius)) continue;
+            // By the centre: a cell as wide as the ground under the city goes late, to fill only
+            // what the nearer cells left uncovered.
+            seenCells_.push_back({(cells[c].centre - view.eye).magnitude(), -1, c});
+        }
+        std::sort(seenCells_.begin(), seenCells_.end(),
+                  [](const Seen& a, const Seen& b) { return a.distance < b.distance; });
+        for (const Seen& c : seenCells_) d3_.AddCell(c.index, cells[c.index]);
         for (const Shadow& sh : shadows_) d3_.AddShadow(sh.point, sh.diameter, sh.darkness);
         for (const auto& ps : systems) {
             if (!ps->isActiveAndEnabled()) continue;
@@ -259,6 +281,7 @@ void View::DrawWorld(Vector2 screen) {
             }
         }
         counts_.shapes += d3_.instances();
+        counts_.cells += d3_.cells();
         counts_.particles += d3_.particles();
         gl::Clear(GL_DEPTH_BUFFER_BIT);
         d3_.Flush();

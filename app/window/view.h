@@ -26,7 +26,8 @@ struct Pointer {
 };
 
 struct ViewCounts {
-    size_t shapes = 0, particles = 0, uiElements = 0, quads = 0, cameras = 0;
+    // Shapes sent one by one, and baked cells of the still world.
+    size_t shapes = 0, particles = 0, uiElements = 0, quads = 0, cameras = 0, cells = 0;
 };
 
 class View {
@@ -66,10 +67,14 @@ class View {
     struct Seen {
         float distance;
         int shape;
-        host::Matrix4 world;
-        host::Color color;
+        size_t index;  // into frameShapes_, or the batch's cells
     };
-    std::vector<Seen> seen_;
+    std::vector<Seen> seen_, seenCells_;
+    // Every shape drawn this frame, the still ones baked by the batch, the rest (loose_) sent
+    // one by one.
+    std::vector<StaticBatch::Shape> frameShapes_;
+    std::vector<size_t> loose_;
+    StaticBatch batch_;
     void CollectUi(host::GameObject& g, float alpha, int sorting, float scale, bool inCanvas,
                    host::Vector2 screen);
     void DrawItem(const Item& item, host::Vector2 screen, const Pointer& pointer);

@@ -1,0 +1,149 @@
+#include "app/window/batch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/window/draw3d.h"
+
+namespace app {
+
+namespace {
+bool Same(const host::Matrix4& a, const host::Matrix4& b) {
+    return std::memcmp(a.m, b.m, sizeof a.m) == 0;
+}
+bool Same(const host::Color& a, const host::Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+float Determinant3(const host::Matrix4& m) {
+    return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+           m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+           m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+}
+uint8_t Byte(float v) {
+    return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+}  // namespace
+
+void StaticBatch::Clear() {
+    records_.clear();
+    current_.clear();
+    cells_.clear();
+    cellIndex_.clear();
+}
+
+size_t StaticBatch::baked() const {
+    size_t n = 0;
+    for (const Cell& c : cells_)
+        if (c.ready()) n += c.members.size();
+    return n;
+}
+
+int StaticBatch::CellAt(const host::Vector3& p) {
+    const auto ix = int64_t(std::floor(p.x / kCellSize)), iz = int64_t(std::floor(p.z / kCellSize));
+    const int64_t key = (ix << 32) ^ (iz & 0xffffffff);
+    auto [it, added] = cellIndex_.try_emplace(key, int(cells_.size()));
+    if (added) cells_.emplace_back();
+    return it->second;
+}
+
+void StaticBatch::Leave(Record& r, const host::ShapeRenderer* key) {
+    Cell& cell = cells_[size_t(r.cell)];
+    auto& m = cell.members;
+    m.erase(std::find(m.begin(), m.end(), key));
+    cell.dirty = true;
+    r.cell = -1;
+    r.settle = std::min(r.settle * 2, kMaxSettleFrames);
+}
+
+void StaticBatch::Build(Cell& cell) {
+    if (unitPositions_.empty()) {
+        unitPositions_.resize(kPrimitiveCount);
+        unitIndices_.resize(kPrimitiveCount);
+        for (int p = 0; p < kPrimitiveCount; ++p)
+            PrimitiveGeometry(Primitive(p), unitPositions_[size_t(p)], unitIndices_[size_t(p)]);
+    }
+    cell.vertices.clear();
+    cell.indices.clear();
+    host::Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (const host::ShapeRenderer* key : cell.members) {
+        const Record& r = records_.at(key);
+        const auto& pos = unitPositions_[size_t(r.shape)];
+        const auto& idx = unitIndices_[size_t(r.shape)];
+        const auto base = unsigned(cell.vertices.size());
+        const uint8_t rgba[4] = {Byte(r.color.r), Byte(r.color.g), Byte(r.color.b),
+                                 Byte(r.color.a)};
+        for (size_t i = 0; i < pos.size(); i += 3) {
+            const host::Vector3 p = r.world.MultiplyPoint({pos[i], pos[i + 1], pos[i + 2]});
+            lo = host::Vector3::Min(lo, p);
+            hi = host::Vector3::Max(hi, p);
+            cell.vertices.push_back({{p.x, p.y, p.z}, {rgba[0], rgba[1], rgba[2], rgba[3]}});
+        }
+        // A mirroring matrix turns the faces inside out: wind them back.
+        const bool mirrored = Determinant3(r.world) < 0;
+        for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+            cell.indices.push_back(base + idx[t]);
+            cell.indices.push_back(base + idx[mirrored ? t + 2 : t + 1]);
+            cell.indices.push_back(base + idx[mirrored ? t + 1 : t + 2]);
+        }
+    }
+    cell.centre = (lo + hi) * 0.5f;
+    cell.radius = cell.vertices.empty() ? 0 : (hi - lo).magnitude() * 0.5f;
+    cell.built = true;
+    cell.dirty = false;
+    ++cell.version;
+}
+
+void StaticBatch::Update(const std::vector<Shape>& shapes, std::vector<size_t>& loose) {
+    ++frame_;
+    current_.clear();
+    for (const Shape& s : shapes) {
+        auto [it, added] = records_.try_emplace(s.renderer);
+        Record& r = it->second;
+        current_.push_back(&r);
+        if (added) {
+            r.still = 0;
+        } else if (r.shape == s.shape && Same(r.world, s.world) && Same(r.color, s.color)) {
+            r.still = std::min(r.still + 1, kMaxSettleFrames);
+        } else {
+            r.still = 0;
+            if (r.cell >= 0) Leave(r, s.renderer);
+        }
+        r.world = s.world;
+        r.color = s.color;
+        r.shape = s.shape;
+        r.seen = frame_;
+        // Only what hides what is behind it: see-through shapes stay in the caller's order.
+        if (r.cell < 0 && r.still >= r.settle && s.color.a >= 1 && s.shape >= 0 &&
+            s.shape < kPrimitiveCount) {
+            r.cell = CellAt(s.world.MultiplyPoint(host::Vector3()));
+            cells_[size_t(r.cell)].members.push_back(s.renderer);
+            cells_[size_t(r.cell)].dirty = true;
+        }
+    }
+    // What was not drawn this frame (switched off, destroyed, made invisible) leaves its cell.
+    for (auto it = records_.begin(); it != records_.end();) {
+        if (it->second.seen == frame_) {
+            ++it;
+            continue;
+        }
+        if (it->second.cell >= 0) Leave(it->second, it->first);
+        it = records_.erase(it);
+    }
+    size_t budget = kBakeBudget;
+    for (Cell& cell : cells_) {
+        if (!cell.dirty) continue;
+        // An emptied cell is only cleared; a cell over the budget waits for the next frame,
+        // drawn shape by shape meanwhile.
+        if (!cell.members.empty() && cell.members.size() > budget && budget < kBakeBudget) continue;
+        Build(cell);
+        budget -= std::min(budget, cell.members.size());
+    }
+    loose.clear();
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const Record& r = *current_[i];
+        if (r.cell < 0 || !cells_[size_t(r.cell)].ready()) loose.push_back(i);
+    }
+}
+
+}  // namespace app
