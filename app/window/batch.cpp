@@ -65,6 +65,14 @@ void StaticBatch::Build(Cell& cell) {
     }
     cell.vertices.clear();
     cell.indices.clear();
+    // Small things first: the kerbs, the road's markings, a facade's bands and the lamps hide
+    // parts of the buildings and the ground behind them, which then fail the depth test instead
+    // of being shaded twice.
+    std::sort(cell.members.begin(), cell.members.end(),
+              [this](const host::ShapeRenderer* a, const host::ShapeRenderer* b) {
+                  return std::abs(Determinant3(records_.at(a).world)) <
+                         std::abs(Determinant3(records_.at(b).world));
+              });
     host::Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
     for (const host::ShapeRenderer* key : cell.members) {
         const Record& r = records_.at(key);

@@ -24,6 +24,7 @@ namespace app::gl {
     X(void, ReadBuffer, (GLenum))                                                          \
     X(void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))           \
     X(void, Finish, ())                                                                    \
+    X(void, Flush, ())                                                                     \
     X(GLenum, GetError, ())                                                                \
     X(const GLubyte*, GetString, (GLenum))                                                 \
     X(GLuint, CreateShader, (GLenum))                                                      \

@@ -185,6 +185,9 @@ void View::Shadows(std::vector<Shadow>& out) {
 void View::Draw(Vector2 screen, const Pointer& pointer) {
     counts_ = {};
     DrawWorld(screen);
+    // The world goes to the rasteriser now: a software renderer's threads fill it in while this
+    // one lays out the UI.
+    gl::Flush();
     items_.clear();
     order_ = 0;
     runtime::World* w = runtime::World::CurrentOrNull();
