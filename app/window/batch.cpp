@@ -20,10 +20,24 @@ float Determinant3(const host::Matrix4& m) {
            m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
            m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
 }
+// A shape's second-longest side: what decides whether it covers a pixel (a lamp post is as
+// thin as its pole however tall).
+float Size(const host::Matrix4& m) {
+    float side[3];
+    for (int c = 0; c < 3; ++c)
+        side[c] = std::sqrt(m(0, c) * m(0, c) + m(1, c) * m(1, c) + m(2, c) * m(2, c));
+    std::sort(side, side + 3);
+    return side[1];
+}
 uint8_t Byte(float v) {
     return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 }  // namespace
+
+size_t StaticBatch::Cell::FirstIndexOfSize(float size) const {
+    const auto it = std::lower_bound(sizes.begin(), sizes.end(), size);
+    return it == sizes.end() ? indices.size() : starts[size_t(it - sizes.begin())];
+}
 
 void StaticBatch::Clear() {
     records_.clear();
@@ -67,15 +81,18 @@ void StaticBatch::Build(Cell& cell) {
     cell.indices.clear();
     // Small things first: the kerbs, the road's markings, a facade's bands and the lamps hide
     // parts of the buildings and the ground behind them, which then fail the depth test instead
-    // of being shaded twice.
+    // of being shaded twice; and far away the smallest are a suffix left out.
     std::sort(cell.members.begin(), cell.members.end(),
               [this](const host::ShapeRenderer* a, const host::ShapeRenderer* b) {
-                  return std::abs(Determinant3(records_.at(a).world)) <
-                         std::abs(Determinant3(records_.at(b).world));
+                  return Size(records_.at(a).world) < Size(records_.at(b).world);
               });
+    cell.sizes.clear();
+    cell.starts.clear();
     host::Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
     for (const host::ShapeRenderer* key : cell.members) {
         const Record& r = records_.at(key);
+        cell.sizes.push_back(Size(r.world));
+        cell.starts.push_back(unsigned(cell.indices.size()));
         const auto& pos = unitPositions_[size_t(r.shape)];
         const auto& idx = unitIndices_[size_t(r.shape)];
         const auto base = unsigned(cell.vertices.size());

@@ -39,6 +39,12 @@ class StaticBatch {
         float radius = 0;
         // Moves on every rebuild, so the GL copy knows it is stale.
         uint64_t version = 0;
+        // The shapes go smallest first; each one's size (its second-longest side) and where its
+        // triangles start in `indices`, so that far away the smallest can be left out.
+        std::vector<float> sizes;
+        std::vector<unsigned> starts;
+        // Where the triangles of the shapes at least `size` across begin in `indices`.
+        size_t FirstIndexOfSize(float size) const;
         // Built and still what its members look like: drawn whole.
         bool ready() const { return built && !dirty && !indices.empty(); }
 

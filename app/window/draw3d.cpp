@@ -272,8 +272,8 @@ void Draw3D::Add(Primitive p, const host::Matrix4& model, const host::Color& c) 
     if (c.a < 1) blended_ = true;
 }
 
-void Draw3D::AddCell(size_t id, const StaticBatch::Cell& cell) {
-    if (cell.indices.empty()) return;
+void Draw3D::AddCell(size_t id, const StaticBatch::Cell& cell, size_t first) {
+    if (first >= cell.indices.size()) return;
     if (id >= cellMeshes_.size()) cellMeshes_.resize(id + 1);
     CellMesh& m = cellMeshes_[id];
     if (!m.vao) {
@@ -307,7 +307,7 @@ void Draw3D::AddCell(size_t id, const StaticBatch::Cell& cell) {
         m.indexCount = GLsizei(cell.indices.size());
         m.version = cell.version;
     }
-    cellQueue_.push_back(id);
+    cellQueue_.push_back({id, first});
 }
 
 size_t Draw3D::instances() const {
@@ -367,10 +367,11 @@ void Draw3D::Flush() {
         gl::Enable(GL_CULL_FACE);
         gl::CullFace(GL_BACK);
         gl::FrontFace(GL_CW);
-        for (size_t id : cellQueue_) {
-            const CellMesh& m = cellMeshes_[id];
+        for (const CellDraw& c : cellQueue_) {
+            const CellMesh& m = cellMeshes_[c.id];
             gl::BindVertexArray(m.vao);
-            gl::DrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+            gl::DrawElements(GL_TRIANGLES, m.indexCount - GLsizei(c.first), GL_UNSIGNED_INT,
+                             reinterpret_cast<void*>(c.first * sizeof(unsigned)));
         }
         cellQueue_.clear();
         gl::Disable(GL_CULL_FACE);

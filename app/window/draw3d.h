@@ -49,8 +49,9 @@ class Draw3D {
     // over the shapes and under the particles, in one call.
     void AddShadow(const host::Vector3& position, float diameter, float darkness);
     // A baked cell of the still world (`id` its index in the batch), drawn after the loose
-    // shapes in the order the cells are added; uploaded again only when it was rebuilt.
-    void AddCell(size_t id, const StaticBatch::Cell& cell);
+    // shapes in the order the cells are added, from its index `first` (the smaller shapes
+    // before it left out); uploaded again only when it was rebuilt.
+    void AddCell(size_t id, const StaticBatch::Cell& cell, size_t first = 0);
     // Draws what was added since Begin, with depth, into the current viewport: the shapes, then
     // the particles blended over them (they glow: each adds its light, and none hides another).
     void Flush();
@@ -87,7 +88,10 @@ class Draw3D {
         uint64_t version = 0;
     };
     std::vector<CellMesh> cellMeshes_;
-    std::vector<size_t> cellQueue_;
+    struct CellDraw {
+        size_t id, first;
+    };
+    std::vector<CellDraw> cellQueue_;
     // Some loose shape this frame is see-through, so the loose shapes are blended.
     bool blended_ = false;
 

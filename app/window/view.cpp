@@ -269,7 +269,18 @@ void View::DrawWorld(Vector2 screen) {
         }
         std::sort(seenCells_.begin(), seenCells_.end(),
                   [](const Seen& a, const Seen& b) { return a.distance < b.distance; });
-        for (const Seen& c : seenCells_) d3_.AddCell(c.index, cells[c.index]);
+        // Far away what is under a pixel across is left out (a lamp post's pole, a kerb): the
+        // height of a pixel at unit distance, or everywhere for an orthographic camera.
+        const float pixel =
+            (cam->orthographic ? 2 * cam->orthographicSize
+                               : 2 * std::tan(cam->fieldOfView * host::Mathf::Deg2Rad / 2)) /
+            std::max(1.0f, screen.y);
+        for (const Seen& c : seenCells_) {
+            const StaticBatch::Cell& cell = cells[c.index];
+            const float near = std::max(0.0f, c.distance - cell.radius);
+            const float smallest = cam->orthographic ? pixel : pixel * near;
+            d3_.AddCell(c.index, cell, cell.FirstIndexOfSize(smallest));
+        }
         for (const Shadow& sh : shadows_) d3_.AddShadow(sh.point, sh.diameter, sh.darkness);
         for (const auto& ps : systems) {
             if (!ps->isActiveAndEnabled()) continue;

@@ -134,6 +134,28 @@ TEST_F(WindowBatch, AFirstBakeIsSpreadOverFramesAndMirroredShapesWindBack) {
     }
 }
 
+TEST_F(WindowBatch, ACellGoesSmallestFirstSoThatFarAwayTheSmallestAreLeftOut) {
+    // A post as thin as its pole however tall, a crate, a building; given biggest first.
+    auto* building = Make("Building", {10, 0, 10});
+    auto* crate = Make("Crate", {5, 0, 5});
+    auto* post = Make("Post", {2, 0, 2});
+    const std::vector<StaticBatch::Shape> shapes = {
+        At(building, {10, 0, 10}, {1, 1, 1, 1}, {12, 30, 12}),
+        At(crate, {5, 0, 5}, {1, 1, 1, 1}, {1, 1, 1}),
+        At(post, {2, 0, 2}, {1, 1, 1, 1}, {0.2f, 6, 0.2f})};
+    Frames(StaticBatch::kSettleFrames + 1, shapes);
+    ASSERT_EQ(batch.baked(), 3u);
+    const auto& cell = batch.cells().front();
+    EXPECT_EQ(cell.sizes, (std::vector<float>{0.2f, 1, 12}));
+    EXPECT_EQ(cell.FirstIndexOfSize(0), 0u);
+    EXPECT_EQ(cell.FirstIndexOfSize(0.5f), 36u);
+    EXPECT_EQ(cell.FirstIndexOfSize(5), 72u);
+    EXPECT_EQ(cell.FirstIndexOfSize(20), cell.indices.size());
+    // The building's box is the last 36 indices, round x = 10 (6 either side).
+    for (size_t i = 72; i < cell.indices.size(); ++i)
+        EXPECT_NEAR(cell.vertices[cell.indices[i]].position[0], 10, 6.001f);
+}
+
 // The faces of every unit shape wind the same way, outwards, so a culled face is always one
 // turned away from the camera.
 TEST(WindowShapes, FacesWindOutwards) {
