@@ -433,7 +433,7 @@ SEATS = ref("/SiitingCar", "SiitingCar")
 STORY = [
     ("Take out the three thugs guarding the docks warehouse.", 0),
     ("Drive to the safehouse on Harbor Street before the cops close in.", 125),
-    ("Steal the boss's sports car and deliver it to his rival's garage.", 0),
+    ("Roll the tank down to the boss's garage and take out his guards.", 0),
     ("Clear the checkpoint course through downtown in under two minutes.", 120),
     ("Wipe out the gang that patrols Central Park.", 0),
     ("Reach the rooftop helipad and escape the ambush.", 0),
