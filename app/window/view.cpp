@@ -205,8 +205,11 @@ void View::Draw(Vector2 screen, const Pointer& pointer) {
 }
 
 void View::DrawWorld(Vector2 screen) {
-    const auto cameras = host::Camera::allCameras();
+    auto cameras = host::Camera::allCameras();
     counts_.cameras = cameras.size();
+    // Every camera fills the screen and clears it to its background colour, so the one with
+    // the highest depth, drawn last, is all that shows: only it is drawn.
+    if (cameras.size() > 1) cameras.erase(cameras.begin(), cameras.end() - 1);
     const Color bg = cameras.empty() ? kNoCamera : cameras.front()->backgroundColor;
     gl::ClearColor(bg.r, bg.g, bg.b, 1);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
