@@ -17,7 +17,8 @@ layout(location = 4) in vec4 aModel3;
 layout(location = 5) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec3 vWorld;
-out vec4 vColor;
+// One colour to a shape: not interpolated across its faces.
+flat out vec4 vColor;
 void main() {
     vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
     vWorld = world.xyz;
@@ -29,7 +30,7 @@ void main() {
 // flat whatever the mesh shares. In this left-handed world cross(dy, dx) faces the viewer.
 const char* kFragment = R"(#version 330 core
 in vec3 vWorld;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
