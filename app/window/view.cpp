@@ -235,7 +235,7 @@ void View::Draw(Vector2 screen, const Pointer& pointer) {
         return a.sorting != b.sorting ? a.sorting < b.sorting : a.order < b.order;
     });
     for (const Item& item : items_) DrawItem(item, screen, pointer);
-    hud::Draw(d2_, screen);
+    hud::Draw(d2_, screen, index_);
     counts_.uiElements = items_.size();
     counts_.quads = d2_.triangles() / 2;
     items_.clear();
