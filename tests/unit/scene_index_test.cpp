@@ -90,8 +90,9 @@ TEST_F(SceneIndexTest, WalksAgainOnlyWhenTheStructureMoved) {
     world().Boot();
     auto a = GameObject::Create("a");
     auto shape = a->AddComponent<ShapeRenderer>();
-    index.Refresh();
+    EXPECT_EQ(Shapes(), (Names{"a"}));
     const auto walks = index.walks();
+    EXPECT_FALSE(index.Refresh());
     // Switching objects and components on and off, moving them and running frames that change
     // nothing in the tree: the lists stand.
     a->SetActive(false);
