@@ -15,6 +15,7 @@
 #include <memory>
 #include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "host/object.h"
@@ -53,33 +54,30 @@ class SceneIndex {
     struct List {
         virtual ~List() = default;
         virtual void Clear() = 0;
-        // An object of the walk, before its children; `outer` says whether an ancestor was taken
-        // by this list (outermost lists). Returns whether the object is taken.
-        virtual bool Visit(host::GameObject& g, bool outer) = 0;
+        // Whether the list takes a component of that kind (a type test, made once per type).
+        virtual bool Matches(const host::Component* c) const = 0;
+        // Takes a component that matches (an outermost list takes its object).
+        virtual void Take(host::Component* c) = 0;
+        bool outermost = false;
     };
     template <class T>
     struct ComponentList final : List {
         std::vector<T*> items;
         void Clear() override { items.clear(); }
-        bool Visit(host::GameObject& g, bool) override {
-            for (const auto& c : g.components())
-                if (auto* t = dynamic_cast<T*>(c.get())) items.push_back(t);
-            return false;
+        bool Matches(const host::Component* c) const override {
+            return dynamic_cast<const T*>(c) != nullptr;
         }
+        void Take(host::Component* c) override { items.push_back(static_cast<T*>(c)); }
     };
     template <class... Ts>
     struct OutermostList final : List {
+        OutermostList() { outermost = true; }
         std::vector<host::GameObject*> objects;
         void Clear() override { objects.clear(); }
-        bool Visit(host::GameObject& g, bool outer) override {
-            if (outer) return true;
-            for (const auto& c : g.components())
-                if ((dynamic_cast<Ts*>(c.get()) || ...)) {
-                    objects.push_back(&g);
-                    return true;
-                }
-            return false;
+        bool Matches(const host::Component* c) const override {
+            return (dynamic_cast<const Ts*>(c) || ...);
         }
+        void Take(host::Component* c) override { objects.push_back(&c->gameObject()); }
     };
 
     template <class L>
@@ -87,12 +85,21 @@ class SceneIndex {
         for (auto& [k, list] : lists_)
             if (k == key) return static_cast<L&>(*list);
         lists_.emplace_back(std::type_index(key), std::make_unique<L>());
-        version_ = 0;  // the new list is filled by the next walk
+        Added();
         return static_cast<L&>(*lists_.back().second);
     }
-    void Walk(host::GameObject& g, uint64_t outer);
+    // A new list: filled at once by a walk for it alone when the others are up to date.
+    void Added();
+    // Which lists a component's type goes to, one bit a list.
+    uint64_t MaskOf(const host::Component& c);
+    // Visits an object and its subtree for the lists from `first` on; `outer` has the bits of
+    // the outermost lists that took an ancestor.
+    void Walk(host::GameObject& g, uint64_t outer, size_t first);
 
     std::vector<std::pair<std::type_index, std::unique_ptr<List>>> lists_;
+    // The lists' bits by a component's dynamic type (its type_info; a type with two would only
+    // be learnt twice), learnt as the walks meet the types.
+    std::unordered_map<const std::type_info*, uint64_t> masks_;
     uint64_t version_ = 0;
     uint64_t walks_ = 0;
 };
