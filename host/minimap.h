@@ -76,6 +76,9 @@ class Minimap : public Component {
     // Every icon shown on the map now, in the items' creation order (those farther than range
     // from the centre included: the window clips them to the map's edge).
     std::vector<MapIcon> Icons() const;
+    // The same from the scenes' items in the order of the tree, active or not (a window keeps
+    // that list from frame to frame).
+    std::vector<MapIcon> Icons(const std::vector<MapItem*>& items) const;
     // A world position on the map, from -1 to 1 across it (x right, y up), after the turn.
     Vector2 ToMap(const Vector3& world) const;
 

@@ -205,6 +205,7 @@ void Lifecycle::Destroy(GameObject* go) {
         A::children(*g).clear();
         if (g.get() != go) A::parent(*g) = nullptr;
     }
+    World::StructureChanged();
 }
 
 void Lifecycle::Destroy(Component* c) {
@@ -218,6 +219,7 @@ void Lifecycle::Destroy(Component* c) {
     list.erase(std::remove_if(list.begin(), list.end(),
                               [c](const Ref<Component>& r) { return r.get() == c; }),
                list.end());
+    World::StructureChanged();
 }
 
 void Lifecycle::Quit(const std::vector<GameObject*>& roots) {

@@ -192,6 +192,7 @@ void Transform::SetSiblingIndex(int index) {
     ch.erase(it);
     index = std::clamp(index, 0, int(ch.size()));
     ch.insert(ch.begin() + index, self);
+    World::StructureChanged();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -215,6 +216,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     } else {
         WA::Reroot(*w, go_);
     }
+    World::StructureChanged();
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);
@@ -277,6 +279,7 @@ void GameObject::AttachComponent(Component* c, const TypeInfo* type, uint8_t pha
     World* w = W();
     A::order(*c) = w ? WA::lifecycle(*w).NextOrder() : 0;
     components_.emplace_back(c);
+    World::StructureChanged();
     if (w)
         WA::lifecycle(*w).Added(c);
     else

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "runtime/scene_index.h"
 #include "runtime/world.h"
 
 namespace host {
@@ -293,9 +294,13 @@ void Visit(const GameObject& g, Vector2 point, Vector2 screen, size_t& order, Hi
 Ref<GameObject> Ui::ElementAt(Vector2 screenPoint, Vector2 screenSize) {
     runtime::World* w = runtime::World::CurrentOrNull();
     if (!w) return nullptr;
+    // Only the subtrees that hold buttons or images (asked every frame under the pointer, and the
+    // rest of the scenes is a whole city); a walk from there keeps the hierarchy's order.
+    static runtime::SceneIndex index;
     size_t order = 0;
     Hit best;
-    for (GameObject* root : w->Roots()) Visit(*root, screenPoint, screenSize, order, best);
+    for (GameObject* top : index.Outermost<Button, Image>())
+        Visit(*top, screenPoint, screenSize, order, best);
     return const_cast<GameObject*>(best.object);
 }
 

@@ -16,6 +16,7 @@ using A = host::detail::Access;
 
 namespace {
 World* g_current = nullptr;
+uint64_t g_structure = 1;
 std::vector<SubsystemFactory>& Factories() {
     static std::vector<SubsystemFactory> f;
     return f;
@@ -32,6 +33,7 @@ World::World(WorldOptions options)
     if (options_.fps <= 0) options_.fps = 60;
     previous_ = g_current;
     g_current = this;
+    StructureChanged();
     store_ = PrefStore::InMemory();
     for (SubsystemFactory f : Factories()) subsystems_.push_back(f());
 }
@@ -39,6 +41,7 @@ World::World(WorldOptions options)
 World::~World() {
     Teardown();
     g_current = previous_;
+    StructureChanged();
 }
 
 World& World::Current() {
@@ -59,6 +62,14 @@ void World::SetSceneSource(SceneSource source) {
 std::string World::activeSceneName() const {
     if (activeIndex_ < 0 || activeIndex_ >= int(buildList_.size())) return {};
     return buildList_[activeIndex_];
+}
+
+uint64_t World::structureVersion() {
+    return g_structure;
+}
+
+void World::StructureChanged() {
+    ++g_structure;
 }
 
 std::vector<GameObject*> World::Roots() const {
@@ -286,10 +297,12 @@ void World::Adopt(GameObject* root, int scene) {
     A::sceneIndex(*root) = scene;
     A::activeInHierarchy(*root) = root->activeSelf();
     (scene < 0 ? keptRoots_ : activeRoots_).emplace_back(root);
+    StructureChanged();
     lifecycle_.Adopted(root);
 }
 
 void World::Unroot(GameObject* go) {
+    StructureChanged();
     if (GameObject* p = A::parent(*go)) {
         auto& ch = A::children(*p);
         ch.erase(std::remove_if(ch.begin(), ch.end(),
@@ -332,6 +345,7 @@ void World::CloseRootHoles() {
 void World::Reroot(GameObject* go) {
     int scene = A::sceneIndex(*go);
     (scene < 0 ? keptRoots_ : activeRoots_).emplace_back(go);
+    StructureChanged();
 }
 
 void World::KeepAcrossLoads(GameObject* go) {
@@ -344,6 +358,7 @@ void World::KeepAcrossLoads(GameObject* go) {
         return true;
     });
     keptRoots_.push_back(keep);
+    StructureChanged();
 }
 
 }  // namespace runtime

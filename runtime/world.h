@@ -97,6 +97,13 @@ class World {
     std::string activeSceneName() const;
     // Root objects: the active scene's, then the survivors'.
     std::vector<host::GameObject*> Roots() const;
+    // Moves whenever the scenes' structure changes: an object made or destroyed, a component
+    // added or removed, an object moved in the tree (a new parent, another place among its
+    // siblings, kept across loads), a World made or ended. Shared by every World of the process,
+    // so a value never comes back: a list of objects kept while it stays the same holds no freed
+    // object. Activation and enabling do not move it.
+    static uint64_t structureVersion();
+    static void StructureChanged();
 
     // ---- running
     void Frame();

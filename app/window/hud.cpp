@@ -40,13 +40,14 @@ void Disc(Draw2D& d2, Vector2 c, float radius, const Color& color) {
     }
 }
 
-void DrawMinimap(Draw2D& d2, Vector2 screen, const host::Minimap& map) {
+void DrawMinimap(Draw2D& d2, Vector2 screen, const host::Minimap& map,
+                 const std::vector<host::MapItem*>& items) {
     const Rect r = MinimapRect(screen);
     d2.Fill(r, kMapGround);
     const float u = r.width / 200.0f;
     const float turn = map.rotatesWithTarget ? map.heading() : 0.0f;
     // The target's icon last, over the others.
-    const auto icons = map.Icons();
+    const auto icons = map.Icons(items);
     for (int pass = 0; pass < 2; ++pass) {
         for (const host::MapIcon& icon : icons) {
             if (icon.isTarget != (pass == 1)) continue;
@@ -96,10 +97,10 @@ struct HitWatch {
 HitWatch hitWatch;
 
 // The shooters' guns (the player's among them: enemies carry no shooter manager).
-void WatchHits(const std::vector<host::Ref<host::ShooterManager>>& shooters) {
+void WatchHits(const std::vector<host::ShooterManager*>& shooters) {
     const float now = host::Time::realtimeSinceStartup();
-    for (const auto& shooter : shooters) {
-        if (!shooter || !shooter->isActiveAndEnabled()) continue;
+    for (const host::ShooterManager* shooter : shooters) {
+        if (!shooter->isActiveAndEnabled()) continue;
         if (!shooter->gameObject().CompareTag("Player")) continue;
         auto gun = shooter->gameObject().GetComponent<host::WeaponController>();
         if (!gun || !gun->lastShotHit()) continue;
@@ -431,12 +432,19 @@ std::array<Vector2, 3> Arrow(Vector2 at, float heading, float size) {
             Vector2{at.x - f.x * h - side.x * h * 0.8f, at.y - f.y * h - side.y * h * 0.8f}};
 }
 
-void Draw(Draw2D& d2, Vector2 screen) {
-    if (auto map = host::Minimap::Find(); map && map->isActiveAndEnabled())
-        DrawMinimap(d2, screen, *map);
-    const auto shooters = host::GameObject::FindObjectsOfType<host::ShooterManager>();
+void Draw(Draw2D& d2, Vector2 screen, runtime::SceneIndex& scene) {
+    // The first map on an active object, as Minimap::Find finds it.
+    const host::Minimap* map = nullptr;
+    for (const host::Minimap* each : scene.Components<host::Minimap>())
+        if (each->gameObject().activeInHierarchy() && !each->destroyed()) {
+            map = each;
+            break;
+        }
+    if (map && map->isActiveAndEnabled())
+        DrawMinimap(d2, screen, *map, scene.Components<host::MapItem>());
+    const auto& shooters = scene.Components<host::ShooterManager>();
     if (std::any_of(shooters.begin(), shooters.end(),
-                    [](const auto& s) { return s && s->isActiveAndEnabled() && s->isAiming(); }))
+                    [](const auto* s) { return s->isActiveAndEnabled() && s->isAiming(); }))
         DrawCrosshair(d2, screen);
     WatchHits(shooters);
     DrawHitMarker(d2, screen);

@@ -11,6 +11,7 @@
 #include "app/window/draw2d.h"
 #include "host/math.h"
 #include "host/ui.h"
+#include "runtime/scene_index.h"
 
 namespace app {
 
@@ -24,8 +25,9 @@ host::Vector2 MapToRect(host::Vector2 map, const host::Rect& r);
 // An arrow of `size` pixels pointing at `heading` degrees (clockwise from the map's up).
 std::array<host::Vector2, 3> Arrow(host::Vector2 at, float heading, float size);
 
-// Draws the minimap when the scene has one, the crosshair while aiming and the hit marker.
-void Draw(Draw2D& d2, host::Vector2 screen);
+// Draws the minimap when the scene has one, the crosshair while aiming and the hit marker. The
+// map and the shooters come from the caller's index of the scenes.
+void Draw(Draw2D& d2, host::Vector2 screen, runtime::SceneIndex& scene);
 
 // The control icons, by an image's sprite "icon:NAME" (any case).
 enum class Icon {

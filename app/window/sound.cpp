@@ -6,6 +6,7 @@
 
 #include "host/audio.h"
 #include "host/object.h"
+#include "runtime/scene_index.h"
 #include "runtime/world.h"
 
 namespace app {
@@ -52,10 +53,11 @@ Samples SoundFollower::Clip(const std::string& name, float length) {
 float SoundFollower::ListenerVolume() {
     if (host::AudioListener::pause.get()) return 0;
     // A scene that has listeners is heard through them: with all of them off, nothing is.
-    const auto listeners = host::GameObject::FindObjectsOfType<host::AudioListener>(true);
-    if (!listeners.empty() && std::none_of(listeners.begin(), listeners.end(), [](const auto& l) {
-            return l && l->isActiveAndEnabled();
-        }))
+    // Asked every frame: the listeners are kept from one frame to the next, not searched for.
+    static runtime::SceneIndex index;
+    const auto& listeners = index.Components<host::AudioListener>();
+    if (!listeners.empty() && std::none_of(listeners.begin(), listeners.end(),
+                                           [](const auto* l) { return l->isActiveAndEnabled(); }))
         return 0;
     return std::clamp(host::AudioListener::volume.get(), 0.0f, 1.0f);
 }

@@ -118,6 +118,31 @@ bool IsTriggerVolume(const GameObject& g) {
     return false;
 }
 
+// Whether a shape is on the object or in its active subtree (as GetComponentInChildren finds
+// one), without making a list.
+bool HasActiveShape(const GameObject& g) {
+    if (!g.activeInHierarchy()) return false;
+    for (const auto& c : g.components())
+        if (dynamic_cast<const host::ShapeRenderer*>(c.get())) return true;
+    for (const auto& child : g.children())
+        if (HasActiveShape(*child)) return true;
+    return false;
+}
+
+// Shadows look for the ground this far below a caster.
+constexpr float kShadowReach = 60.0f;
+constexpr host::Vector3 kDown{0, -1, 0};
+
+// The alpha that the enclosing groups give an object, multiplied from the root down as a walk
+// from the root does.
+float InheritedAlpha(const GameObject& g) {
+    const GameObject* p = g.parent();
+    if (!p) return 1;
+    float alpha = InheritedAlpha(*p);
+    if (auto* group = Find<host::CanvasGroup>(*p)) alpha *= host::Mathf::Clamp01(group->alpha);
+    return alpha;
+}
+
 bool Within(const GameObject* g, const GameObject& root) {
     for (; g; g = g->parent())
         if (g == &root) return true;
@@ -132,20 +157,20 @@ void View::Shadows(std::vector<Shadow>& out) {
     // figures that an animator poses (a passenger without a body); not the UI's animated
     // buttons. A part under another caster (a ragdoll's limb, a car's wheel, an enemy's
     // figure) adds no shadow of its own.
-    std::vector<GameObject*> casters;
+    std::vector<GameObject*>& casters = casters_;
+    casters.clear();
     auto collect = [&casters](const auto& found) {
-        for (const auto& c : found)
-            if (c && c->isActiveAndEnabled()) casters.push_back(&c->gameObject());
+        for (const auto* c : found)
+            if (c->isActiveAndEnabled()) casters.push_back(&c->gameObject());
     };
-    collect(GameObject::FindObjectsOfType<host::Rigidbody>());
-    collect(GameObject::FindObjectsOfType<host::CapsuleCollider>());
-    collect(GameObject::FindObjectsOfType<host::CarController>());
-    collect(GameObject::FindObjectsOfType<host::TankController>());
-    collect(GameObject::FindObjectsOfType<host::HelicopterController>());
-    for (const auto& a : GameObject::FindObjectsOfType<host::Animator>()) {
-        if (!a || !a->isActiveAndEnabled() || a->GetComponent<host::UiRect>()) continue;
-        if (a->gameObject().GetComponentInChildren<host::ShapeRenderer>())
-            casters.push_back(&a->gameObject());
+    collect(index_.Components<host::Rigidbody>());
+    collect(index_.Components<host::CapsuleCollider>());
+    collect(index_.Components<host::CarController>());
+    collect(index_.Components<host::TankController>());
+    collect(index_.Components<host::HelicopterController>());
+    for (const host::Animator* a : index_.Components<host::Animator>()) {
+        if (!a->isActiveAndEnabled() || a->GetComponent<host::UiRect>()) continue;
+        if (HasActiveShape(a->gameObject())) casters.push_back(&a->gameObject());
     }
     std::sort(casters.begin(), casters.end());
     casters.erase(std::unique(casters.begin(), casters.end()), casters.end());
@@ -171,14 +196,23 @@ void View::Shadows(std::vector<Shadow>& out) {
         // Without a collider the position may be the feet, on the ground: look from above them.
         const float lift = collider ? 0.0f : 0.5f;
         centre.y += lift;
-        // The ground below: the first thing under it that is not part of it.
-        for (const host::RaycastHit& hit : host::Physics::RaycastAll(centre, {0, -1, 0}, 60.0f)) {
-            if (!hit.collider || Within(&hit.collider->gameObject(), *g)) continue;
-            const float height = centre.y - lift - hit.point.y;
-            const float darkness = 0.5f * std::clamp(1 - height / 12, 0.0f, 1.0f);
-            out.push_back({hit.point, std::clamp(width * 1.3f, 0.4f, 14.0f), darkness});
-            break;
-        }
+        // The ground below: the first thing under it that is not part of it. The nearest hit
+        // is that thing unless it belongs to the caster (a wheel below a car's body): only then
+        // are all the hits along the ray sorted out.
+        host::RaycastHit ground;
+        bool found = host::Physics::Raycast(centre, kDown, ground, kShadowReach) &&
+                     ground.collider && !Within(&ground.collider->gameObject(), *g);
+        if (!found && ground.collider)
+            for (host::RaycastHit& hit : host::Physics::RaycastAll(centre, kDown, kShadowReach))
+                if (hit.collider && !Within(&hit.collider->gameObject(), *g)) {
+                    ground = std::move(hit);
+                    found = true;
+                    break;
+                }
+        if (!found) continue;
+        const float height = centre.y - lift - ground.point.y;
+        const float darkness = 0.5f * std::clamp(1 - height / 12, 0.0f, 1.0f);
+        out.push_back({ground.point, std::clamp(width * 1.3f, 0.4f, 14.0f), darkness});
     }
 }
 
@@ -193,12 +227,18 @@ void View::Draw(Vector2 screen, const Pointer& pointer) {
     runtime::World* w = runtime::World::CurrentOrNull();
     if (!w) return;
     const float defaultScale = screen.y / 1080.0f;
-    for (GameObject* root : w->Roots()) CollectUi(*root, 1, 0, defaultScale, false, screen);
+    // Only the subtrees that hold UI: the rest of the scenes (a whole city) has nothing to draw
+    // here but the alpha of the groups above them.
+    for (GameObject* top : index_.Outermost<host::Canvas, host::Image, host::Text, host::Button,
+                                            host::Slider, host::Scrollbar>()) {
+        if (!top->activeInHierarchy() || top->destroyed()) continue;
+        CollectUi(*top, InheritedAlpha(*top), 0, defaultScale, false, screen);
+    }
     std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         return a.sorting != b.sorting ? a.sorting < b.sorting : a.order < b.order;
     });
     for (const Item& item : items_) DrawItem(item, screen, pointer);
-    hud::Draw(d2_, screen);
+    hud::Draw(d2_, screen, index_);
     counts_.uiElements = items_.size();
     counts_.quads = d2_.triangles() / 2;
     items_.clear();
@@ -216,13 +256,20 @@ void View::DrawWorld(Vector2 screen) {
     if (cameras.empty()) return;
 
     Lighting light;
-    if (auto l = GameObject::FindObjectOfType<host::Light>(); l && l->isActiveAndEnabled()) {
+    // The first light on an active object, as FindObjectOfType finds it.
+    const host::Light* l = nullptr;
+    for (const host::Light* each : index_.Components<host::Light>())
+        if (each->gameObject().activeInHierarchy() && !each->destroyed()) {
+            l = each;
+            break;
+        }
+    if (l && l->isActiveAndEnabled()) {
         light.direction = l->direction();
         light.color = l->color;
         light.intensity = l->intensity;
     }
-    const auto shapes = GameObject::FindObjectsOfType<host::ShapeRenderer>();
-    const auto systems = GameObject::FindObjectsOfType<host::ParticleSystem>();
+    const auto& shapes = index_.Components<host::ShapeRenderer>();
+    const auto& systems = index_.Components<host::ParticleSystem>();
     Shadows(shadows_);
     // Once a frame for every camera: where each shape is, and which of them the still world's
     // baked cells draw.

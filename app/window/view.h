@@ -8,6 +8,7 @@
 #include "host/math.h"
 #include "host/ref.h"
 #include "host/ui.h"
+#include "runtime/scene_index.h"
 
 namespace app {
 
@@ -85,6 +86,9 @@ class View {
     std::vector<Item> items_;
     size_t order_ = 0;
     ViewCounts counts_;
+    // The scenes' components by type, walked again only when their structure changes.
+    runtime::SceneIndex index_;
+    std::vector<host::GameObject*> casters_;
 };
 
 // Screen rectangle (y up) to window pixels (y down) for a screen of that height.

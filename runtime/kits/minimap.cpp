@@ -26,11 +26,19 @@ float Minimap::heading() const {
 }
 
 std::vector<MapIcon> Minimap::Icons() const {
+    const std::vector<Ref<MapItem>> found = GameObject::FindObjectsOfType<MapItem>();
+    std::vector<MapItem*> items;
+    items.reserve(found.size());
+    for (const Ref<MapItem>& item : found) items.push_back(item.get());
+    return Icons(items);
+}
+
+std::vector<MapIcon> Minimap::Icons(const std::vector<MapItem*>& items) const {
     std::vector<MapIcon> out;
-    for (const Ref<MapItem>& item : GameObject::FindObjectsOfType<MapItem>()) {
+    for (MapItem* item : items) {
         if (!item->shown()) continue;
         MapIcon icon;
-        icon.item = item;
+        icon.item = Ref<MapItem>(item);
         icon.kind = item->kind;
         icon.color = item->color;
         icon.size = item->size;
