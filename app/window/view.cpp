@@ -245,15 +245,20 @@ void View::Draw(Vector2 screen, const Pointer& pointer) {
 }
 
 void View::DrawWorld(Vector2 screen) {
-    auto cameras = host::Camera::allCameras();
-    counts_.cameras = cameras.size();
-    // Every camera fills the screen and clears it to its background colour, so the one with
-    // the highest depth, drawn last, is all that shows: only it is drawn.
-    if (cameras.size() > 1) cameras.erase(cameras.begin(), cameras.end() - 1);
-    const Color bg = cameras.empty() ? kNoCamera : cameras.front()->backgroundColor;
+    // The cameras as Camera::allCameras() orders them (by depth, equal depths in tree order).
+    // Every camera fills the screen and clears it to its background colour, so the last, of
+    // the highest depth, is all that shows: only it is drawn.
+    const host::Camera* cam = nullptr;
+    counts_.cameras = 0;
+    for (const host::Camera* c : index_.Components<host::Camera>()) {
+        if (!c->isActiveAndEnabled()) continue;
+        ++counts_.cameras;
+        if (!cam || c->depth >= cam->depth) cam = c;
+    }
+    const Color bg = cam ? cam->backgroundColor : kNoCamera;
     gl::ClearColor(bg.r, bg.g, bg.b, 1);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (cameras.empty()) return;
+    if (!cam) return;
 
     Lighting light;
     // The first light on an active object, as FindObjectOfType finds it.
@@ -277,12 +282,11 @@ void View::DrawWorld(Vector2 screen) {
     for (const auto& s : shapes) {
         if (!s->isActiveAndEnabled() || s->color.a <= 0 || IsTriggerVolume(s->gameObject()))
             continue;
-        frameShapes_.push_back(
-            {s.get(), int(s->shape), s->transform().localToWorldMatrix(), s->color});
+        frameShapes_.push_back({s, int(s->shape), s->transform().localToWorldMatrix(), s->color});
     }
     batch_.Update(frameShapes_, loose_);
     const float aspect = screen.y > 0 ? screen.x / screen.y : 1;
-    for (const auto& cam : cameras) {
+    {
         View3D view;
         view.viewProjection = cam->projectionMatrix(aspect) * cam->worldToCameraMatrix();
         view.eye = cam->transform().position();
