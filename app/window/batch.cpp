@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "app/window/draw3d.h"
 
@@ -31,6 +32,81 @@ float Size(const host::Matrix4& m) {
 }
 uint8_t Byte(float v) {
     return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+int8_t Signed(float v) {
+    return int8_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 127.0f));
+}
+host::Vector3 At(const std::vector<float>& pos, unsigned i) {
+    return {pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]};
+}
+
+// Lays a unit shape out for flat shading from one vertex a face: every face (a triangle, or
+// the two triangles of a flat quad) gets a vertex of its own that ends each of its triangles,
+// where the baked mesh keeps the face's normal. Triangles are only turned round (the winding
+// stays); a face that finds no free vertex of its own gets a copy of one.
+void FlatLayout(std::vector<float>& pos, std::vector<unsigned>& idx) {
+    const size_t triangles = idx.size() / 3;
+    auto normal = [&](size_t t) {
+        const host::Vector3 a = At(pos, idx[t * 3]), b = At(pos, idx[t * 3 + 1]),
+                            c = At(pos, idx[t * 3 + 2]);
+        return host::Vector3::Cross(b - a, c - a).normalized();
+    };
+    // Faces: a triangle, or it and the next when they share an edge and lie in one plane.
+    std::vector<std::vector<size_t>> faces;
+    std::vector<std::vector<unsigned>> candidates;
+    for (size_t t = 0; t < triangles; ++t) {
+        std::vector<unsigned> mine(idx.begin() + long(t * 3), idx.begin() + long(t * 3 + 3));
+        if (t + 1 < triangles && host::Vector3::Dot(normal(t), normal(t + 1)) > 0.9999f) {
+            std::vector<unsigned> shared;
+            for (size_t k = 0; k < 3; ++k)
+                if (std::find(mine.begin(), mine.end(), idx[(t + 1) * 3 + k]) != mine.end())
+                    shared.push_back(idx[(t + 1) * 3 + k]);
+            if (shared.size() == 2) {
+                faces.push_back({t, t + 1});
+                candidates.push_back(shared);
+                ++t;
+                continue;
+            }
+        }
+        faces.push_back({t});
+        candidates.push_back(mine);
+    }
+    // A vertex for every face: augmenting paths (a face takes a vertex, moving its holder to
+    // another of that one's own when it has one).
+    std::vector<int> owner(pos.size() / 3, -1);
+    std::vector<int> seen;
+    std::function<bool(size_t)> take = [&](size_t f) {
+        for (unsigned v : candidates[f]) {
+            if (seen[v] == int(f)) continue;
+            seen[v] = int(f);
+            if (owner[v] < 0 || take(size_t(owner[v]))) {
+                owner[v] = int(f);
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<unsigned> vertexOf(faces.size());
+    for (size_t f = 0; f < faces.size(); ++f) {
+        seen.assign(owner.size(), -1);
+        if (!take(f)) {
+            const unsigned v = candidates[f][0];
+            pos.insert(pos.end(), {pos[v * 3], pos[v * 3 + 1], pos[v * 3 + 2]});
+            const auto copy = unsigned(owner.size());
+            owner.push_back(int(f));
+            // The copy stands in for the vertex in this face's triangles.
+            for (size_t t : faces[f])
+                for (size_t k = 0; k < 3; ++k)
+                    if (idx[t * 3 + k] == v) idx[t * 3 + k] = copy;
+        }
+    }
+    for (size_t v = 0; v < owner.size(); ++v)
+        if (owner[v] >= 0) vertexOf[size_t(owner[v])] = unsigned(v);
+    for (size_t f = 0; f < faces.size(); ++f)
+        for (size_t t : faces[f])
+            while (idx[t * 3 + 2] != vertexOf[f])
+                std::rotate(idx.begin() + long(t * 3), idx.begin() + long(t * 3 + 1),
+                            idx.begin() + long(t * 3 + 3));
 }
 }  // namespace
 
@@ -74,8 +150,10 @@ void StaticBatch::Build(Cell& cell) {
     if (unitPositions_.empty()) {
         unitPositions_.resize(kPrimitiveCount);
         unitIndices_.resize(kPrimitiveCount);
-        for (int p = 0; p < kPrimitiveCount; ++p)
+        for (int p = 0; p < kPrimitiveCount; ++p) {
             PrimitiveGeometry(Primitive(p), unitPositions_[size_t(p)], unitIndices_[size_t(p)]);
+            FlatLayout(unitPositions_[size_t(p)], unitIndices_[size_t(p)]);
+        }
     }
     cell.vertices.clear();
     cell.indices.clear();
@@ -102,14 +180,24 @@ void StaticBatch::Build(Cell& cell) {
             const host::Vector3 p = r.world.MultiplyPoint({pos[i], pos[i + 1], pos[i + 2]});
             lo = host::Vector3::Min(lo, p);
             hi = host::Vector3::Max(hi, p);
-            cell.vertices.push_back({{p.x, p.y, p.z}, {rgba[0], rgba[1], rgba[2], rgba[3]}});
+            cell.vertices.push_back(
+                {{p.x, p.y, p.z}, {0, 0, 0, 0}, {rgba[0], rgba[1], rgba[2], rgba[3]}});
         }
-        // A mirroring matrix turns the faces inside out: wind them back.
+        // A mirroring matrix turns the faces inside out: wind them back, keeping the vertex
+        // that ends each triangle.
         const bool mirrored = Determinant3(r.world) < 0;
         for (size_t t = 0; t + 2 < idx.size(); t += 3) {
-            cell.indices.push_back(base + idx[t]);
-            cell.indices.push_back(base + idx[mirrored ? t + 2 : t + 1]);
-            cell.indices.push_back(base + idx[mirrored ? t + 1 : t + 2]);
+            const unsigned a = base + idx[mirrored ? t + 1 : t],
+                           b = base + idx[mirrored ? t : t + 1], c = base + idx[t + 2];
+            cell.indices.insert(cell.indices.end(), {a, b, c});
+            auto world = [&](unsigned v) {
+                const auto& q = cell.vertices[v].position;
+                return host::Vector3{q[0], q[1], q[2]};
+            };
+            const host::Vector3 n =
+                host::Vector3::Cross(world(b) - world(a), world(c) - world(a)).normalized();
+            int8_t* out = cell.vertices[c].normal;
+            out[0] = Signed(n.x), out[1] = Signed(n.y), out[2] = Signed(n.z);
         }
     }
     cell.centre = (lo + hi) * 0.5f;

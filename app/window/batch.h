@@ -29,6 +29,9 @@ class StaticBatch {
 
     struct Vertex {
         float position[3];
+        // The face's outward normal on the vertex that ends its triangles (the one a flat
+        // value is taken from); nothing on the others.
+        int8_t normal[4];
         uint8_t color[4];
     };
     struct Cell {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <utility>
 
 namespace app {
@@ -44,6 +45,40 @@ void main() {
     vec3 c = vColor.rgb * (uAmbient + uLightColor * diffuse);
     float f = clamp(length(vWorld - uEye) / uFogDist, 0.0, 1.0);
     outColor = vec4(mix(c, uFog, f * f * 0.7), vColor.a);
+}
+)";
+
+// The baked still world: in world space, lit once a face from the normal its last vertex
+// carries (flat: the same light as the shapes' screen-space normal gives a face turned to the
+// camera), so each pixel only adds the fog.
+const char* kBakedVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 5) in vec4 aColor;
+layout(location = 6) in vec3 aNormal;
+uniform mat4 uViewProj;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec3 vWorld;
+flat out vec3 vLit;
+void main() {
+    vec3 n = aNormal * inversesqrt(max(dot(aNormal, aNormal), 1e-8));
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    vLit = aColor.rgb * (uAmbient + uLightColor * diffuse);
+    vWorld = aPos;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+const char* kBakedFragment = R"(#version 330 core
+in vec3 vWorld;
+flat in vec3 vLit;
+uniform vec3 uEye;
+uniform vec3 uFog;
+uniform float uFogDist;
+out vec4 outColor;
+void main() {
+    float f = clamp(length(vWorld - uEye) / uFogDist, 0.0, 1.0);
+    outColor = vec4(mix(vLit, uFog, f * f * 0.7), 1.0);
 }
 )";
 
@@ -168,6 +203,17 @@ Draw3D::Draw3D() {
         Build(meshes_[size_t(i)], pos, idx);
     }
 
+    bakedProgram_ = gl::Program(kBakedVertex, kBakedFragment);
+    for (auto& [loc, name] :
+         std::initializer_list<std::pair<GLint*, const char*>>{{&baked_.viewProj, "uViewProj"},
+                                                               {&baked_.lightDir, "uLightDir"},
+                                                               {&baked_.lightColor, "uLightColor"},
+                                                               {&baked_.ambient, "uAmbient"},
+                                                               {&baked_.eye, "uEye"},
+                                                               {&baked_.fog, "uFog"},
+                                                               {&baked_.fogDist, "uFogDist"}})
+        *loc = gl::GetUniformLocation(bakedProgram_, name);
+
     spriteProgram_ = gl::Program(kSpriteVertex, kSpriteFragment);
     spriteViewProjLoc_ = gl::GetUniformLocation(spriteProgram_, "uViewProj");
     spriteRightLoc_ = gl::GetUniformLocation(spriteProgram_, "uRight");
@@ -208,6 +254,7 @@ Draw3D::~Draw3D() {
         gl::DeleteVertexArrays(1, &m.vao);
     }
     gl::DeleteProgram(program_);
+    gl::DeleteProgram(bakedProgram_);
     GLuint sprites[] = {spriteCorners_, spriteInstances_};
     gl::DeleteBuffers(2, sprites);
     gl::DeleteVertexArrays(1, &spriteVao_);
@@ -291,6 +338,9 @@ void Draw3D::AddCell(size_t id, const StaticBatch::Cell& cell, size_t first) {
         gl::VertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V),
                                 reinterpret_cast<void*>(offsetof(V, color)));
         gl::EnableVertexAttribArray(5);
+        gl::VertexAttribPointer(6, 3, GL_BYTE, GL_TRUE, sizeof(V),
+                                reinterpret_cast<void*>(offsetof(V, normal)));
+        gl::EnableVertexAttribArray(6);
         gl::GenBuffers(1, &m.ibo);
         gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
         gl::BindVertexArray(0);
@@ -359,10 +409,15 @@ void Draw3D::Flush() {
     if (!cellQueue_.empty()) {
         // Baked cells are in world space and opaque.
         gl::Disable(GL_BLEND);
-        const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-        for (GLuint c = 0; c < 4; ++c)
-            gl::VertexAttrib4f(1 + c, identity[c][0], identity[c][1], identity[c][2],
-                               identity[c][3]);
+        gl::UseProgram(bakedProgram_);
+        gl::UniformMatrix4fv(baked_.viewProj, 1, GL_FALSE, view_.viewProjection.m);
+        gl::Uniform3f(baked_.lightDir, d.x, d.y, d.z);
+        gl::Uniform3f(baked_.lightColor, light_.color.r * k, light_.color.g * k,
+                      light_.color.b * k);
+        gl::Uniform3f(baked_.ambient, light_.ambient.r, light_.ambient.g, light_.ambient.b);
+        gl::Uniform3f(baked_.eye, view_.eye.x, view_.eye.y, view_.eye.z);
+        gl::Uniform3f(baked_.fog, view_.fog.r, view_.fog.g, view_.fog.b);
+        gl::Uniform1f(baked_.fogDist, view_.farPlane > 0 ? view_.farPlane : 1000.0f);
         // Their faces wind outwards (mirrored shapes are turned back when baked), so the faces
         // turned away are dropped before they are set up.
         gl::Enable(GL_CULL_FACE);

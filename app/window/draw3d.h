@@ -95,6 +95,12 @@ class Draw3D {
     // Some loose shape this frame is see-through, so the loose shapes are blended.
     bool blended_ = false;
 
+    GLuint bakedProgram_ = 0;
+    struct {
+        GLint viewProj = -1, lightDir = -1, lightColor = -1, ambient = -1, eye = -1, fog = -1,
+              fogDist = -1;
+    } baked_;
+
     GLuint program_ = 0;
     GLint viewProjLoc_ = -1, lightDirLoc_ = -1, lightColorLoc_ = -1, ambientLoc_ = -1, eyeLoc_ = -1,
           fogLoc_ = -1, fogDistLoc_ = -1;

@@ -156,6 +156,35 @@ TEST_F(WindowBatch, ACellGoesSmallestFirstSoThatFarAwayTheSmallestAreLeftOut) {
         EXPECT_NEAR(cell.vertices[cell.indices[i]].position[0], 10, 6.001f);
 }
 
+// Baked faces are lit from the normal on the vertex that ends each triangle: for every shape,
+// mirrored or not, that vertex carries its own face's outward normal.
+TEST_F(WindowBatch, EveryBakedTriangleEndsOnAVertexWithItsFacesNormal) {
+    const host::Shape kinds[] = {host::Shape::Box, host::Shape::Sphere, host::Shape::Cylinder,
+                                 host::Shape::Plane, host::Shape::Capsule};
+    for (const host::Vector3 scale : {host::Vector3{1, 1, 1}, host::Vector3{-2, 0.5f, 3}}) {
+        for (host::Shape kind : kinds) {
+            batch.Clear();
+            auto* r = Make("S", {0, 0, 0}, kind);
+            Frames(StaticBatch::kSettleFrames + 1, {At(r, {0, 0, 0}, {1, 1, 1, 1}, scale)});
+            ASSERT_EQ(batch.baked(), 1u);
+            const auto& cell = batch.cells().front();
+            for (size_t t = 0; t < cell.indices.size(); t += 3) {
+                auto at = [&](size_t k) {
+                    const auto& v = cell.vertices[cell.indices[t + k]].position;
+                    return host::Vector3{v[0], v[1], v[2]};
+                };
+                const host::Vector3 face =
+                    host::Vector3::Cross(at(1) - at(0), at(2) - at(0)).normalized();
+                const auto& n = cell.vertices[cell.indices[t + 2]].normal;
+                const host::Vector3 carried =
+                    host::Vector3{float(n[0]), float(n[1]), float(n[2])}.normalized();
+                EXPECT_GT(host::Vector3::Dot(face, carried), 0.99f)
+                    << "shape " << int(kind) << " scale x " << scale.x << " triangle " << t / 3;
+            }
+        }
+    }
+}
+
 // The faces of every unit shape wind the same way, outwards, so a culled face is always one
 // turned away from the camera.
 TEST(WindowShapes, FacesWindOutwards) {
