@@ -11,6 +11,7 @@
 // (GameObject::FindObjectOfType<CarController>()).
 #include <vector>
 
+#include "host/character.h"
 #include "host/layers.h"
 #include "host/math.h"
 #include "host/object.h"
@@ -132,6 +133,13 @@ class TankController final : public Component {
     float barrelSpeed = 30;
     float minElevation = -8;  // degrees
     float maxElevation = 25;
+    // The camera that follows this tank. Once the player turns it (its yaw or pitch changes
+    // while it is on and its target is this tank), the aim is what its centre ray hits within
+    // aimRange, else the point aimRange along it, every frame, until AimAt is called; AimAt
+    // holds until the player turns the camera again.
+    Ref<ThirdPersonCamera> camera;
+    float aimRange = 300;
+    bool followsCamera = false;  // read-out: the aim is the camera's
 
     // The road wheels, rolling about the hull's right; empty: the children whose names start
     // with "Wheel".
@@ -150,9 +158,13 @@ class TankController final : public Component {
     friend struct CarPhysics;
     void Drive(bool controls);
     void RollWheels();
+    void FollowCamera();
     bool wheelsFound_ = false;
     std::vector<Quaternion> wheelRest_;
     std::vector<float> wheelRoll_;  // degrees, by wheel
+    // The camera's turn as last seen, to tell when the player turns it.
+    bool cameraSeen_ = false;
+    float cameraYaw_ = 0, cameraPitch_ = 0;
 };
 
 // A helicopter: lift and descent, pitch (Forward/Backward) and roll (Left/Right) that carry it

@@ -845,6 +845,30 @@ def hud_overview_off(top):
                             for c in o.components]
 
 
+def tank_turret(top):
+    """The tanks' turrets follow the camera that follows them once the player turns it: free
+    roam's tank its walking-kind rig, level 3's tank the mission's tank camera, which follows
+    it the same way from behind (that tank faces east)."""
+    def find(objs, name):
+        return next(o for o in objs if o.name == name)
+    level = find(find(top, "Levels").children, "Level 3")
+    for tank, rig in [(find(find(top, "Spots").children, "Tank"), "Tank Camera"),
+                      (find(level.children, "Tank"), "Tank Camera New")]:
+        over = json.loads(tank.overrides or "{}")
+        parts = over.setdefault(".", {}).setdefault("components", [])
+        ctrl = next((c for c in parts if c["type"] == "TankController"), None)
+        if ctrl is None:
+            ctrl = {"type": "TankController"}
+            parts.append(ctrl)
+        ctrl["camera"] = ref("/Rigs/" + rig, "ThirdPersonCamera")
+        tank.overrides = json.dumps(over, separators=(", ", ": "))
+    rig = find(find(top, "Rigs").children, "Tank Camera New")
+    if not rig.components:
+        rig.components = [comp("Camera", backgroundColor="#8fb8de", farClipPlane=1500, depth=1),
+                          comp("ThirdPersonCamera", target=ref("/Levels/Level 3/Tank"),
+                               distance=14, pivotHeight=3.5, pitch=14, yaw=90)]
+
+
 def canvas():
     ui = Obj("GameCanvas", components=[comp("Canvas", referenceResolution=[1920, 1080])])
     # The canvases the helicopter switches: walking 0 and 4, flying 1 and 2 (3 is left alone).
@@ -1888,6 +1912,7 @@ def build(rng):
     showroom(top)
     hunt_city(top)
     hud_overview_off(top)
+    tank_turret(top)
     return top
 
 

@@ -3,6 +3,8 @@
 //   expect speed T V [~TOL]   the rigid body of T moves at V m/s (within TOL; 0.5 unless told)
 //   expect near T1 T2 D       the objects T1 and T2 are at most D apart
 //   expect position T X Y Z [~TOL]   T is at (X, Y, Z) in the world (within TOL; 0.5 unless told)
+//   expect forward T X Y Z [~TOL]    T's forward points along (X, Y, Z) (the two unit vectors
+//                                    within TOL; 0.05 unless told)
 //   steering MODE [V]         the cars' mobile-controller setting: arrows, tilt V or wheel V
 //                             (V from -1 to 1: the device's tilt or the steering wheel's turn)
 //   vehicle T on|off          switches the car, tank or helicopter controller on T
@@ -81,6 +83,18 @@ app::ScenarioExpectation position("position", [](app::ScenarioContext& s) {
     const Vector3 found = g.transform().position();
     if (!(Vector3::Distance(found, want) <= tol))
         s.Fail(g.path() + " at " + Show(want) + " (~" + Show(tol) + ")", Show(found));
+});
+
+app::ScenarioExpectation forward("forward", [](app::ScenarioContext& s) {
+    s.ArgCount(4, 5);
+    host::GameObject& g = s.Object(0);
+    const Vector3 along(float(s.Number(1)), float(s.Number(2)), float(s.Number(3)));
+    if (along.sqrMagnitude() < 1e-12f) s.Error("a direction of length 0");
+    const Vector3 want = along.normalized();
+    const double tol = s.count() > 4 ? Tolerance(s, 4) : 0.05;
+    const Vector3 found = g.transform().rotation() * Vector3::forward();
+    if (!(Vector3::Distance(found, want) <= tol))
+        s.Fail(g.path() + " facing " + Show(want) + " (~" + Show(tol) + ")", Show(found));
 });
 
 app::ScenarioCommand steering("steering", [](app::ScenarioContext& s) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "host/character.h"
 #include "host/input.h"
 #include "host/physics.h"
 #include "host/registry.h"
@@ -274,6 +275,61 @@ void TankController::OnFixedStep() {
 void TankController::AimAt(const Vector3& point) {
     aimPoint = point;
     hasAim = true;
+    followsCamera = false;
+    // The camera as it stands now is the one the player has not turned yet.
+    if (ThirdPersonCamera* cam = camera.get(); camera.alive()) {
+        cameraYaw_ = std::fmod(cam->yaw, 360.0f);
+        cameraPitch_ = std::clamp(cam->pitch, cam->minPitch, cam->maxPitch);
+    }
+}
+
+namespace {
+
+bool PartOf(const GameObject& g, const GameObject& root) {
+    for (const GameObject* p = &g; p; p = p->parent())
+        if (p == &root) return true;
+    return false;
+}
+
+// What the camera's centre ray hits within `range`, past the tank's own colliders, else the
+// point that far along it. From the pivot: the camera keeps itself in front of walls, so nothing
+// lies between it and the pivot.
+Vector3 LookPoint(const ThirdPersonCamera& cam, const GameObject& tank, float range) {
+    const Vector3 from = cam.pivot(), dir = cam.forward();
+    Vector3 origin = from;
+    float left = range;
+    // A cast that starts inside a collider does not see it: a step past a hit of the tank's own
+    // goes on through it.
+    for (int i = 0; i < 4 && left > 0; ++i) {
+        RaycastHit hit;
+        if (!Physics::Raycast(origin, dir, hit, left)) break;
+        if (!hit.collider || !PartOf(hit.collider->gameObject(), tank)) return hit.point;
+        const float step = hit.distance + 0.05f;
+        origin = origin + dir * step;
+        left -= step;
+    }
+    return from + dir * range;
+}
+
+}  // namespace
+
+void TankController::FollowCamera() {
+    ThirdPersonCamera* cam = camera.get();
+    if (!camera.alive() || !cam->enabled() || !cam->gameObject().activeInHierarchy() ||
+        cam->target.get() != &gameObject()) {
+        cameraSeen_ = false;
+        return;
+    }
+    // As the camera keeps them: a turn within its limits.
+    const float yaw = std::fmod(cam->yaw, 360.0f);
+    const float pitch = std::clamp(cam->pitch, cam->minPitch, cam->maxPitch);
+    if (cameraSeen_ && (yaw != cameraYaw_ || pitch != cameraPitch_)) followsCamera = true;
+    cameraSeen_ = true;
+    cameraYaw_ = yaw;
+    cameraPitch_ = pitch;
+    if (!followsCamera) return;
+    aimPoint = LookPoint(*cam, gameObject(), aimRange);
+    hasAim = true;
 }
 
 void TankController::Drive(bool controls) {
@@ -319,6 +375,7 @@ void TankController::Drive(bool controls) {
 }
 
 void TankController::OnUpdate() {
+    FollowCamera();
     if (!hasAim) return;
     const float dt = Time::deltaTime();
     if (GameObject* tur = turret.get()) {
@@ -486,6 +543,9 @@ VYK_REGISTER_AS(TankController, host::TankController, "TankController") {
         .field("barrelSpeed", &C::barrelSpeed)
         .field("minElevation", &C::minElevation)
         .field("maxElevation", &C::maxElevation)
+        .field("camera", &C::camera)
+        .field("aimRange", &C::aimRange)
+        .field("followsCamera", &C::followsCamera)
         .field("wheels", &C::wheels)
         .field("wheelRadius", &C::wheelRadius)
         .field("speed", &C::speed)
