@@ -425,6 +425,9 @@ class AIShooterController : public Component {
     Vector3 pathGoal_;
     size_t corner_ = 0;
     float repathIn_ = 0;
+    // The last clear-shot check, made a few times a second while it stands to fight.
+    bool clearShot_ = true;
+    float clearCheckIn_ = 0;
     Ref<Animator> animator_;
 };
 

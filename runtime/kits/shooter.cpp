@@ -663,8 +663,16 @@ void AIShooterController::Think() {
     if (flat.sqrMagnitude() > 1e-6f) transform().setRotation(Quaternion::LookRotation(flat));
     const float dist = flat.magnitude();
     // With something in the line of fire it keeps coming, round it along the mesh, as near as
-    // it would back off from.
-    const float stand = HasClearShot() ? fightDistance : fightDistance * 0.5f;
+    // it would back off from. Farther off than it fights from, it comes on anyway.
+    clearCheckIn_ -= Time::deltaTime();
+    if (dist > fightDistance + 0.5f) {
+        clearShot_ = true;
+        clearCheckIn_ = 0;
+    } else if (clearCheckIn_ <= 0) {
+        clearShot_ = HasClearShot();
+        clearCheckIn_ = 0.2f;
+    }
+    const float stand = clearShot_ ? fightDistance : fightDistance * 0.5f;
     if (dist > stand) {
         MoveTowards(there, dist - stand);
     } else if (dist < fightDistance * 0.5f && dist > 1e-3f) {
