@@ -347,7 +347,8 @@ class Ragdoll : public Component {
 
 // Enemies and police: walks its patrol until it sees the player by line of sight, then hunts it
 // along the navigation mesh (to where it was last seen while out of sight), closes in to a
-// fighting distance and shoots with some inaccuracy; when hit, it runs for a while to a nearby
+// fighting distance (nearer while something stands in its line of fire) and shoots with some
+// inaccuracy; when hit, it runs for a while to a nearby
 // point of the mesh that the player cannot see, if there is one. Its figure's animator (on its
 // object or under it) follows: the speed it walks at ("Speed"), aiming while it sees the target
 // ("Aiming"), every shot ("Shoot").
@@ -381,6 +382,10 @@ class AIShooterController : public Component {
     void SetMaxHealth(int value);
 
     bool CanSeeTarget() const;
+    // Its shots would reach the target's body: the lines from its eyes to the middle of the
+    // target's chest and to either side of it meet nothing on the way. A seen target half
+    // hidden by a lamp post is not a clear shot: it closes in rather than shoot the post.
+    bool HasClearShot() const;
     bool seesTarget() const { return sees_; }
     int shots() const { return shots_; }
     // It has seen the target and hunts it.
@@ -420,6 +425,9 @@ class AIShooterController : public Component {
     Vector3 pathGoal_;
     size_t corner_ = 0;
     float repathIn_ = 0;
+    // The last clear-shot check, made a few times a second while it stands to fight.
+    bool clearShot_ = true;
+    float clearCheckIn_ = 0;
     Ref<Animator> animator_;
 };
 

@@ -1,8 +1,9 @@
 // Scenario commands of the shooter kit: damaging a character and checking its health.
 //
 //   damage T N            the health controller on T (or below it) takes N points of damage
-//   expect health T N     its current health is N
+//   expect health T N [~TOL]   its current health is N (within TOL)
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "app/scenario/scenario.h"
@@ -31,14 +32,34 @@ app::ScenarioCommand damage("damage", [](app::ScenarioContext& s) {
     h->TakeDamage(d);
 });
 
+// An optional last `~TOL` argument: how far the health may be from the value.
+double HealthTolerance(app::ScenarioContext& s) {
+    if (s.count() < 3) return 0;
+    const std::string& t = s.arg(2).text;
+    try {
+        if (s.arg(2).quoted || t.size() < 2 || t[0] != '~') throw std::invalid_argument(t);
+        size_t used = 0;
+        const double tol = std::stod(t.substr(1), &used);
+        if (used + 1 != t.size() || !(tol >= 0) || !std::isfinite(tol))
+            throw std::invalid_argument(t);
+        return tol;
+    } catch (const std::exception&) {
+        s.Error("expected ~TOLERANCE, found " + t);
+    }
+}
+
 app::ScenarioExpectation health("health", [](app::ScenarioContext& s) {
-    s.ArgCount(2);
+    s.ArgCount(2, 3);
     app::ScenarioTarget t = s.Target(0);
     const double want = s.Number(1);
+    const double tol = HealthTolerance(s);
     Ref<HealthController> h = HealthOf(s, t);
     const double found = h->currentHealth();
-    if (!app::scenario::FloatsEqual(found, want))
-        s.Fail("health " + app::scenario::FormatFloat(want),
+    const bool held =
+        tol > 0 ? std::fabs(found - want) <= tol : app::scenario::FloatsEqual(found, want);
+    if (!held)
+        s.Fail("health " + app::scenario::FormatFloat(want) +
+                   (tol > 0 ? " (~" + app::scenario::FormatFloat(tol) + ")" : ""),
                "health " + app::scenario::FormatFloat(found));
 });
 

@@ -489,6 +489,31 @@ bool AIShooterController::CanSeeTarget() const {
     return false;
 }
 
+bool AIShooterController::HasClearShot() const {
+    GameObject* t = Target();
+    if (!t || !t->activeInHierarchy()) return false;
+    const Vector3 eye = transform().position() + Vector3::up() * eyeHeight;
+    const Vector3 chest = t->transform().position() + Vector3::up() * (eyeHeight * 0.75f);
+    Vector3 flat = chest - eye;
+    flat.y = 0;
+    if (flat.sqrMagnitude() < 1e-6f) return true;
+    // A human body's half width either side of the middle.
+    const Vector3 side = Vector3::Cross(Vector3::up(), flat).normalized() * 0.3f;
+    for (const Vector3& aim : {chest, chest + side, chest - side}) {
+        const Vector3 d = aim - eye;
+        const float dist = d.magnitude();
+        RaycastHit hit;
+        if (!Physics::Raycast(eye, d / dist, hit, dist)) continue;
+        bool target = false;
+        for (GameObject* h = &hit.collider->gameObject(); h && !target; h = h->parent())
+            target = h == t;
+        // Something short of the body takes the shots; past the side of a slim figure a line
+        // may meet nothing, or what stands behind it.
+        if (!target && hit.distance < dist - 0.3f) return false;
+    }
+    return true;
+}
+
 void AIShooterController::MoveTowards(const Vector3& destination, float distance) {
     const float dt = Time::deltaTime();
     Vector3 me = transform().position();
@@ -637,8 +662,19 @@ void AIShooterController::Think() {
     flat.y = 0;
     if (flat.sqrMagnitude() > 1e-6f) transform().setRotation(Quaternion::LookRotation(flat));
     const float dist = flat.magnitude();
-    if (dist > fightDistance) {
-        MoveTowards(there, dist - fightDistance);
+    // With something in the line of fire it keeps coming, round it along the mesh, as near as
+    // it would back off from. Farther off than it fights from, it comes on anyway.
+    clearCheckIn_ -= Time::deltaTime();
+    if (dist > fightDistance + 0.5f) {
+        clearShot_ = true;
+        clearCheckIn_ = 0;
+    } else if (clearCheckIn_ <= 0) {
+        clearShot_ = HasClearShot();
+        clearCheckIn_ = 0.2f;
+    }
+    const float stand = clearShot_ ? fightDistance : fightDistance * 0.5f;
+    if (dist > stand) {
+        MoveTowards(there, dist - stand);
     } else if (dist < fightDistance * 0.5f && dist > 1e-3f) {
         // Too close: it backs off along the mesh, facing the target.
         const float back = fightDistance * 0.5f - dist;
