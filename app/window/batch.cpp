@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "app/window/draw3d.h"
+#include "app/window/shapes.h"
 
 namespace app {
 

@@ -7,14 +7,10 @@
 
 #include "app/window/batch.h"
 #include "app/window/gl.h"
+#include "app/window/shapes.h"
 #include "host/math.h"
 
 namespace app {
-
-// The unit primitives: a box of side 1, a sphere of diameter 1, a cylinder and a capsule of
-// diameter 1 and height 2 along y, a plane of 10 x 10 on x-z facing +y; all centred on the origin.
-enum class Primitive { Box, Sphere, Cylinder, Plane, Capsule };
-constexpr int kPrimitiveCount = 5;
 
 struct Lighting {
     // The direction the light travels, in world space.
@@ -113,8 +109,5 @@ class Draw3D {
     View3D view_;
     Lighting light_;
 };
-
-// Unit primitive geometry (positions x,y,z and triangle indices), exposed for tests.
-void PrimitiveGeometry(Primitive p, std::vector<float>& positions, std::vector<unsigned>& indices);
 
 }  // namespace app
