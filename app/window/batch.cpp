@@ -118,6 +118,7 @@ size_t StaticBatch::Cell::FirstIndexOfSize(float size) const {
 void StaticBatch::Clear() {
     records_.clear();
     current_.clear();
+    previous_.clear();
     cells_.clear();
     cellIndex_.clear();
 }
@@ -209,15 +210,31 @@ void StaticBatch::Build(Cell& cell) {
 
 void StaticBatch::Update(const std::vector<Shape>& shapes, std::vector<size_t>& loose) {
     ++frame_;
+    // The shapes mostly come in last frame's order: their records are found by position, and
+    // the map is only asked for the others.
+    previous_.swap(current_);
     current_.clear();
-    for (const Shape& s : shapes) {
-        auto [it, added] = records_.try_emplace(s.renderer);
-        Record& r = it->second;
+    bool sameOrder = shapes.size() == previous_.size();
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const Shape& s = shapes[i];
+        Record* found =
+            i < previous_.size() && previous_[i]->key == s.renderer ? previous_[i] : nullptr;
+        bool added = false;
+        if (!found) {
+            sameOrder = false;
+            auto [it, inserted] = records_.try_emplace(s.renderer);
+            found = &it->second;
+            found->key = s.renderer;
+            added = inserted;
+        }
+        Record& r = *found;
         current_.push_back(&r);
         if (added) {
             r.still = 0;
         } else if (r.shape == s.shape && Same(r.world, s.world) && Same(r.color, s.color)) {
             r.still = std::min(r.still + 1, kMaxSettleFrames);
+            r.seen = frame_;
+            if (r.cell >= 0 || r.still < r.settle) continue;
         } else {
             r.still = 0;
             if (r.cell >= 0) Leave(r, s.renderer);
@@ -234,8 +251,9 @@ void StaticBatch::Update(const std::vector<Shape>& shapes, std::vector<size_t>& 
             cells_[size_t(r.cell)].dirty = true;
         }
     }
-    // What was not drawn this frame (switched off, destroyed, made invisible) leaves its cell.
-    for (auto it = records_.begin(); it != records_.end();) {
+    // What was not drawn this frame (switched off, destroyed, made invisible) leaves its cell;
+    // when every shape came where it was last frame, none is missing.
+    for (auto it = records_.begin(); !sameOrder && it != records_.end();) {
         if (it->second.seen == frame_) {
             ++it;
             continue;

@@ -77,6 +77,7 @@ class StaticBatch {
     // Known by address, never read through it: a new shape at a freed one's address takes its
     // record, which is right when it looks the same and is mended on the frame it does not.
     struct Record {
+        const host::ShapeRenderer* key = nullptr;
         host::Matrix4 world;
         host::Color color;
         int shape = 0;
@@ -94,7 +95,7 @@ class StaticBatch {
     std::unordered_map<int64_t, int> cellIndex_;
     uint64_t frame_ = 0;
     // This frame's records, in the order of the shapes given (the map's nodes do not move).
-    std::vector<Record*> current_;
+    std::vector<Record*> current_, previous_;
     // Unit geometry of each primitive, fetched once.
     std::vector<std::vector<float>> unitPositions_;
     std::vector<std::vector<unsigned>> unitIndices_;
