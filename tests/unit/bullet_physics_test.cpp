@@ -17,11 +17,7 @@ using namespace host;
 
 namespace {
 
-runtime::WorldOptions OneStepPerFrame() {
-    runtime::WorldOptions o;
-    o.fps = 50;
-    return o;
-}
+using vyktest::OneStepPerFrame;
 
 Ref<GameObject> Crate(const std::string& name, Vector3 pos, Vector3 size = Vector3::one()) {
     auto go = GameObject::Create(name);

@@ -22,11 +22,7 @@ struct GroundContact : Component {
     void OnCollisionExit(const Collision&) override { log.push_back("Exit"); }
 };
 
-runtime::WorldOptions OneStepPerFrame() {
-    runtime::WorldOptions o;
-    o.fps = 50;
-    return o;
-}
+using vyktest::OneStepPerFrame;
 
 class HelicopterLanding : public vyktest::WorldTest {
   protected:

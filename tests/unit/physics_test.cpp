@@ -46,11 +46,7 @@ struct Shredder : Component {
     }
 };
 
-runtime::WorldOptions OneStepPerFrame() {
-    runtime::WorldOptions o;
-    o.fps = 50;  // one fixed step of 0.02 s in every frame
-    return o;
-}
+using vyktest::OneStepPerFrame;
 
 using Log = std::vector<std::string>;
 

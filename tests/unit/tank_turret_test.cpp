@@ -16,11 +16,7 @@ using namespace host;
 
 namespace {
 
-runtime::WorldOptions OneStepPerFrame() {
-    runtime::WorldOptions o;
-    o.fps = 50;
-    return o;
-}
+using vyktest::OneStepPerFrame;
 
 class TankTurret : public vyktest::WorldTest {
   protected:

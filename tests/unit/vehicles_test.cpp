@@ -19,11 +19,7 @@ using namespace host;
 
 namespace {
 
-runtime::WorldOptions OneStepPerFrame() {
-    runtime::WorldOptions o;
-    o.fps = 50;
-    return o;
-}
+using vyktest::OneStepPerFrame;
 
 // Writes "Object:Event:Other" for every contact report it gets.
 struct Contacts : Component {

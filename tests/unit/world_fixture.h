@@ -20,6 +20,13 @@ inline host::Ref<host::GameObject> Child(const host::Ref<host::GameObject>& pare
     return g;
 }
 
+// A World at 50 frames a second: one fixed step of 0.02 s in every frame.
+inline runtime::WorldOptions OneStepPerFrame() {
+    runtime::WorldOptions o;
+    o.fps = 50;
+    return o;
+}
+
 class WorldTest : public ::testing::Test {
   protected:
     explicit WorldTest(runtime::WorldOptions options = {})
