@@ -141,7 +141,7 @@ int StaticBatch::CellAt(const host::Vector3& p) {
 void StaticBatch::Leave(Record& r, const host::ShapeRenderer* key) {
     Cell& cell = cells_[size_t(r.cell)];
     auto& m = cell.members;
-    m.erase(std::find(m.begin(), m.end(), key));
+    if (auto it = std::find(m.begin(), m.end(), key); it != m.end()) m.erase(it);
     cell.dirty = true;
     r.cell = -1;
     r.settle = std::min(r.settle * 2, kMaxSettleFrames);
@@ -205,7 +205,8 @@ void StaticBatch::Build(Cell& cell) {
     cell.radius = cell.vertices.empty() ? 0 : (hi - lo).magnitude() * 0.5f;
     cell.built = true;
     cell.dirty = false;
-    ++cell.version;
+    // Never the same twice, even after Clear: a GL copy of an older cell at this index is stale.
+    cell.version = ++versions_;
 }
 
 void StaticBatch::Update(const std::vector<Shape>& shapes, std::vector<size_t>& loose) {

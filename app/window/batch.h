@@ -93,7 +93,7 @@ class StaticBatch {
     std::unordered_map<const host::ShapeRenderer*, Record> records_;
     std::vector<Cell> cells_;
     std::unordered_map<int64_t, int> cellIndex_;
-    uint64_t frame_ = 0;
+    uint64_t frame_ = 0, versions_ = 0;
     // This frame's records, in the order of the shapes given (the map's nodes do not move).
     std::vector<Record*> current_, previous_;
     // Unit geometry of each primitive, fetched once.
