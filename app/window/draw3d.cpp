@@ -178,11 +178,9 @@ Draw3D::~Draw3D() {
         gl::DeleteBuffers(3, buffers);
         gl::DeleteVertexArrays(1, &m.vao);
     }
-    for (CellMesh& m : cellMeshes_) {
-        GLuint buffers[] = {m.vbo, m.ibo};
-        gl::DeleteBuffers(2, buffers);
-        gl::DeleteVertexArrays(1, &m.vao);
-    }
+    GLuint still[] = {still_.vbo, still_.ibo};
+    gl::DeleteBuffers(2, still);
+    gl::DeleteVertexArrays(1, &still_.vao);
     gl::DeleteProgram(program_);
     gl::DeleteProgram(bakedProgram_);
     GLuint sprites[] = {spriteCorners_, spriteInstances_};
@@ -225,7 +223,9 @@ void Draw3D::Begin(const View3D& view, const Lighting& light) {
     view_ = view;
     light_ = light;
     for (Mesh& m : meshes_) m.queue.clear();
-    cellQueue_.clear();
+    cellCounts_.clear();
+    cellOffsets_.clear();
+    cellBases_.clear();
     blended_ = false;
     particles_.clear();
     shadows_.clear();
@@ -250,45 +250,75 @@ void Draw3D::Add(Primitive p, const host::Matrix4& model, const host::Color& c) 
     if (c.a < 1) blended_ = true;
 }
 
-void Draw3D::AddCell(size_t id, const StaticBatch::Cell& cell, size_t first) {
-    if (first >= cell.indices.size()) return;
-    if (id >= cellMeshes_.size()) cellMeshes_.resize(id + 1);
-    CellMesh& m = cellMeshes_[id];
-    if (!m.vao) {
-        gl::GenVertexArrays(1, &m.vao);
-        gl::BindVertexArray(m.vao);
-        gl::GenBuffers(1, &m.vbo);
-        gl::BindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        using V = StaticBatch::Vertex;
+void Draw3D::UpdateStill(const StaticBatch& batch) {
+    const auto& cells = batch.cells();
+    if (slots_.size() < cells.size()) slots_.resize(cells.size());
+    using V = StaticBatch::Vertex;
+    if (!still_.vao) {
+        gl::GenVertexArrays(1, &still_.vao);
+        gl::BindVertexArray(still_.vao);
+        gl::GenBuffers(1, &still_.vbo);
+        gl::BindBuffer(GL_ARRAY_BUFFER, still_.vbo);
         gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V),
                                 reinterpret_cast<void*>(offsetof(V, position)));
         gl::EnableVertexAttribArray(0);
-        // The colour per vertex where loose shapes have it per instance; the model matrix is
-        // left to the constant identity set before drawing.
         gl::VertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V),
                                 reinterpret_cast<void*>(offsetof(V, color)));
         gl::EnableVertexAttribArray(5);
         gl::VertexAttribPointer(6, 3, GL_BYTE, GL_TRUE, sizeof(V),
                                 reinterpret_cast<void*>(offsetof(V, normal)));
         gl::EnableVertexAttribArray(6);
-        gl::GenBuffers(1, &m.ibo);
-        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        gl::GenBuffers(1, &still_.ibo);
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, still_.ibo);
         gl::BindVertexArray(0);
-        m.version = 0;
     }
-    if (m.version != cell.version) {
-        gl::BindVertexArray(m.vao);
-        gl::BindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        gl::BufferData(GL_ARRAY_BUFFER,
-                       GLsizeiptr(cell.vertices.size() * sizeof(StaticBatch::Vertex)),
-                       cell.vertices.data(), GL_STATIC_DRAW);
-        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(cell.indices.size() * sizeof(unsigned)),
-                       cell.indices.data(), GL_STATIC_DRAW);
-        gl::BindVertexArray(0);
-        m.indexCount = GLsizei(cell.indices.size());
-        m.version = cell.version;
+    // A rebuilt cell goes back into its slot when it fits; when one does not, every cell is laid
+    // out again with room to grow.
+    bool fits = true;
+    for (size_t c = 0; c < cells.size() && fits; ++c)
+        if (cells[c].version != slots_[c].version)
+            fits = cells[c].vertices.size() <= slots_[c].vertexRoom &&
+                   cells[c].indices.size() <= slots_[c].indexRoom;
+    gl::BindVertexArray(still_.vao);
+    gl::BindBuffer(GL_ARRAY_BUFFER, still_.vbo);
+    if (!fits) {
+        size_t vertices = 0, indices = 0;
+        for (size_t c = 0; c < cells.size(); ++c) {
+            Slot& slot = slots_[c];
+            slot.vertexRoom = cells[c].vertices.size() + cells[c].vertices.size() / 4 + 64;
+            slot.indexRoom = cells[c].indices.size() + cells[c].indices.size() / 4 + 192;
+            slot.baseVertex = vertices;
+            slot.firstIndex = indices;
+            slot.version = 0;
+            vertices += slot.vertexRoom;
+            indices += slot.indexRoom;
+        }
+        gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices * sizeof(V)), nullptr, GL_STATIC_DRAW);
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices * sizeof(unsigned)), nullptr,
+                       GL_STATIC_DRAW);
     }
-    cellQueue_.push_back({id, first});
+    for (size_t c = 0; c < cells.size(); ++c) {
+        Slot& slot = slots_[c];
+        if (cells[c].version == slot.version) continue;
+        gl::BufferSubData(GL_ARRAY_BUFFER, GLintptr(slot.baseVertex * sizeof(V)),
+                          GLsizeiptr(cells[c].vertices.size() * sizeof(V)),
+                          cells[c].vertices.data());
+        gl::BufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(slot.firstIndex * sizeof(unsigned)),
+                          GLsizeiptr(cells[c].indices.size() * sizeof(unsigned)),
+                          cells[c].indices.data());
+        slot.indexCount = cells[c].indices.size();
+        slot.version = cells[c].version;
+    }
+    gl::BindVertexArray(0);
+}
+
+void Draw3D::AddCell(size_t id, size_t first) {
+    if (id >= slots_.size() || first >= slots_[id].indexCount) return;
+    const Slot& slot = slots_[id];
+    cellCounts_.push_back(GLsizei(slot.indexCount - first));
+    cellOffsets_.push_back(
+        reinterpret_cast<const void*>((slot.firstIndex + first) * sizeof(unsigned)));
+    cellBases_.push_back(GLint(slot.baseVertex));
 }
 
 size_t Draw3D::instances() const {
@@ -298,7 +328,7 @@ size_t Draw3D::instances() const {
 }
 
 void Draw3D::Flush() {
-    if (instances() == 0 && cellQueue_.empty()) {
+    if (instances() == 0 && cellCounts_.empty()) {
         FlushSprites(shadows_, {1, 0, 0}, {0, 0, 1}, false);
         FlushSprites(particles_, view_.right, view_.up, true);
         return;
@@ -336,7 +366,7 @@ void Draw3D::Flush() {
                                   GLsizei(m.queue.size()));
         m.queue.clear();
     }
-    if (!cellQueue_.empty()) {
+    if (!cellCounts_.empty()) {
         // Baked cells are in world space and opaque.
         gl::Disable(GL_BLEND);
         gl::UseProgram(bakedProgram_);
@@ -353,13 +383,14 @@ void Draw3D::Flush() {
         gl::Enable(GL_CULL_FACE);
         gl::CullFace(GL_BACK);
         gl::FrontFace(GL_CW);
-        for (const CellDraw& c : cellQueue_) {
-            const CellMesh& m = cellMeshes_[c.id];
-            gl::BindVertexArray(m.vao);
-            gl::DrawElements(GL_TRIANGLES, m.indexCount - GLsizei(c.first), GL_UNSIGNED_INT,
-                             reinterpret_cast<void*>(c.first * sizeof(unsigned)));
-        }
-        cellQueue_.clear();
+        // All the cells in view in one call, in the order they were added.
+        gl::BindVertexArray(still_.vao);
+        gl::MultiDrawElementsBaseVertex(GL_TRIANGLES, cellCounts_.data(), GL_UNSIGNED_INT,
+                                        cellOffsets_.data(), GLsizei(cellCounts_.size()),
+                                        cellBases_.data());
+        cellCounts_.clear();
+        cellOffsets_.clear();
+        cellBases_.clear();
         gl::Disable(GL_CULL_FACE);
     }
     gl::BindVertexArray(0);

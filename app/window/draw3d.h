@@ -44,15 +44,18 @@ class Draw3D {
     // A soft round shadow of that diameter lying flat (on x-z) at a point on the ground, drawn
     // over the shapes and under the particles, in one call.
     void AddShadow(const host::Vector3& position, float diameter, float darkness);
-    // A baked cell of the still world (`id` its index in the batch), drawn after the loose
-    // shapes in the order the cells are added, from its index `first` (the smaller shapes
-    // before it left out); uploaded again only when it was rebuilt.
-    void AddCell(size_t id, const StaticBatch::Cell& cell, size_t first = 0);
+    // Brings the GL copy of the batch's baked cells up to date: only the cells rebuilt since
+    // are uploaded again (all of them in one buffer, each in a slot with room to grow).
+    void UpdateStill(const StaticBatch& batch);
+    // A baked cell (`id` its index in the batch), drawn after the loose shapes in the order the
+    // cells are added, from its index `first` (the smaller shapes before it left out); all the
+    // cells of a frame in one draw call.
+    void AddCell(size_t id, size_t first = 0);
     // Draws what was added since Begin, with depth, into the current viewport: the shapes, then
     // the particles blended over them (they glow: each adds its light, and none hides another).
     void Flush();
     size_t instances() const;
-    size_t cells() const { return cellQueue_.size(); }
+    size_t cells() const { return cellCounts_.size(); }
     size_t particles() const { return particles_.size(); }
     size_t shadows() const { return shadows_.size(); }
 
@@ -78,16 +81,19 @@ class Draw3D {
     void Build(Mesh& mesh, const std::vector<float>& positions,
                const std::vector<unsigned>& indices);
 
-    struct CellMesh {
+    struct {
         GLuint vao = 0, vbo = 0, ibo = 0;
-        GLsizei indexCount = 0;
+    } still_;
+    // Where each baked cell lies in the still buffers, and the version uploaded there.
+    struct Slot {
+        size_t baseVertex = 0, firstIndex = 0, vertexRoom = 0, indexRoom = 0, indexCount = 0;
         uint64_t version = 0;
     };
-    std::vector<CellMesh> cellMeshes_;
-    struct CellDraw {
-        size_t id, first;
-    };
-    std::vector<CellDraw> cellQueue_;
+    std::vector<Slot> slots_;
+    // This frame's cells in view: one multi-draw.
+    std::vector<GLsizei> cellCounts_;
+    std::vector<const void*> cellOffsets_;
+    std::vector<GLint> cellBases_;
     // Some loose shape this frame is see-through, so the loose shapes are blended.
     bool blended_ = false;
 

@@ -14,6 +14,8 @@ namespace {
 size_t drawCalls = 0;
 void(APIENTRY* realDrawArrays)(GLenum, GLint, GLsizei) = nullptr;
 void(APIENTRY* realDrawElements)(GLenum, GLsizei, GLenum, const void*) = nullptr;
+void(APIENTRY* realMultiDrawElementsBaseVertex)(GLenum, const GLsizei*, GLenum, const void* const*,
+                                                GLsizei, const GLint*) = nullptr;
 void(APIENTRY* realDrawElementsInstanced)(GLenum, GLsizei, GLenum, const void*, GLsizei) = nullptr;
 void(APIENTRY* realDrawArraysInstanced)(GLenum, GLint, GLsizei, GLsizei) = nullptr;
 }  // namespace
@@ -30,6 +32,7 @@ bool Load(std::string& error) {
     // The draw calls are counted on their way to the driver, for the frame-time readout.
     realDrawArrays = DrawArrays;
     realDrawElements = DrawElements;
+    realMultiDrawElementsBaseVertex = MultiDrawElementsBaseVertex;
     realDrawElementsInstanced = DrawElementsInstanced;
     realDrawArraysInstanced = DrawArraysInstanced;
     DrawArrays = [](GLenum mode, GLint first, GLsizei count) {
@@ -39,6 +42,13 @@ bool Load(std::string& error) {
     DrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
         ++drawCalls;
         realDrawElements(mode, count, type, indices);
+    };
+    // However many draws it holds, one call.
+    MultiDrawElementsBaseVertex = [](GLenum mode, const GLsizei* counts, GLenum type,
+                                     const void* const* indices, GLsizei draws,
+                                     const GLint* bases) {
+        ++drawCalls;
+        realMultiDrawElementsBaseVertex(mode, counts, type, indices, draws, bases);
     };
     DrawElementsInstanced = [](GLenum mode, GLsizei count, GLenum type, const void* indices,
                                GLsizei instances) {

@@ -62,6 +62,8 @@ namespace app::gl {
     X(void, VertexAttrib4f, (GLuint, GLfloat, GLfloat, GLfloat, GLfloat))                  \
     X(void, DrawArrays, (GLenum, GLint, GLsizei))                                          \
     X(void, DrawElements, (GLenum, GLsizei, GLenum, const void*))                          \
+    X(void, MultiDrawElementsBaseVertex,                                                   \
+      (GLenum, const GLsizei*, GLenum, const void* const*, GLsizei, const GLint*))         \
     X(void, DrawElementsInstanced, (GLenum, GLsizei, GLenum, const void*, GLsizei))        \
     X(void, DrawArraysInstanced, (GLenum, GLint, GLsizei, GLsizei))                        \
     X(void, GenTextures, (GLsizei, GLuint*))                                               \

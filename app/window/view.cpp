@@ -285,6 +285,7 @@ void View::DrawWorld(Vector2 screen) {
         frameShapes_.push_back({s, int(s->shape), s->transform().localToWorldMatrix(), s->color});
     }
     batch_.Update(frameShapes_, loose_);
+    d3_.UpdateStill(batch_);
     const float aspect = screen.y > 0 ? screen.x / screen.y : 1;
     {
         View3D view;
@@ -333,7 +334,7 @@ void View::DrawWorld(Vector2 screen) {
             const StaticBatch::Cell& cell = cells[c.index];
             const float near = std::max(0.0f, c.distance - cell.radius);
             const float smallest = cam->orthographic ? pixel : pixel * near;
-            d3_.AddCell(c.index, cell, cell.FirstIndexOfSize(smallest));
+            d3_.AddCell(c.index, cell.FirstIndexOfSize(smallest));
         }
         for (const Shadow& sh : shadows_) d3_.AddShadow(sh.point, sh.diameter, sh.darkness);
         for (const auto& ps : systems) {
