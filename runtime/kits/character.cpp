@@ -111,10 +111,22 @@ void CharacterController::Ground() {
     groundNormal_ = Vector3::up();
     const float r = (capsule_ ? capsule_->radius : radius) * 0.95f;
     const Vector3 start = transform().position() + Vector3::up() * (r + 0.1f);
+    const float walkable = std::cos(slopeLimit * kDeg) - 1e-3f;
     RaycastHit hit;
     if (!Physics::SphereCast(start, r, Vector3::down(), hit, 0.25f)) return;
     groundNormal_ = hit.normal;
-    grounded_ = hit.normal.y >= std::cos(slopeLimit * kDeg) - 1e-3f;
+    grounded_ = hit.normal.y >= walkable;
+    if (grounded_) return;
+    // The round of the capsule may touch the top edge of a kerb it is pressed against before the
+    // road under it: standing on walkable ground straight below is standing, so it still walks
+    // and steps up rather than sliding along the kerb as if in the air.
+    RaycastHit under;
+    if (!Physics::Raycast(transform().position() + Vector3::up() * 0.1f, Vector3::down(), under,
+                          0.25f))
+        return;
+    if (under.normal.y < walkable) return;
+    groundNormal_ = under.normal;
+    grounded_ = true;
 }
 
 bool CharacterController::TryStep(const Vector3& dir) {
