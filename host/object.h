@@ -69,6 +69,8 @@ class Transform {
 
     // The parent's transform, or null for a root object.
     Transform* parent() const;
+    // Whether this is `other` or lies anywhere under it.
+    bool IsChildOf(const Transform& other) const;
     // Moves this object under `parent` (null: to the root of its scene). With worldPositionStays
     // the world position, rotation and scale are kept.
     void SetParent(Transform* parent, bool worldPositionStays = true);

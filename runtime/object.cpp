@@ -100,6 +100,12 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent())
+        if (t == &other) return true;
+    return false;
+}
+
 Matrix4 Transform::localToWorldMatrix() const {
     Matrix4 local = Matrix4::TRS(localPosition_, localRotation_, localScale_);
     if (Transform* p = parent()) return p->localToWorldMatrix() * local;

@@ -34,6 +34,15 @@ class SceneIndex {
         return list.items;
     }
 
+    // The first of them on an active object, as GameObject::FindObjectOfType finds it; null
+    // without one.
+    template <class T>
+    T* First() {
+        for (T* c : Components<T>())
+            if (c->gameObject().activeInHierarchy() && !c->destroyed()) return c;
+        return nullptr;
+    }
+
     // The outermost objects that hold a component of one of the types Ts: objects of which no
     // ancestor holds one, in the order of the tree. Everything of those types lies in their
     // subtrees.

@@ -13,7 +13,6 @@ VYK_GL_FUNCTIONS(VYK_GL_DEFINE)
 namespace {
 size_t drawCalls = 0;
 void(APIENTRY* realDrawArrays)(GLenum, GLint, GLsizei) = nullptr;
-void(APIENTRY* realDrawElements)(GLenum, GLsizei, GLenum, const void*) = nullptr;
 void(APIENTRY* realMultiDrawElementsBaseVertex)(GLenum, const GLsizei*, GLenum, const void* const*,
                                                 GLsizei, const GLint*) = nullptr;
 void(APIENTRY* realDrawElementsInstanced)(GLenum, GLsizei, GLenum, const void*, GLsizei) = nullptr;
@@ -31,17 +30,12 @@ bool Load(std::string& error) {
 #undef VYK_GL_LOAD
     // The draw calls are counted on their way to the driver, for the frame-time readout.
     realDrawArrays = DrawArrays;
-    realDrawElements = DrawElements;
     realMultiDrawElementsBaseVertex = MultiDrawElementsBaseVertex;
     realDrawElementsInstanced = DrawElementsInstanced;
     realDrawArraysInstanced = DrawArraysInstanced;
     DrawArrays = [](GLenum mode, GLint first, GLsizei count) {
         ++drawCalls;
         realDrawArrays(mode, first, count);
-    };
-    DrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
-        ++drawCalls;
-        realDrawElements(mode, count, type, indices);
     };
     // However many draws it holds, one call.
     MultiDrawElementsBaseVertex = [](GLenum mode, const GLsizei* counts, GLenum type,

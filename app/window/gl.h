@@ -59,9 +59,7 @@ namespace app::gl {
     X(void, VertexAttribPointer, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*)) \
     X(void, EnableVertexAttribArray, (GLuint))                                             \
     X(void, VertexAttribDivisor, (GLuint, GLuint))                                         \
-    X(void, VertexAttrib4f, (GLuint, GLfloat, GLfloat, GLfloat, GLfloat))                  \
     X(void, DrawArrays, (GLenum, GLint, GLsizei))                                          \
-    X(void, DrawElements, (GLenum, GLsizei, GLenum, const void*))                          \
     X(void, MultiDrawElementsBaseVertex,                                                   \
       (GLenum, const GLsizei*, GLenum, const void* const*, GLsizei, const GLint*))         \
     X(void, DrawElementsInstanced, (GLenum, GLsizei, GLenum, const void*, GLsizei))        \

@@ -434,12 +434,7 @@ std::array<Vector2, 3> Arrow(Vector2 at, float heading, float size) {
 
 void Draw(Draw2D& d2, Vector2 screen, runtime::SceneIndex& scene) {
     // The first map on an active object, as Minimap::Find finds it.
-    const host::Minimap* map = nullptr;
-    for (const host::Minimap* each : scene.Components<host::Minimap>())
-        if (each->gameObject().activeInHierarchy() && !each->destroyed()) {
-            map = each;
-            break;
-        }
+    const host::Minimap* map = scene.First<host::Minimap>();
     if (map && map->isActiveAndEnabled())
         DrawMinimap(d2, screen, *map, scene.Components<host::MapItem>());
     const auto& shooters = scene.Components<host::ShooterManager>();

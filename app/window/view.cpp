@@ -143,12 +143,6 @@ float InheritedAlpha(const GameObject& g) {
     return alpha;
 }
 
-bool Within(const GameObject* g, const GameObject& root) {
-    for (; g; g = g->parent())
-        if (g == &root) return true;
-    return false;
-}
-
 }  // namespace
 
 void View::Shadows(std::vector<Shadow>& out) {
@@ -201,10 +195,10 @@ void View::Shadows(std::vector<Shadow>& out) {
         // are all the hits along the ray sorted out.
         host::RaycastHit ground;
         bool found = host::Physics::Raycast(centre, kDown, ground, kShadowReach) &&
-                     ground.collider && !Within(&ground.collider->gameObject(), *g);
+                     ground.collider && !ground.collider->transform().IsChildOf(g->transform());
         if (!found && ground.collider)
             for (host::RaycastHit& hit : host::Physics::RaycastAll(centre, kDown, kShadowReach))
-                if (hit.collider && !Within(&hit.collider->gameObject(), *g)) {
+                if (hit.collider && !hit.collider->transform().IsChildOf(g->transform())) {
                     ground = std::move(hit);
                     found = true;
                     break;
@@ -261,13 +255,7 @@ void View::DrawWorld(Vector2 screen) {
     if (!cam) return;
 
     Lighting light;
-    // The first light on an active object, as FindObjectOfType finds it.
-    const host::Light* l = nullptr;
-    for (const host::Light* each : index_.Components<host::Light>())
-        if (each->gameObject().activeInHierarchy() && !each->destroyed()) {
-            l = each;
-            break;
-        }
+    const host::Light* l = index_.First<host::Light>();
     if (l && l->isActiveAndEnabled()) {
         light.direction = l->direction();
         light.color = l->color;

@@ -504,9 +504,7 @@ bool AIShooterController::HasClearShot() const {
         const float dist = d.magnitude();
         RaycastHit hit;
         if (!Physics::Raycast(eye, d / dist, hit, dist)) continue;
-        bool target = false;
-        for (GameObject* h = &hit.collider->gameObject(); h && !target; h = h->parent())
-            target = h == t;
+        const bool target = hit.collider->transform().IsChildOf(t->transform());
         // Something short of the body takes the shots; past the side of a slim figure a line
         // may meet nothing, or what stands behind it.
         if (!target && hit.distance < dist - 0.3f) return false;

@@ -285,12 +285,6 @@ void TankController::AimAt(const Vector3& point) {
 
 namespace {
 
-bool PartOf(const GameObject& g, const GameObject& root) {
-    for (const GameObject* p = &g; p; p = p->parent())
-        if (p == &root) return true;
-    return false;
-}
-
 // What the camera's centre ray hits within `range`, past the tank's own colliders, else the
 // point that far along it. From the pivot: the camera keeps itself in front of walls, so nothing
 // lies between it and the pivot.
@@ -303,7 +297,8 @@ Vector3 LookPoint(const ThirdPersonCamera& cam, const GameObject& tank, float ra
     for (int i = 0; i < 4 && left > 0; ++i) {
         RaycastHit hit;
         if (!Physics::Raycast(origin, dir, hit, left)) break;
-        if (!hit.collider || !PartOf(hit.collider->gameObject(), tank)) return hit.point;
+        if (!hit.collider || !hit.collider->transform().IsChildOf(tank.transform()))
+            return hit.point;
         const float step = hit.distance + 0.05f;
         origin = origin + dir * step;
         left -= step;

@@ -442,3 +442,18 @@ TEST(SlowFrames, GameTimeAndFixedStepsKeepUpAtOneFramePerSecond) {
     EXPECT_NEAR(Time::time(), 10.0f, 1e-4);
     EXPECT_NEAR(f->steps, 500, 50);  // the first frame only starts the component
 }
+
+TEST_F(Scenes, IsChildOfFollowsTheTreeAsItChanges) {
+    world().Boot();
+    auto a = host::GameObject::Create("A");
+    auto b = vyktest::Child(a, "B");
+    auto c = vyktest::Child(b, "C");
+    auto other = host::GameObject::Create("Other");
+    EXPECT_TRUE(c->transform().IsChildOf(a->transform()));
+    EXPECT_TRUE(a->transform().IsChildOf(a->transform()));
+    EXPECT_FALSE(a->transform().IsChildOf(c->transform()));
+    EXPECT_FALSE(c->transform().IsChildOf(other->transform()));
+    c->transform().SetParent(&other->transform());
+    EXPECT_FALSE(c->transform().IsChildOf(a->transform()));
+    EXPECT_TRUE(c->transform().IsChildOf(other->transform()));
+}
