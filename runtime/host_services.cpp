@@ -74,8 +74,12 @@ void DeleteKey(std::string_view key) {
 void DeleteAll() {
     World::Current().store().DeleteAll();
 }
-void Save() {
-    World::Current().CommitStore();
+bool Save() {
+    return World::Current().CommitStore();
+}
+std::string SaveProblem() {
+    const auto& failure = World::Current().store().SaveFailure();
+    return failure ? failure->cause() : std::string();
 }
 }  // namespace Prefs
 
