@@ -9,6 +9,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -499,7 +500,6 @@ TEST(PrefStoreRejects, FilesThatAreNotAStoreAreLeftUntouched) {
         {"string entry holding a number",
          [](const std::string& p) { StoreThen(p, "INSERT INTO prefs VALUES('x', 2, 5);"); },
          "invalid value"},
-        {"directory", [](const std::string& p) { fs::create_directory(p); }, "directory"},
         // A trigger would run on the next save: this one would wipe every key.
         {"store with a trigger",
          [](const std::string& p) {
@@ -510,6 +510,42 @@ TEST(PrefStoreRejects, FilesThatAreNotAStoreAreLeftUntouched) {
         {"store with a view",
          [](const std::string& p) { StoreThen(p, "CREATE VIEW cash AS SELECT * FROM prefs;"); },
          "does not have (view \"cash\")"},
+        // Made with writable_schema: SQLite's own prefix does not make an object harmless.
+        {"store with a trigger named like SQLite's own objects",
+         [](const std::string& p) {
+             StoreThen(p,
+                       "PRAGMA writable_schema = ON;"
+                       "INSERT INTO sqlite_schema VALUES('trigger', 'sqlite_t', 'prefs', 0,"
+                       " 'CREATE TRIGGER sqlite_t AFTER UPDATE ON prefs BEGIN UPDATE prefs SET"
+                       " value = 0 WHERE key = ''vyk_PointHoard''; END');");
+         },
+         "does not have (trigger \"sqlite_t\")"},
+        {"store with a view named like SQLite's own objects",
+         [](const std::string& p) {
+             StoreThen(p,
+                       "PRAGMA writable_schema = ON;"
+                       "INSERT INTO sqlite_schema VALUES('view', 'sqlite_v', 'sqlite_v', 0,"
+                       " 'CREATE VIEW sqlite_v AS SELECT * FROM prefs');");
+         },
+         "does not have (view \"sqlite_v\")"},
+        // The same column names, but "vyk_a" would replace "vyk_A".
+        {"prefs table whose keys ignore case",
+         [](const std::string& p) {
+             StoreThen(p,
+                       "PRAGMA writable_schema = ON;"
+                       "UPDATE sqlite_schema SET sql = 'CREATE TABLE prefs(key TEXT COLLATE NOCASE"
+                       " PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID'"
+                       " WHERE name = 'prefs';");
+         },
+         "the prefs table has a wrong schema"},
+        {"vyk_meta table with another definition",
+         [](const std::string& p) {
+             StoreThen(p,
+                       "PRAGMA writable_schema = ON;"
+                       "UPDATE sqlite_schema SET sql = 'CREATE TABLE vyk_meta(key TEXT PRIMARY KEY"
+                       " NOT NULL, value INTEGER) WITHOUT ROWID' WHERE name = 'vyk_meta';");
+         },
+         "the vyk_meta table has a wrong schema"},
         {"store with an index and a table of another program",
          [](const std::string& p) {
              StoreThen(p, "CREATE INDEX by_kind ON prefs(kind); CREATE TABLE scores(n);");
@@ -538,6 +574,61 @@ TEST(PrefStoreRejects, FilesThatAreNotAStoreAreLeftUntouched) {
         EXPECT_EQ(Listing(dir.Path()), listing) << "nothing may be created next to it";
         EXPECT_EQ(fs::is_directory(path), std::string(c.name) == "directory");
     }
+}
+
+// A path that is not a file is named for what it is, with what to give instead; nothing is
+// made or changed there, and nothing advises deleting it (it may be "/" or "/dev/null").
+TEST(PrefStoreRejects, PathsThatAreNotAFileAreNamedWithWhatToGive) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::function<std::string(const TempDir&)> make;  // the path given
+        const char* says;
+        const char* instead;
+    };
+    const std::vector<Case> cases = {
+        {"the root folder", [](const TempDir&) { return std::string("/"); },
+         "\"/\" is a folder, not a file", "such as \"/prefs.db\""},
+        {"the temporary folder", [](const TempDir&) { return fs::temp_directory_path().string(); },
+         "is a folder, not a file", "prefs.db\""},
+        {"a folder",
+         [](const TempDir& d) {
+             fs::create_directory(d.File("prefs.db"));
+             return d.File("prefs.db");
+         },
+         "is a folder, not a file", "give the path of a store file in it"},
+        {"the null device", [](const TempDir&) { return std::string("/dev/null"); },
+         "is a character device, not a file", "give the path of a store file"},
+        {"a named pipe",
+         [](const TempDir& d) {
+             ::mkfifo(d.File("prefs.db").c_str(), 0644);
+             return d.File("prefs.db");
+         },
+         "is a named pipe (FIFO), not a file", "give the path of a store file"},
+        {"a new folder's name", [](const TempDir& d) { return d.File("newdir/"); },
+         "the path names a folder, not a file", "newdir/prefs.db\""},
+        {"a folder's name with a dot", [](const TempDir& d) { return d.File("newdir/."); },
+         "the path names a folder, not a file", "newdir/prefs.db\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        const std::string path = c.make(d);
+        const auto listing = Listing(d.Path());
+        try {
+            PrefStore::Open(path);
+            ADD_FAILURE() << "expected StoreError";
+        } catch (const StoreError& e) {
+            const std::string msg = e.what();
+            EXPECT_EQ(e.kind(), StoreError::Kind::NotAFile) << msg;
+            EXPECT_NE(msg.find(c.says), std::string::npos) << msg;
+            EXPECT_NE(msg.find(c.instead), std::string::npos) << msg;
+            EXPECT_EQ(msg.find("delete"), std::string::npos) << msg;
+            EXPECT_EQ(msg.find("damaged"), std::string::npos) << msg;
+        }
+        EXPECT_EQ(Listing(d.Path()), listing) << "nothing is made";
+    }
+    EXPECT_FALSE(fs::exists("/prefs.db"));
 }
 
 // --- Commit failures ---------------------------------------------------------------------------
@@ -763,6 +854,30 @@ TEST(PrefStoreEnvironment, FailuresOfTheDiskAreNamedAndAValidStoreIsNeverCalledB
              return r;
          },
          K::ReadOnly, "the folder is read-only"},
+        // Less than 1 MiB free, but what stops the store is that it is read-only.
+        {"a read-only store on a nearly full disk",
+         [](const std::string& dir) {
+             if (auto why = TinyDisk(dir); !why.empty()) return "skip: " + why;
+             ::chmod(dir.c_str(), 0777);
+             const std::string mine = OwnFolder(dir);
+             if (mine.empty()) return std::string("skip: cannot leave root");
+             MakeStore(mine + "/prefs.db");
+             ::chmod((mine + "/prefs.db").c_str(), 0444);
+             return Attempt([&] {
+                 auto s = PrefStore::Open(mine + "/prefs.db");
+                 s->SetInt("vyk_PointHoard", 5);
+                 s->Commit();
+             });
+         },
+         K::ReadOnly, "the file is read-only"},
+        {"a store in the kernel's sysfs",
+         [](const std::string&) {
+             struct statfs fs {};
+             if (::statfs("/sys", &fs) != 0 || fs.f_type != 0x62656572)
+                 return std::string("skip: no sysfs at /sys");
+             return Attempt([&] { PrefStore::Open("/sys/vyk-store-test/prefs.db"); });
+         },
+         K::ReadOnly, "the kernel's sysfs"},
         {"a directory where the log file goes",
          [](const std::string& dir) {
              MakeStore(dir + "/prefs.db");
@@ -917,6 +1032,78 @@ TEST(PrefStoreProcesses, ASecondProcessIsRefusedSoThatNoCashIsLost) {
     ::close(tell);
     ::close(heard);
     EXPECT_EQ(PrefStore::Open(path)->GetInt("vyk_PointHoard", 0), 7000);
+}
+
+// SQLite keeps the log next to the name a store is opened by: a second name (a hard link) would
+// have a log of its own, so a file with two names is refused under either, holder or not.
+TEST(PrefStoreProcesses, AFileWithTwoNamesIsRefusedUnderEither) {
+    TempDir dir;
+    const std::string path = dir.File("prefs.db");
+    const std::string alias = dir.File("alias.db");
+    MakeStore(path);
+    int tell = -1, heard = -1;
+    const pid_t a = Holder(path, &tell, &heard);
+    ASSERT_GT(a, 0);
+    char c = 0;
+    ASSERT_EQ(::read(heard, &c, 1), 1) << "the first process could not open the store";
+    ASSERT_EQ(::link(path.c_str(), alias.c_str()), 0);
+    const std::string before = ReadBytes(path);
+    for (const std::string& name : {alias, path}) {
+        SCOPED_TRACE(name);
+        const std::string r = OpenFromAnotherProcess(name);
+        EXPECT_EQ(r.rfind(std::to_string(int(StoreError::Kind::Linked)) + "\n", 0), 0u) << r;
+        EXPECT_NE(r.find("2 names (hard links)"), std::string::npos) << r;
+        EXPECT_NE(r.find("remove the other links"), std::string::npos) << r;
+        EXPECT_EQ(r.find("delete"), std::string::npos) << r;
+    }
+    EXPECT_FALSE(fs::exists(alias + "-wal")) << "nothing was written under the second name";
+    // The holder buys and quits; the file still has two names, and is still refused.
+    c = 'b';
+    ASSERT_EQ(::write(tell, &c, 1), 1);
+    ::waitpid(a, nullptr, 0);
+    ::close(tell);
+    ::close(heard);
+    EXPECT_NE(OpenFromAnotherProcess(alias).find("hard links"), std::string::npos);
+    // One name again: the holder's purchase is there.
+    ASSERT_EQ(::unlink(alias.c_str()), 0);
+    EXPECT_EQ(PrefStore::Open(path)->GetInt("vyk_PointHoard", 0), 3000);
+    (void)before;
+}
+
+// The lock is never opened through a link: the file a link at its name points to is neither
+// created nor changed, and the message names the link.
+TEST(PrefStoreProcesses, ALinkAtTheLocksNameIsNotFollowed) {
+    TempDir dir;
+    const std::string path = dir.File("prefs.db");
+    MakeStore(path);
+    const std::string lock = fs::weakly_canonical(path).string() + ".lock";
+    struct Case {
+        const char* name;
+        bool targetExists;
+    };
+    for (const Case& c : {Case{"a dangling link", false}, Case{"a link to a file", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string target = dir.File("elsewhere");
+        fs::remove(target);
+        if (c.targetExists) WriteBytes(target, "keep me");
+        fs::remove(lock);
+        fs::create_symlink(target, lock);
+        try {
+            PrefStore::Open(path);
+            ADD_FAILURE() << "expected StoreError";
+        } catch (const StoreError& e) {
+            const std::string msg = e.what();
+            EXPECT_NE(msg.find("is a symbolic link, not a file"), std::string::npos) << msg;
+            EXPECT_NE(msg.find("move it away"), std::string::npos) << msg;
+        }
+        EXPECT_EQ(fs::exists(target), c.targetExists) << "the link's target is not made";
+        if (c.targetExists) {
+            EXPECT_EQ(ReadBytes(target), "keep me");
+        }
+        EXPECT_TRUE(fs::is_symlink(lock)) << "the link is left as it is";
+    }
+    fs::remove(lock);
+    EXPECT_EQ(PrefStore::Open(path)->GetInt("vyk_PointHoard", 0), 1000);
 }
 
 TEST(PrefStoreProcesses, StoresOfOneProcessShareTheHold) {
