@@ -63,11 +63,15 @@ std::optional<std::string> ReadCappedFile(const std::string& path, uint64_t maxB
     if (::fstat(fd, &st) != 0) return std::string("cannot be examined: ") + std::strerror(errno);
     if (!S_ISREG(st.st_mode)) return "is " + KindOfFile(st.st_mode) + ", not a file";
     const auto tooLarge = [&] {
-        return "is larger than " + SizeText(maxBytes) + ", the most read";
+        return "grew past the limit of " + SizeText(maxBytes) + " while it was read";
     };
     if (uint64_t(st.st_size) > maxBytes) {
-        return "is " + SizeText(uint64_t(st.st_size)) + ", larger than the " + SizeText(maxBytes) +
-               " that is read at most";
+        const uint64_t size = uint64_t(st.st_size);
+        // In bytes where the rounded sizes would read the same.
+        const bool close = SizeText(size) == SizeText(maxBytes);
+        return "is " + (close ? std::to_string(size) + " bytes" : SizeText(size)) +
+               ", over the limit of " +
+               (close ? std::to_string(maxBytes) + " bytes" : SizeText(maxBytes));
     }
     // The size may change while it is read: read to the end, but never past the cap.
     out.resize(size_t(st.st_size));

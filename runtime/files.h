@@ -23,7 +23,7 @@ std::optional<std::string> NotARegularFile(const std::string& path);
 std::optional<std::string> NotAFolder(const std::string& path);
 
 // Reads the whole regular file at path, of at most maxBytes, into out. Returns why it cannot
-// (as NotARegularFile says, "is 20 MiB; at most 16 MiB is read", or the system's reason).
+// (as NotARegularFile says, "is 20 MiB, over the limit of 16 MiB", or the system's reason).
 // Never blocks: a pipe or device is refused before anything is read.
 std::optional<std::string> ReadCappedFile(const std::string& path, uint64_t maxBytes,
                                           std::string& out);
