@@ -5,8 +5,8 @@
 
 #include "app/launch/commands.h"
 #include "app/launch/options.h"
-#include "runtime/build_list.h"
-#include "runtime/scene_files.h"
+#include "runtime/scene/build_list.h"
+#include "runtime/scene/files.h"
 
 namespace app {
 
