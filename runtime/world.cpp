@@ -5,8 +5,8 @@
 
 #include "host/statics.h"
 #include "runtime/access.h"
-#include "runtime/build_list.h"
 #include "runtime/counted.h"
+#include "runtime/scene/build_list.h"
 
 namespace runtime {
 

@@ -20,7 +20,7 @@
 #include "host/scene.h"
 #include "runtime/lifecycle.h"
 #include "runtime/schedule.h"
-#include "runtime/store.h"
+#include "runtime/services/store.h"
 
 namespace runtime {
 

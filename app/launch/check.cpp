@@ -4,9 +4,9 @@
 
 #include "app/launch/commands.h"
 #include "app/launch/options.h"
-#include "runtime/build_list.h"
-#include "runtime/files.h"
-#include "runtime/scene_files.h"
+#include "runtime/checked_files.h"
+#include "runtime/scene/build_list.h"
+#include "runtime/scene/files.h"
 
 namespace app {
 

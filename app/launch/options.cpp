@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "runtime/files.h"
+#include "runtime/checked_files.h"
 
 namespace app {
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/launch/commands.h"
-#include "app/scenario/parse.h"
-#include "runtime/scene_files.h"
-#include "runtime/store.h"
+#include "app/scenario/language/parse.h"
+#include "runtime/scene/files.h"
+#include "runtime/services/store.h"
 #include "runtime/world.h"
 
 namespace app {

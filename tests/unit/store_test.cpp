@@ -1,5 +1,5 @@
 // The preference store: typed reads, the commit cycle, the file format and its failure modes.
-#include "runtime/store.h"
+#include "runtime/services/store.h"
 
 #include <fcntl.h>
 #include <grp.h>
