@@ -155,6 +155,8 @@ class ShooterManager : public Component {
     // Touch-input controls read while held.
     std::string fireButton = "Fire";
     std::string aimButton = "Aim";
+    // A virtual button tapped to fill the clip from the reserve.
+    std::string reloadButton = "Reload";
     // Farthest point aimed at when the aim ray hits nothing.
     float aimDistance = 100;
 

@@ -204,6 +204,8 @@ bool ShooterManager::Shoot() {
 
 void ShooterManager::OnUpdate() {
     runtime::kits::AnimateAim(runtime::kits::FigureAnimator(gameObject(), animator_), isAiming());
+    if (!reloadButton.empty() && Input::ButtonDown(reloadButton) && weaponController.alive())
+        weaponController->Reload();
     if (!fireButton.empty() && Input::ButtonHeld(fireButton)) Shoot();
 }
 
@@ -469,6 +471,7 @@ VYK_REGISTER_AS(ShooterManager, host::ShooterManager, "ShooterManager") {
         .field("weaponController", &S::weaponController)
         .field("fireButton", &S::fireButton)
         .field("aimButton", &S::aimButton)
+        .field("reloadButton", &S::reloadButton)
         .field("aimDistance", &S::aimDistance);
 }
 

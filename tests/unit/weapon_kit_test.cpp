@@ -10,6 +10,7 @@
 #include "host/registry.h"
 #include "host/weapons.h"
 #include "kits_fixture.h"
+#include "runtime/input.h"
 #include "runtime/scene/files.h"
 
 using namespace host;
@@ -125,6 +126,31 @@ TEST_F(WeaponKit, RateOfFireAmmunitionAndReload) {
     EXPECT_EQ(gun->current()->ammo.reserve, 0);
     gun->weapons[0].ammo.infinite = true;
     EXPECT_TRUE(gun->Launch(Vector3(), Vector3::forward()));
+}
+
+// The Reload control (the pad's tap, R in the window) fills the player's clip from the reserve;
+// held down it reloads once, and a full clip or an empty reserve changes nothing.
+TEST_F(WeaponKit, TheReloadTapFillsTheShootersClip) {
+    WeaponData w = Pistol();
+    w.ammo = {6, 1, 8, false};
+    auto gun = Gun(w);
+    auto shooter = gun->gameObject().AddComponent<ShooterManager>();
+    shooter->weaponController = gun;
+    auto& input = runtime::InputState::Of(world());
+    world().RunFrames(1);
+    EXPECT_EQ(gun->current()->ammo.inClip, 1);
+    input.Tap("Reload");
+    world().RunFrames(2);
+    EXPECT_EQ(gun->current()->ammo.inClip, 6);
+    EXPECT_EQ(gun->current()->ammo.reserve, 3);
+    input.Tap("Reload");
+    world().RunFrames(1);
+    EXPECT_EQ(gun->current()->ammo.reserve, 3);
+    gun->weapons[0].ammo.inClip = 0;
+    input.Tap("Reload");
+    world().RunFrames(1);
+    EXPECT_EQ(gun->current()->ammo.inClip, 3);
+    EXPECT_EQ(gun->current()->ammo.reserve, 0);
 }
 
 TEST_F(WeaponKit, SwitchWeaponGoesToTheNextAndWraps) {
