@@ -5,6 +5,7 @@
 #include "host/animation.h"
 #include "host/render.h"
 #include "host/time.h"
+#include "host/vehicles.h"
 #include "play/RocketLoading.h"
 #include "play/Rotator.h"
 #include "play/Sun.h"
@@ -144,4 +145,27 @@ TEST_F(Ambient, TheRocketNotYetLoadedPlaysItsFlight) {
 TEST_F(Ambient, TheEngineForceDisplayRegistersItself) {
     auto ui = GameObject::Create("UI")->AddComponent<UIGameController>();
     EXPECT_EQ(UIGameController::runtime.get().get(), ui.get());
+}
+
+// The readout shows the driven car's speed in km/h, either way along the car, and 0 on foot.
+TEST_F(Ambient, TheEngineForceDisplayShowsTheDrivenCarsSpeed) {
+    auto ui = GameObject::Create("UI")->AddComponent<UIGameController>();
+    ui->EngineForceView = GameObject::Create("Readout")->AddComponent<host::Text>();
+    auto cam = GameObject::Create("Car Camera")->AddComponent<CarCamera>();
+    auto body = GameObject::Create("Car");
+    auto rb = body->AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    auto car = body->AddComponent<CarController>();
+    world().RunFrames(1);
+    EXPECT_EQ(ui->EngineForceView->text, "0 km/h");
+    cam->playerCar = car;
+    for (float speed : {12.5f, -5.0f}) {
+        // The car's speed along its forward, as its fixed step reads it from the body.
+        rb->velocity = Vector3(0, 0, speed);
+        world().RunFrames(1);
+        EXPECT_EQ(ui->EngineForceView->text, speed > 0 ? "45 km/h" : "18 km/h");
+    }
+    cam->playerCar = nullptr;
+    world().RunFrames(1);
+    EXPECT_EQ(ui->EngineForceView->text, "0 km/h");
 }
