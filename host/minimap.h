@@ -58,6 +58,16 @@ struct MapIcon {
     bool isTarget = false;  // the item on the map's follow target
 };
 
+// A street as the map draws it: a strip of `width` world units from `from` to `to` (x, z).
+struct MapRoad {
+    Vector2 from, to;
+    float width = 10;
+
+    static void Fields(RecordBuilder<MapRoad>& r) {
+        r.field("from", &MapRoad::from).field("to", &MapRoad::to).field("width", &MapRoad::width);
+    }
+};
+
 // The map: centred on its follow target, `range` world units from the centre to its edge, and
 // turned with the target's heading when rotatesWithTarget. Found in the scene by type
 // (GameObject::FindObjectOfType<Minimap>(), or Minimap::Find()).
@@ -66,6 +76,8 @@ class Minimap : public Component {
     Ref<GameObject> target;
     float range = 60;
     bool rotatesWithTarget = false;
+    // The streets drawn under the icons (the scene gives them; none: a plain ground).
+    std::vector<MapRoad> roads;
 
     static Ref<Minimap> Find();
     void SetTarget(Ref<GameObject> t) { target = std::move(t); }
@@ -81,6 +93,9 @@ class Minimap : public Component {
     std::vector<MapIcon> Icons(const std::vector<MapItem*>& items) const;
     // A world position on the map, from -1 to 1 across it (x right, y up), after the turn.
     Vector2 ToMap(const Vector3& world) const;
+    // The same for a point of the ground plane (x, z) seen from `center` at `range`, turned by
+    // `heading` degrees: the full map uses it with a centre and a range of its own.
+    static Vector2 ToMap(Vector2 groundXZ, const Vector3& center, float range, float heading);
 
     void OnReleased() override { target = nullptr; }
 };

@@ -318,7 +318,8 @@ def gunshop(top):
     x, y, z = GUN_SHOP_AT
     free.add(Obj("Gun Shop Volume", position=(x, y, z - 8), components=[
         box_collider(center=(0, 2, 0), size=(4, 4, 2), trigger=True),
-        comp("GunsTrigger", Camera=ref("/Gun Shop Interior/Shop Camera"), gunpanel=ref("#gunPanel"))]))
+        comp("GunsTrigger", Camera=ref("/Gun Shop Interior/Shop Camera"), gunpanel=ref("#gunPanel")),
+        comp("MapItem", kind="Shop", color="#d8342c", size=1.2)]))
     # The shop inside the landmark's walls: a floor, walls and ceiling of its own, the rack on the
     # back wall, and the camera at the counter looking at it.
     inside = Obj("Gun Shop Interior", position=GUN_SHOP_AT)
@@ -411,9 +412,9 @@ def lamps(blk, i, j):
         blk.add(Obj("Lamp %d" % (k + 1), "StreetLamp", position=(x0 + sx * e, 0.2, z0 + sz * e)))
 
 
-def comp(kind, **fields):
+def comp(type_, **fields):
     """A component as one line of JSON."""
-    d = {"type": kind}
+    d = {"type": type_}
     d.update(fields)
     return json.dumps(d, separators=(", ", ": "))
 
@@ -869,6 +870,34 @@ def tank_turret(top):
                                distance=14, pivotHeight=3.5, pitch=14, yaw=90)]
 
 
+def map_roads():
+    """The streets as the minimap draws them: each avenue and street as a run of strips, broken
+    where the park has none."""
+    skip_x = {(k, j) for k in range(NX + 1) for j in range(NZ)
+              if (k - 1, j) in PARK and (k, j) in PARK}
+    skip_z = {(i, k) for i in range(NX) for k in range(NZ + 1)
+              if (i, k - 1) in PARK and (i, k) in PARK}
+    roads = []
+
+    def runs(n, skipped):
+        start = None
+        for j in range(n + 1):
+            if j < n and not skipped(j):
+                start = j if start is None else start
+            elif start is not None:
+                yield start, j
+                start = None
+    for k in range(NX + 1):
+        for a, b in runs(NZ, lambda j: (k, j) in skip_x):
+            roads.append({"from": [street(k), street(a)], "to": [street(k), street(b)],
+                          "width": STREET})
+    for k in range(NZ + 1):
+        for a, b in runs(NX, lambda i: (i, k) in skip_z):
+            roads.append({"from": [street(a), street(k)], "to": [street(b), street(k)],
+                          "width": STREET})
+    return roads
+
+
 def canvas():
     ui = Obj("GameCanvas", components=[comp("Canvas", referenceResolution=[1920, 1080])])
     # The canvases the helicopter switches: walking 0 and 4, flying 1 and 2 (3 is left alone).
@@ -889,7 +918,8 @@ def canvas():
         id="enemyCount"))
     hud_readouts(hud)
     hud.add(rect("Minimap", (0, 0), (0, 0), (190, 190), (340, 340),
-                 [comp("Image", color="#1b2430c0"), comp("Minimap", range=90)], id="minimap"))
+                 [comp("Image", color="#1b2430c0"), comp("Minimap", range=90, roads=map_roads())],
+                 id="minimap"))
     foot = hud.add(rect("Foot Controls", (0, 0), (1, 1)))
     aim = foot.add(rect("Aim", (0, 0), (1, 1), id="aimCanvas"))
     aim.add(rect("Crosshair", (0.5, 0.5), (0.5, 0.5), (0, 0), (36, 36), [
@@ -1058,6 +1088,10 @@ def level_play(top):
              m_leftTime=[float(t) for _, t in STORY]),
         comp("AudioSource"), comp("AudioListener")]))
     top.append(canvas())
+    # Music in play, as in the menus: a loop of its own, muted with the listener at a pause.
+    top.append(Obj("City Music", components=[comp(
+        "AudioSource", clip={"clip": "city_theme", "length": 120}, loop=True, playOnAwake=True,
+        volume=0.45)]))
 
     rigs = Obj("Rigs")
     top.append(rigs)
@@ -1082,7 +1116,7 @@ def level_play(top):
     for name, (x, z) in [("Uber Pick", (105, -137)), ("Uber Drop", (128, -137))]:
         starts.add(Obj(name, tag=name.replace(" ", ""), active=False, position=(x, 0.2, z),
                        components=[box_collider(center=(0, 2, 0), size=(4, 4, 4), trigger=True),
-                                   comp("MapItem", color="#2ec4f2")]))
+                                   comp("MapItem", kind="Pickup", color="#2ec4f2", size=1.2)]))
     passenger = Obj("Passenger", "Fighter", tag="Untagged", active=False, position=(105, 0.2, -131.5),
                     rotation=(0, 180, 0))
     starts.add(passenger)
@@ -1265,7 +1299,8 @@ def showroom_hall(hall, free_roam):
                  components=[comp("Camera", backgroundColor="#8fb8de", farClipPlane=600, depth=3)]))
     x, y, z = hall.position
     free_roam.add(Obj("Showroom Door", position=(x, y, z - 4.5), components=[
-        box_collider(center=(0, 1, 0), size=(6, 2, 2.4), trigger=True), comp("SelectCar")]))
+        box_collider(center=(0, 1, 0), size=(6, 2, 2.4), trigger=True), comp("SelectCar"),
+        comp("MapItem", kind="Shop", color="#2ec4f2", size=1.2)]))
 
     def b(name):
         return ref("#showroom" + name, "Button")

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window/status.h"
 #include "host/input.h"
 #include "host/minimap.h"
 #include "host/object.h"
@@ -40,36 +41,241 @@ void Disc(Draw2D& d2, Vector2 c, float radius, const Color& color) {
     }
 }
 
-void DrawMinimap(Draw2D& d2, Vector2 screen, const host::Minimap& map,
-                 const std::vector<host::MapItem*>& items) {
-    const Rect r = MinimapRect(screen);
+constexpr Color kRoad{0.42f, 0.45f, 0.5f, 0.95f};
+constexpr Color kPlayerArrow{1, 1, 1, 1};
+constexpr Color kArrowShade{0, 0, 0, 0.7f};
+constexpr Color kFullMapCover{0.02f, 0.03f, 0.05f, 0.9f};
+
+// A convex polygon cut to the rectangle (Sutherland-Hodgman), then drawn as a fan.
+void FillClipped(Draw2D& d2, std::vector<Vector2> poly, const Rect& r, const Color& c) {
+    auto clip = [&poly](auto inside, auto cross) {
+        std::vector<Vector2> out;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const Vector2 a = poly[i], b = poly[(i + 1) % poly.size()];
+            const bool ia = inside(a), ib = inside(b);
+            if (ia) out.push_back(a);
+            if (ia != ib) out.push_back(cross(a, b));
+        }
+        poly = std::move(out);
+    };
+    auto at = [](Vector2 a, Vector2 b, float t) {
+        return Vector2{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+    };
+    const float x0 = r.x, x1 = r.x + r.width, y0 = r.y, y1 = r.y + r.height;
+    clip([&](Vector2 p) { return p.x >= x0; },
+         [&](Vector2 a, Vector2 b) { return at(a, b, (x0 - a.x) / (b.x - a.x)); });
+    clip([&](Vector2 p) { return p.x <= x1; },
+         [&](Vector2 a, Vector2 b) { return at(a, b, (x1 - a.x) / (b.x - a.x)); });
+    clip([&](Vector2 p) { return p.y >= y0; },
+         [&](Vector2 a, Vector2 b) { return at(a, b, (y0 - a.y) / (b.y - a.y)); });
+    clip([&](Vector2 p) { return p.y <= y1; },
+         [&](Vector2 a, Vector2 b) { return at(a, b, (y1 - a.y) / (b.y - a.y)); });
+    for (size_t i = 2; i < poly.size(); ++i) d2.Triangle(poly[0], poly[i - 1], poly[i], c);
+}
+
+// Where the map draws: centred where, how far to the edge, turned by how much.
+struct MapView {
+    Vector3 center;
+    float range = 60;
+    float turn = 0;
+    Vector2 ToMap(Vector2 ground) const {
+        return host::Minimap::ToMap(ground, center, range, turn);
+    }
+};
+
+// A point on the map (-1..1) in the square, not clamped.
+Vector2 OnRect(Vector2 map, const Rect& r) {
+    return {r.x + (map.x + 1) * 0.5f * r.width, r.y + (1 - map.y) * 0.5f * r.height};
+}
+
+void DrawRoads(Draw2D& d2, const Rect& r, const host::Minimap& map, const MapView& v) {
+    for (const host::MapRoad& road : map.roads) {
+        const Vector2 d{road.to.x - road.from.x, road.to.y - road.from.y};
+        const float len = std::sqrt(d.x * d.x + d.y * d.y);
+        if (len < 1e-4f) continue;
+        // Half the width across, and the crossings' half width along, so the strips meet.
+        const float h = road.width / 2;
+        const Vector2 n{-d.y / len * h, d.x / len * h}, e{d.x / len * h, d.y / len * h};
+        std::vector<Vector2> poly;
+        for (Vector2 g : {Vector2{road.from.x - e.x + n.x, road.from.y - e.y + n.y},
+                          Vector2{road.to.x + e.x + n.x, road.to.y + e.y + n.y},
+                          Vector2{road.to.x + e.x - n.x, road.to.y + e.y - n.y},
+                          Vector2{road.from.x - e.x - n.x, road.from.y - e.y - n.y}})
+            poly.push_back(OnRect(v.ToMap(g), r));
+        FillClipped(d2, std::move(poly), r, kRoad);
+    }
+}
+
+void ArrowWithShade(Draw2D& d2, Vector2 at, float heading, float size, const Color& c) {
+    const auto shade = Arrow(at, heading, size * 1.35f);
+    d2.Triangle(shade[0], shade[1], shade[2], kArrowShade);
+    const auto p = Arrow(at, heading, size);
+    d2.Triangle(p[0], p[1], p[2], c);
+}
+
+void DrawIconAt(Draw2D& d2, const host::MapIcon& icon, Vector2 at, float size, float turn,
+                float now) {
+    Color c = icon.color;
+    c.a = std::max(c.a, 0.6f);
+    const Color dark{0, 0, 0, 0.75f};
+    using K = host::MapIconKind;
+    switch (icon.kind) {
+        case K::Player:
+            ArrowWithShade(d2, at, icon.heading - turn, size * 1.6f, c);
+            return;
+        case K::Vehicle:
+            if (icon.item && icon.item->rotates) {
+                ArrowWithShade(d2, at, icon.heading - turn, size * 1.3f, c);
+            } else {
+                d2.Fill({at.x - size * 0.6f, at.y - size * 0.4f, size * 1.2f, size * 0.8f}, dark);
+                d2.Fill({at.x - size * 0.5f, at.y - size * 0.3f, size * 1.0f, size * 0.6f}, c);
+            }
+            return;
+        case K::Enemy:
+            Disc(d2, at, size * 0.62f, dark);
+            Disc(d2, at, size * 0.5f, c);
+            return;
+        case K::Police: {
+            // Its lights: blue and red by turns.
+            Disc(d2, at, size * 0.62f, dark);
+            const bool red = std::fmod(now, 0.5f) < 0.25f;
+            Disc(d2, at, size * 0.5f, red ? Color{0.9f, 0.15f, 0.15f, 1} : c);
+            return;
+        }
+        case K::Shop: {
+            // A rounded badge with a light rim: the shops read from afar.
+            Disc(d2, at, size * 1.0f, Color{1, 1, 1, 0.95f});
+            Disc(d2, at, size * 0.82f, c);
+            d2.Fill({at.x - size * 0.36f, at.y - size * 0.12f, size * 0.72f, size * 0.46f},
+                    Color{1, 1, 1, 0.95f});
+            d2.Fill({at.x - size * 0.2f, at.y - size * 0.36f, size * 0.4f, size * 0.26f},
+                    Color{1, 1, 1, 0.95f});
+            d2.Fill({at.x - size * 0.1f, at.y - size * 0.26f, size * 0.2f, size * 0.16f}, c);
+            return;
+        }
+        case K::Pickup:
+            // A ring round a dot: where to stop.
+            Disc(d2, at, size * 0.9f, c);
+            Disc(d2, at, size * 0.62f, dark);
+            Disc(d2, at, size * 0.34f, c);
+            return;
+        case K::Checkpoint:
+        case K::Objective: {
+            // A diamond with a dark rim.
+            const float a = size * 0.95f, b = size * 0.72f;
+            d2.Triangle({at.x, at.y - a}, {at.x + a, at.y}, {at.x, at.y + a}, dark);
+            d2.Triangle({at.x, at.y - a}, {at.x - a, at.y}, {at.x, at.y + a}, dark);
+            d2.Triangle({at.x, at.y - b}, {at.x + b, at.y}, {at.x, at.y + b}, c);
+            d2.Triangle({at.x, at.y - b}, {at.x - b, at.y}, {at.x, at.y + b}, c);
+            return;
+        }
+    }
+}
+
+// Whether an icon of that kind is a place the player is sent to (shown by an arrow at the
+// edge when it lies off the map).
+bool Guides(host::MapIconKind k) {
+    using K = host::MapIconKind;
+    return k == K::Objective || k == K::Checkpoint || k == K::Pickup || k == K::Shop;
+}
+
+void DrawMap(Draw2D& d2, const Rect& r, const host::Minimap& map,
+             const std::vector<host::MapItem*>& items, const MapView& v, float u, bool full) {
     d2.Fill(r, kMapGround);
-    const float u = r.width / 200.0f;
-    const float turn = map.rotatesWithTarget ? map.heading() : 0.0f;
-    // The target's icon last, over the others.
+    DrawRoads(d2, r, map, v);
+    const float now = host::Time::realtimeSinceStartup();
     const auto icons = map.Icons(items);
+    bool targetShown = false;
+    // The target's icon last, over the others.
     for (int pass = 0; pass < 2; ++pass) {
         for (const host::MapIcon& icon : icons) {
             if (icon.isTarget != (pass == 1)) continue;
-            const Vector2 at = MapToRect(map.ToMap(icon.position), r);
-            const float size = std::clamp(icon.size, 0.25f, 4.0f) * 7 * u;
-            Color c = icon.color;
-            c.a = std::max(c.a, 0.6f);
-            const bool arrow = icon.isTarget || icon.kind == host::MapIconKind::Player ||
-                               (icon.item && icon.item->rotates);
-            if (arrow) {
-                const auto p = Arrow(at, icon.heading - turn, size * 1.4f);
-                d2.Triangle(p[0], p[1], p[2], c);
-            } else if (icon.kind == host::MapIconKind::Checkpoint ||
-                       icon.kind == host::MapIconKind::Objective ||
-                       icon.kind == host::MapIconKind::Shop) {
-                d2.Fill({at.x - size * 0.7f, at.y - size * 0.7f, size * 1.4f, size * 1.4f}, c);
-            } else {
-                Disc(d2, at, size * 0.6f, c);
+            const Vector2 m = v.ToMap({icon.position.x, icon.position.z});
+            const float size = std::clamp(icon.size, 0.25f, 4.0f) * 7 * u * (full ? 1.3f : 1);
+            if (icon.isTarget) {
+                targetShown = true;
+                ArrowWithShade(d2, MapToRect(m, r), icon.heading - v.turn, size * 1.8f,
+                               kPlayerArrow);
+                continue;
+            }
+            const bool off = std::fabs(m.x) > 1 || std::fabs(m.y) > 1;
+            if (!off) {
+                DrawIconAt(d2, icon, OnRect(m, r), size, v.turn, now);
+            } else if (Guides(icon.kind)) {
+                // Off the map: an arrow on the edge, pointing the way.
+                const float k = 1 / std::max(std::fabs(m.x), std::fabs(m.y));
+                const Vector2 edge{m.x * k * 0.9f, m.y * k * 0.9f};
+                const float heading = std::atan2(m.x, m.y) * host::Mathf::Rad2Deg;
+                Color c = icon.color;
+                c.a = 1;
+                ArrowWithShade(d2, OnRect(edge, r), heading, size * 1.7f, c);
             }
         }
     }
+    // The player is always there, at the centre of a following map, whether or not the target
+    // carries an item of its own.
+    if (!targetShown && map.target.alive()) {
+        const Vector3 p = map.target->transform().position();
+        const Vector3 f = map.target->transform().forward();
+        const float heading = std::atan2(f.x, f.z) * host::Mathf::Rad2Deg;
+        ArrowWithShade(d2, OnRect(v.ToMap({p.x, p.z}), r), heading - v.turn, 13 * u * 1.8f,
+                       kPlayerArrow);
+    }
     d2.Outline(r, std::max(1.0f, 2 * u), kMapEdge);
+}
+
+// The full map: open after a tap on the minimap until the next tap or Escape.
+bool fullMapOpen = false;
+
+Rect MapSquare(Vector2 screen, const host::Minimap& map) {
+    if (auto ui = map.gameObject().GetComponent<host::UiRect>()) {
+        const Rect s = ui->ScreenRect(screen);
+        if (s.width > 8 && s.height > 8) {
+            const float side = std::min(s.width, s.height);
+            return {s.x + (s.width - side) / 2, screen.y - s.y - s.height + (s.height - side) / 2,
+                    side, side};
+        }
+    }
+    return MinimapRect(screen);
+}
+
+void DrawMinimap(Draw2D& d2, Vector2 screen, const host::Minimap& map,
+                 const std::vector<host::MapItem*>& items) {
+    const Rect r = MapSquare(screen, map);
+    const float u = r.width / 200.0f;
+    MapView v{map.center(), map.range, map.rotatesWithTarget ? map.heading() : 0.0f};
+    DrawMap(d2, r, map, items, v, u, false);
+    if (!fullMapOpen) return;
+    d2.Fill({0, 0, screen.x, screen.y}, kFullMapCover);
+    const Rect f = FullMapRect(screen);
+    // The whole city, north up, round the middle of its streets.
+    MapView whole{Vector3(), 60, 0};
+    if (!map.roads.empty()) {
+        float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+        for (const host::MapRoad& road : map.roads)
+            for (Vector2 p : {road.from, road.to}) {
+                x0 = std::min(x0, p.x - road.width);
+                x1 = std::max(x1, p.x + road.width);
+                z0 = std::min(z0, p.y - road.width);
+                z1 = std::max(z1, p.y + road.width);
+            }
+        whole.center = {(x0 + x1) / 2, 0, (z0 + z1) / 2};
+        whole.range = std::max(x1 - x0, z1 - z0) / 2;
+    } else {
+        whole.center = map.center();
+        whole.range = map.range * 3;
+    }
+    DrawMap(d2, f, map, items, whole, f.width / 400.0f, true);
+    TextStyle st;
+    st.px = std::max(12.0f, screen.y / 30);
+    st.h = HAlign::Center;
+    st.v = VAlign::Middle;
+    d2.Text("MAP", {f.x, f.y - st.px * 2, f.width, st.px * 2}, st);
+    const Rect close = FullMapCloseRect(screen);
+    d2.Fill(close, Color{0.95f, 0.69f, 0.12f, 1});
+    TextStyle cs = st;
+    cs.color = Color{0.08f, 0.08f, 0.08f, 1};
+    d2.Text("CLOSE", close, cs);
 }
 
 void DrawCrosshair(Draw2D& d2, Vector2 screen) {
@@ -95,6 +301,8 @@ struct HitWatch {
     float at = -1e9f;
 };
 HitWatch hitWatch;
+
+StatusHud status;
 
 // The shooters' guns (the player's among them: enemies carry no shooter manager).
 void WatchHits(const std::vector<host::ShooterManager*>& shooters) {
@@ -134,6 +342,40 @@ void DrawHitMarker(Draw2D& d2, Vector2 screen) {
 
 }  // namespace
 
+Rect FullMapRect(Vector2 screen) {
+    const float side = std::round(screen.y * 0.8f);
+    return {std::round((screen.x - side) / 2), std::round(screen.y * 0.12f), side, side};
+}
+
+Rect FullMapCloseRect(Vector2 screen) {
+    const Rect f = FullMapRect(screen);
+    const float h = std::round(screen.y * 0.09f);
+    return {f.x + f.width + std::round(screen.y * 0.03f), f.y, h * 2.6f, h};
+}
+
+bool FullMapOpen() {
+    return fullMapOpen;
+}
+
+void CloseFullMap() {
+    fullMapOpen = false;
+}
+
+bool TapMap(Vector2 point, Vector2 screen, runtime::SceneIndex& scene) {
+    if (fullMapOpen) {
+        // Any tap closes it (the close button says so); the game below takes none.
+        fullMapOpen = false;
+        return true;
+    }
+    const host::Minimap* map = scene.First<host::Minimap>();
+    if (!map || !map->isActiveAndEnabled()) return false;
+    const Rect r = MapSquare(screen, *map);
+    if (point.x < r.x || point.x > r.x + r.width || point.y < r.y || point.y > r.y + r.height)
+        return false;
+    fullMapOpen = true;
+    return true;
+}
+
 Rect MinimapRect(Vector2 screen) {
     const float side = std::round(std::max(64.0f, screen.y * 0.25f));
     const float margin = std::round(std::max(8.0f, screen.y * 0.025f));
@@ -160,8 +402,11 @@ std::array<Vector2, 3> Arrow(Vector2 at, float heading, float size) {
 void Draw(Draw2D& d2, Vector2 screen, runtime::SceneIndex& scene) {
     // The first map on an active object, as Minimap::Find finds it.
     const host::Minimap* map = scene.First<host::Minimap>();
-    if (map && map->isActiveAndEnabled())
-        DrawMinimap(d2, screen, *map, scene.Components<host::MapItem>());
+    const bool playing = map && map->isActiveAndEnabled();
+    if (!playing) fullMapOpen = false;
+    if (playing) status.Draw(d2, screen, scene, host::Time::realtimeSinceStartup());
+    if (playing) DrawMinimap(d2, screen, *map, scene.Components<host::MapItem>());
+    if (fullMapOpen) return;
     const auto& shooters = scene.Components<host::ShooterManager>();
     if (std::any_of(shooters.begin(), shooters.end(),
                     [](const auto* s) { return s->isActiveAndEnabled() && s->isAiming(); }))

@@ -16,8 +16,18 @@ namespace app {
 
 namespace hud {
 
-// The map's square in window pixels (y down): the bottom left corner, a quarter of the height.
+// The map's square in window pixels (y down) for a map without a rectangle of its own: the
+// bottom left corner, a quarter of the height. A map on a UI rectangle draws in it.
 host::Rect MinimapRect(host::Vector2 screen);
+// The full map a tap on the minimap opens, in the middle of the window, and its close button
+// on its right. While it is open the rest of the HUD is not drawn.
+host::Rect FullMapRect(host::Vector2 screen);
+host::Rect FullMapCloseRect(host::Vector2 screen);
+bool FullMapOpen();
+void CloseFullMap();
+// A tap at `point` (window pixels, y down): on the minimap it opens the full map, anywhere while
+// the full map is open it closes it. True when the tap was taken.
+bool TapMap(host::Vector2 point, host::Vector2 screen, runtime::SceneIndex& scene);
 // A point on the map (-1..1, x right, y up) in the map's square; points beyond the edge are
 // drawn on it, so an icon far away still shows its direction.
 host::Vector2 MapToRect(host::Vector2 map, const host::Rect& r);

@@ -22,7 +22,9 @@
 #include "app/window/draw3d.h"
 #include "app/window/font.h"
 #include "app/window/gl.h"
+#include "app/window/hud.h"
 #include "app/window/input.h"
+#include "app/window/leave.h"
 #include "app/window/platform.h"
 #include "app/window/png.h"
 #include "app/window/sound.h"
@@ -85,7 +87,9 @@ void PlayUsage(std::ostream& out) {
            "    F5              how later rewarded videos end: earn or close (`viewer`)\n"
            "    F6              how later purchases end: succeed, cancel, fail (`store`)\n"
            "    F12             a screenshot (vyk-shot-N.png in the current directory)\n"
-           "    Escape          quit (as a player quits: quit handlers run, the store is saved)\n"
+           "    Escape          pause or resume a level; elsewhere asks whether to quit (as a\n"
+           "                    player quits: quit handlers run, the store is saved)\n"
+           "    P               pause or resume a level\n"
            "\n"
            "Without a display, play headless instead: vyk run --script FILE.\n";
 }
@@ -290,7 +294,26 @@ class Player {
                     const bool down = ev.type == SDL_KEYDOWN;
                     const bool repeat = ev.key.repeat != 0;
                     const SDL_Scancode sc = ev.key.keysym.scancode;
+                    // Escape is a phone's back: it pauses and resumes a level, and elsewhere
+                    // asks before leaving the game; P pauses and resumes. A script's window
+                    // takes no input: Escape there stops it.
+                    if (down && !repeat && game &&
+                        (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_P)) {
+                        if (hud::FullMapOpen())
+                            hud::CloseFullMap();
+                        else if (!platform_.blocking())
+                            leave_.Back(
+                                sc == SDL_SCANCODE_ESCAPE ? BackKey::Escape : BackKey::Pause,
+                                view_.index());
+                        break;
+                    }
                     if (down && sc == SDL_SCANCODE_ESCAPE) open = false;
+                    // While the question is up keys answer it (Enter quits) and reach no control;
+                    // a key let go still lets its control go.
+                    if (leave_.asking() && down) {
+                        if (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) open = false;
+                        break;
+                    }
                     if (down && !repeat && sc == SDL_SCANCODE_F1) showStats_ = !showStats_;
                     if (down && !repeat && sc == SDL_SCANCODE_F12) shot_ = true;
                     if (game && down && !repeat && sc == SDL_SCANCODE_F5)
@@ -332,8 +355,14 @@ class Player {
                     if (!game || ev.button.button != SDL_BUTTON_LEFT) break;
                     Move(ev.button.x, ev.button.y);
                     // The platform's views lie over the game: an overlay, a banner.
+                    if (leave_.asking()) {
+                        if (leave_.Click(WindowPoint(), screen_)) open = false;
+                        break;
+                    }
                     auto* w = runtime::World::CurrentOrNull();
                     if (w && platform_.Click(*w, WindowPoint(), screen_)) break;
+                    // The minimap opens the full map; a tap closes it.
+                    if (hud::TapMap(WindowPoint(), screen_, view_.index())) break;
                     pointer_.down = true;
                     wentDown = true;
                     pointer_.pressed = host::Ui::ButtonAt(pointer_.position, screen_);
@@ -405,6 +434,7 @@ class Player {
             d2_.Begin(width_, height_);
             view_.Draw(screen_, pointer_);
             platform_.Draw(d2_, screen_, pointer_.inside ? WindowPoint() : host::Vector2{-1, -1});
+            leave_.Draw(d2_, screen_, pointer_.inside ? WindowPoint() : host::Vector2{-1, -1});
             if (showStats_) stats_.Draw(d2_, Readout());
             if (auto* w = runtime::World::CurrentOrNull(); w && w->sharedStore())
                 if (const auto& failure = w->store().SaveFailure())
@@ -457,6 +487,8 @@ class Player {
     }
 
     void SetPacing(bool on) { pace_ = on; }
+    // The quit question is up: the game waits for the answer.
+    bool asking() const { return leave_.asking(); }
     PlatformView& platform() { return platform_; }
     void KeepFrames(bool on) { keepFrame_ = on; }
     const FrameStats& stats() const { return stats_; }
@@ -520,6 +552,7 @@ class Player {
 
     Window& window_;
     PlatformView platform_;
+    LeaveGuard leave_;
     const PlayOptions& opt_;
     Font font_;
     Draw2D d2_;
@@ -666,7 +699,7 @@ int Play(const Args& args) {
         if (!player->Events(true)) break;
         // Behind a full-screen ad or the store's dialog the game waits.
         PlatformView& platform = player->platform();
-        const bool ran = !platform.blocking();
+        const bool ran = !platform.blocking() && !player->asking();
         Clock::time_point logicStart, logicEnd;
         if (ran) {
             try {

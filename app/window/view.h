@@ -38,6 +38,8 @@ class View {
     // Clears, draws the world through every camera, then queues the UI into the 2D batch
     // (Flush of the 2D batch is left to the caller, so overlays can go on top).
     void Draw(host::Vector2 screen, const Pointer& pointer);
+    // The running scenes' components by type, as the drawing finds them.
+    runtime::SceneIndex& index() { return index_; }
     const ViewCounts& counts() const { return counts_; }
 
     // The interactable slider on top under a screen point, or null.
@@ -88,6 +90,9 @@ class View {
     ViewCounts counts_;
     // The scenes' components by type, walked again only when their structure changes.
     runtime::SceneIndex index_;
+    // The street lamps' globes in this frame, when the night lights them.
+    std::vector<host::Vector3> lampGlows_;
+    static bool IsLampGlobe(const host::ShapeRenderer& s);
     std::vector<host::GameObject*> casters_;
 };
 

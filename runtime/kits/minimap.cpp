@@ -51,9 +51,12 @@ std::vector<MapIcon> Minimap::Icons(const std::vector<MapItem*>& items) const {
 }
 
 Vector2 Minimap::ToMap(const Vector3& world) const {
-    const Vector3 c = center();
-    const float dx = world.x - c.x, dz = world.z - c.z;
-    const float a = -heading() * Mathf::Deg2Rad;
+    return ToMap({world.x, world.z}, center(), range, heading());
+}
+
+Vector2 Minimap::ToMap(Vector2 ground, const Vector3& c, float range, float heading) {
+    const float dx = ground.x - c.x, dz = ground.y - c.z;
+    const float a = -heading * Mathf::Deg2Rad;
     const float x = dx * std::cos(a) + dz * std::sin(a);
     const float y = -dx * std::sin(a) + dz * std::cos(a);
     const float r = range > 0 ? range : 1;
@@ -76,5 +79,6 @@ VYK_REGISTER_AS(Minimap, host::Minimap, "Minimap") {
     type.field("target", &M::target)
         .field("range", &M::range)
         .field("rotatesWithTarget", &M::rotatesWithTarget)
+        .field("roads", &M::roads)
         .handler("SetTarget", &M::SetTarget);
 }

@@ -10,9 +10,14 @@
 
 #include "app/window/cull.h"
 #include "app/window/input.h"
+#include "app/window/leave.h"
+#include "app/window/status.h"
+#include "host/minimap.h"
 #include "host/render.h"
+#include "host/shooter.h"
 #include "host/ui.h"
 #include "host/vehicles.h"
+#include "host/weapons.h"
 #include "tests/unit/world_fixture.h"
 
 namespace {
@@ -162,6 +167,118 @@ TEST(WindowHud, IconsAreKnownByTheirSpriteNames) {
     EXPECT_TRUE(app::hud::HitMarkerShows(0));
     EXPECT_FALSE(app::hud::HitMarkerShows(app::hud::kHitMarkerSeconds));
     EXPECT_FALSE(app::hud::HitMarkerShows(-1));
+}
+
+// The player's status: the health and the held gun's rounds read from the player's own
+// components (not an enemy's), the ammunition text, the bar's share, and the flash and popup
+// timings.
+TEST_F(WindowTouch, TheStatusReadsThePlayersHealthAndGun) {
+    runtime::SceneIndex index;
+    EXPECT_FALSE(app::hud::ReadStatus(index).onFoot);
+    auto enemy = host::GameObject::Create("Enemy");
+    enemy->AddComponent<host::HealthController>()->setCurrentHealth(10);
+    auto player = host::GameObject::Create("Player");
+    player->setTag("Player");
+    auto health = player->AddComponent<host::HealthController>();
+    auto gun = player->AddComponent<host::WeaponController>();
+    host::WeaponData pistol;
+    pistol.name = "Pistol";
+    pistol.ammo = {12, 7, 30, false};
+    gun->weapons = {pistol};
+    player->AddComponent<host::ShooterManager>()->weaponController = gun;
+    health->setCurrentHealth(40);
+    app::hud::PlayerStatus s = app::hud::ReadStatus(index);
+    EXPECT_TRUE(s.onFoot);
+    EXPECT_FLOAT_EQ(s.health, 40);
+    EXPECT_FLOAT_EQ(app::hud::HealthShare(s), 0.4f);
+    EXPECT_TRUE(s.armed);
+    EXPECT_EQ(s.weapon, "Pistol");
+    EXPECT_EQ(app::hud::AmmoText(s), "7 / 30");
+    s.infinite = true;
+    EXPECT_EQ(app::hud::AmmoText(s), "7");
+    s.health = -5;
+    EXPECT_FLOAT_EQ(app::hud::HealthShare(s), 0);
+    // In a vehicle the character is off: no status.
+    player->SetActive(false);
+    EXPECT_FALSE(app::hud::ReadStatus(index).onFoot);
+
+    EXPECT_FLOAT_EQ(app::hud::DamageFlash(0), 1);
+    EXPECT_GT(app::hud::DamageFlash(0.3f), 0);
+    EXPECT_FLOAT_EQ(app::hud::DamageFlash(app::hud::kDamageFlashSeconds), 0);
+    EXPECT_FLOAT_EQ(app::hud::DamageFlash(-1), 0);
+    EXPECT_FLOAT_EQ(app::hud::PopupAlpha(0.1f), 1);
+    EXPECT_GT(app::hud::PopupAlpha(app::hud::kPopupSeconds * 0.9f), 0);
+    EXPECT_FLOAT_EQ(app::hud::PopupAlpha(app::hud::kPopupSeconds), 0);
+    // The bar and the gun sit clear of the top left readouts (up to 360 of 1920) and the clock
+    // (from 830).
+    for (const host::Rect& r : {app::hud::HealthRect(kScreen), app::hud::GunRect(kScreen)}) {
+        EXPECT_GE(r.x, 360);
+        EXPECT_LE(r.x + r.width, 830);
+    }
+}
+
+// A tap on the minimap opens the full map, the next tap anywhere closes it; elsewhere, or with
+// the map switched off, a tap is the game's.
+TEST_F(WindowTouch, ATapOnTheMinimapOpensTheFullMap) {
+    runtime::SceneIndex index;
+    auto map = Rect("Minimap", {190, 190}, 340);
+    map->AddComponent<host::Minimap>();
+    const Vector2 onMap{190, kScreen.y - 190}, away{1000, 500};  // y down
+    EXPECT_FALSE(app::hud::TapMap(away, kScreen, index));
+    EXPECT_FALSE(app::hud::FullMapOpen());
+    EXPECT_TRUE(app::hud::TapMap(onMap, kScreen, index));
+    EXPECT_TRUE(app::hud::FullMapOpen());
+    EXPECT_TRUE(app::hud::TapMap(away, kScreen, index));
+    EXPECT_FALSE(app::hud::FullMapOpen());
+    map->SetActive(false);
+    EXPECT_FALSE(app::hud::TapMap(onMap, kScreen, index));
+    // The full map and its close button lie inside the window, apart.
+    const host::Rect f = app::hud::FullMapRect(kScreen), c = app::hud::FullMapCloseRect(kScreen);
+    EXPECT_GE(f.x, 0);
+    EXPECT_LE(c.x + c.width, kScreen.x);
+    EXPECT_GE(c.x, f.x + f.width);
+}
+
+// Escape and P: pause a level through its pause button, resume through the resume button; with
+// neither, Escape asks before quitting and P does nothing; Escape again takes the question down.
+TEST_F(WindowTouch, TheBackKeysPauseResumeAndAskBeforeQuitting) {
+    runtime::SceneIndex index;
+    app::LeaveGuard leave;
+    EXPECT_FALSE(leave.Back(app::BackKey::Pause, index));
+    EXPECT_TRUE(leave.Back(app::BackKey::Escape, index));
+    EXPECT_TRUE(leave.asking());
+    EXPECT_FALSE(leave.Click({5, 5}, kScreen));  // beside the buttons: still asking
+    EXPECT_TRUE(leave.asking());
+    const host::Rect quit = app::LeaveGuard::QuitButton(kScreen);
+    EXPECT_TRUE(leave.Click({quit.x + 4, quit.y + 4}, kScreen));
+    const host::Rect stay = app::LeaveGuard::StayButton(kScreen);
+    EXPECT_FALSE(leave.Click({stay.x + 4, stay.y + 4}, kScreen));
+    EXPECT_FALSE(leave.asking());
+    EXPECT_TRUE(leave.Back(app::BackKey::Escape, index));
+    EXPECT_TRUE(leave.Back(app::BackKey::Escape, index));
+    EXPECT_FALSE(leave.asking());
+
+    int paused = 0, resumed = 0;
+    auto pause = Rect("Pause", {100, 100}, 50);
+    auto pauseButton = pause->AddComponent<host::Button>();
+    pauseButton->AddListener([&] { ++paused; });
+    pauseButton->bindings().push_back({{}, "BtnPause", {}});
+    auto panel = Rect("Paused", {500, 500}, 50);
+    auto resume = panel->AddComponent<host::Button>();
+    resume->AddListener([&] { ++resumed; });
+    resume->bindings().push_back({{}, "BtnResume", {}});
+    panel->SetActive(false);
+    for (app::BackKey key : {app::BackKey::Escape, app::BackKey::Pause}) {
+        EXPECT_TRUE(leave.Back(key, index));
+        pause->SetActive(false);
+        panel->SetActive(true);
+        EXPECT_TRUE(leave.Back(key, index));
+        pause->SetActive(true);
+        panel->SetActive(false);
+    }
+    EXPECT_EQ(paused, 2);
+    EXPECT_EQ(resumed, 2);
+    EXPECT_FALSE(leave.asking());
 }
 
 TEST(WindowCull, ShapesOutsideTheViewAreLeftOut) {
