@@ -105,6 +105,8 @@ class WeaponController : public Component {
     WeaponData* current();
     // The last hit of a hit-scan shot, for effects and tests.
     bool lastShotHit() const { return lastHit_; }
+    // Shots fired since creation (a window's sounds count them).
+    int shots() const { return shots_; }
     const RaycastHit& lastHit() const { return hit_; }
 
     void OnCreated() override;
@@ -115,6 +117,7 @@ class WeaponController : public Component {
     double nextShot_ = -1e9;
     uint32_t state_ = 0;  // 0: not seeded yet
     bool lastHit_ = false;
+    int shots_ = 0;
     RaycastHit hit_;
 };
 

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 
 #include "host/audio.h"
 #include "host/object.h"
@@ -32,9 +34,26 @@ Sound::Sound() {
         return;
     }
     SDL_PauseAudioDevice(device_, 0);
+    if (const char* trace = std::getenv("VYK_SOUND_TRACE"); trace && *trace) {
+        trace_ = trace;
+        SDL_LockAudioDevice(device_);
+        mixer_.SetTracing(true);
+        SDL_UnlockAudioDevice(device_);
+    }
 }
 
 Sound::~Sound() {
+    if (!trace_.empty()) {
+        std::ofstream out(trace_);
+        // Read under the device's lock: the callback may still be mixing.
+        if (device_) SDL_LockAudioDevice(device_);
+        for (const auto& s : follower_.started())
+            out << "clip " << s.clip << " " << s.at << " " << mixer_.Loudest(s.voice) << "\n";
+        for (const auto& s : voices_.started())
+            out << "play " << PlaySoundName(s.sound) << " " << s.at << " "
+                << mixer_.Loudest(s.voice) << "\n";
+        if (device_) SDL_UnlockAudioDevice(device_);
+    }
     if (device_) SDL_CloseAudioDevice(device_);
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -66,6 +85,7 @@ void Sound::StopAll() {
     if (!device_) return;
     SDL_LockAudioDevice(device_);
     mixer_.Clear();
+    voices_.Forget();
     SDL_UnlockAudioDevice(device_);
 }
 
@@ -104,11 +124,14 @@ void SoundFollower::Follow(runtime::World& world, Mixer& mixer,
         // A clip longer than its generated loop repeats it for as long as the source plays.
         const float period = float(s.samples->size()) / float(kRate);
         const bool loop = s.play->loop || (Loops(KindOf(s.play->clip)) && s.length > period);
-        mixer.Start(s.samples, s.play->muted ? 0.0f : s.play->volume, loop, !s.play->oneShot,
-                    s.play->source);
+        const int voice = mixer.Start(s.samples, s.play->muted ? 0.0f : s.play->volume, loop,
+                                      !s.play->oneShot, s.play->source);
+        started_.push_back({s.play->clip, mixer.mixed(), voice});
     }
     // A voice lasts while its source plays; its main clip follows the source's volume and mute.
     std::erase_if(mixer.voices(), [](Mixer::Voice& v) {
+        // The window's own sounds (shots, engines, steps) follow the scene, not a source.
+        if (v.source.starts_with("@")) return false;
         auto go = host::GameObject::FindByPath(v.source);
         auto src = go ? go->GetComponent<host::AudioSource>() : host::Ref<host::AudioSource>();
         if (!src || !src->isPlaying()) return true;
@@ -121,12 +144,14 @@ void SoundFollower::Follow(runtime::World& world, Mixer& mixer,
 void Sound::AfterFrame(runtime::World& world) {
     if (!device_) return;
     const unsigned device = device_;
-    follower_.Follow(world, mixer_, [device](bool lock) {
-        if (lock)
+    const auto lock = [device](bool on) {
+        if (on)
             SDL_LockAudioDevice(device);
         else
             SDL_UnlockAudioDevice(device);
-    });
+    };
+    follower_.Follow(world, mixer_, lock);
+    voices_.Follow(mixer_, SoundFollower::kRate, lock);
 }
 
 }  // namespace app

@@ -10,8 +10,10 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/window/synth.h"
+#include "app/window/voices.h"
 
 namespace runtime {
 class World;
@@ -32,12 +34,21 @@ class SoundFollower {
 
     static constexpr int kRate = 44100;
 
+    // Every clip started: its name, the mixer's sample where it begins, its voice.
+    struct Started {
+        std::string clip;
+        uint64_t at;
+        int voice;
+    };
+    const std::vector<Started>& started() const { return started_; }
+
   private:
     Samples Clip(const std::string& name, float length);
 
     const runtime::World* world_ = nullptr;
     size_t seen_ = 0;
     std::map<std::pair<std::string, float>, Samples> cache_;
+    std::vector<Started> started_;
 };
 
 class Sound {
@@ -63,6 +74,10 @@ class Sound {
     bool subsystem_ = false;
     Mixer mixer_;
     SoundFollower follower_;
+    PlayVoices voices_;
+    // VYK_SOUND_TRACE names a file that gets, at the end, a line for every sound started: its
+    // name and the sample of the output where it begins (the sound test reads it).
+    std::string trace_;
 };
 
 }  // namespace app

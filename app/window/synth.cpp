@@ -308,18 +308,71 @@ int Mixer::Start(Samples samples, float volume, bool loop, bool main, std::strin
     return next_;
 }
 
+Mixer::Voice* Mixer::Find(int id) {
+    for (Voice& v : voices_)
+        if (v.id == id) return &v;
+    return nullptr;
+}
+
+float Mixer::Loudest(int id) const {
+    for (const auto& [voice, level] : loudest_)
+        if (voice == id) return level;
+    return 0;
+}
+
 void Mixer::Mix(float* out, size_t n) {
     std::fill(out, out + n, 0.0f);
+    mixed_ += n;
+    std::vector<float> before;
     for (Voice& v : voices_) {
         const std::vector<float>& s = *v.samples;
+        if (tracing_) before.assign(out, out + n);
+        Mixing(v, s, out, n);
+        if (!tracing_ || n == 0) continue;
+        double sum = 0;
         for (size_t i = 0; i < n; ++i) {
-            if (v.at >= s.size()) {
-                if (!v.loop) break;
-                v.at = 0;
-            }
-            out[i] += s[v.at++] * v.volume;
+            const double d = double(out[i] - before[i]) * master_;
+            sum += d * d;
         }
+        const float level = float(std::sqrt(sum / double(n)));
+        auto it = std::find_if(loudest_.begin(), loudest_.end(),
+                               [&](const auto& e) { return e.first == v.id; });
+        if (it == loudest_.end())
+            loudest_.emplace_back(v.id, level);
+        else
+            it->second = std::max(it->second, level);
     }
+    Limit(out, n);
+}
+
+void Mixer::Mixing(Voice& v, const std::vector<float>& s, float* out, size_t n) {
+    if (v.rate != 1 || v.phase > 0) {
+        // Faster or slower: between two samples, weighed.
+        const double size = double(s.size());
+        for (size_t i = 0; i < n; ++i) {
+            if (v.phase >= size) {
+                if (!v.loop) break;
+                v.phase = std::fmod(v.phase, size);
+            }
+            const size_t a = size_t(v.phase);
+            const size_t b = a + 1 < s.size() ? a + 1 : (v.loop ? 0 : a);
+            const float t = float(v.phase - double(a));
+            out[i] += (s[a] * (1 - t) + s[b] * t) * v.volume;
+            v.phase += std::max(0.05, double(v.rate));
+        }
+        v.at = v.phase >= size ? s.size() : size_t(v.phase);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (v.at >= s.size()) {
+            if (!v.loop) break;
+            v.at = 0;
+        }
+        out[i] += s[v.at++] * v.volume;
+    }
+}
+
+void Mixer::Limit(float* out, size_t n) {
     std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.at >= v.samples->size(); });
     // A limiter: loud mixes are turned down at once and come back up slowly, and what is left
     // above full scale is clamped.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -50,7 +51,10 @@ class Mixer {
         float volume = 1;
         bool loop = false;
         bool main = false;   // the source's main clip (a new one replaces it)
-        std::string source;  // the source object's path
+        std::string source;  // the source object's path; "@..." for the window's own sounds
+        // Playback speed (an engine's revs): 1 plays the samples as they are.
+        float rate = 1;
+        double phase = 0;  // the position while rate is not 1
     };
 
     // Returns the voice's id.
@@ -60,13 +64,25 @@ class Mixer {
     // n mono samples into out; finished voices are dropped.
     void Mix(float* out, size_t n);
     std::vector<Voice>& voices() { return voices_; }
+    Voice* Find(int id);
+    // Samples mixed so far: where a voice started now will begin.
+    uint64_t mixed() const { return mixed_; }
+    // With tracing on, the loudest a voice was in the mix (the root mean square of its share of
+    // a block, after its volume and the master's), by its id; 0 for one never heard.
+    void SetTracing(bool on) { tracing_ = on; }
+    float Loudest(int id) const;
     void Clear() { voices_.clear(); }
 
   private:
+    static void Mixing(Voice& v, const std::vector<float>& s, float* out, size_t n);
+    void Limit(float* out, size_t n);
     std::vector<Voice> voices_;
     float master_ = 1;
     float gain_ = 1;  // the limiter's gain, follows the loudness of the mix
     int next_ = 0;
+    uint64_t mixed_ = 0;
+    bool tracing_ = false;
+    std::vector<std::pair<int, float>> loudest_;
 };
 
 }  // namespace app

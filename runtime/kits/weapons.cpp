@@ -122,6 +122,7 @@ bool WeaponController::Launch(const Vector3& origin, const Vector3& direction) {
         --w->ammo.inClip;
     }
     nextShot_ = now + (w->rateOfFire > 0 ? 1.0 / double(w->rateOfFire) : 0.0);
+    ++shots_;
     const Vector3 dir = Spread(direction.normalized(), w->spread);
     const int index = currentWeapon;
     DamageRecord damage;
