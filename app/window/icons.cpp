@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "host/time.h"
 #include "host/vehicles.h"
 
 namespace app::hud {
@@ -289,6 +290,20 @@ void Enemy(Draw2D& d2, Icon, const Rect& r, Color col) {
     p.Arc(0, -0.95f, 0.55f, 0.5f, 0, kPi);
 }
 
+void Spinner(Draw2D& d2, Icon, const Rect& r, Color col) {
+    // Twelve strokes round a circle, the brightest turning once a second: still loading.
+    const float turn = std::fmod(host::Time::realtimeSinceStartup(), 1.0f);
+    for (int k = 0; k < 12; ++k) {
+        const float a = kPi / 2 - 2 * kPi * float(k) / 12;
+        const float lag = std::fmod(float(k) / 12 - turn + 2.0f, 1.0f);
+        Color c = col;
+        c.a *= 0.15f + 0.85f * (1 - lag);
+        Pen p(d2, r, c);
+        p.Line(0.45f * std::cos(a), 0.45f * std::sin(a), 0.9f * std::cos(a), 0.9f * std::sin(a),
+               0.14f);
+    }
+}
+
 // Every icon: its name after "icon:" and how it is drawn.
 struct IconShape {
     const char* name;
@@ -323,6 +338,7 @@ constexpr IconShape kIcons[] = {
     {"power", Icon::Power, Power},
     {"cash", Icon::Cash, Cash},
     {"enemy", Icon::Enemy, Enemy},
+    {"spinner", Icon::Spinner, Spinner},
 };
 
 }  // namespace

@@ -37,7 +37,8 @@ enum class Icon {
     NextGun,
     Power,
     Cash,
-    Enemy
+    Enemy,
+    Spinner  // turns with real time: something is loading
 };
 std::optional<Icon> IconNamed(std::string_view sprite);
 // Draws the icon in `r` (window pixels) in `col`; the wheel and the tilt turn with the steering.

@@ -7,6 +7,7 @@
 
 #include "app/window/cull.h"
 #include "app/window/hud.h"
+#include "app/window/night.h"
 #include "host/animation.h"
 #include "host/effects.h"
 #include "host/physics.h"
@@ -249,11 +250,6 @@ void View::DrawWorld(Vector2 screen) {
         ++counts_.cameras;
         if (!cam || c->depth >= cam->depth) cam = c;
     }
-    const Color bg = cam ? cam->backgroundColor : kNoCamera;
-    gl::ClearColor(bg.r, bg.g, bg.b, 1);
-    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!cam) return;
-
     Lighting light;
     const host::Light* l = index_.First<host::Light>();
     if (l && l->isActiveAndEnabled()) {
@@ -261,15 +257,28 @@ void View::DrawWorld(Vector2 screen) {
         light.color = l->color;
         light.intensity = l->intensity;
     }
+    // The sky and the ambient follow the sun.
+    const Daylight daylight =
+        DaylightFor(light.direction, cam ? cam->backgroundColor : kNoCamera, light.ambient);
+    light.ambient = daylight.ambient;
+    light.intensity *= daylight.sun;
+    const Color bg = cam ? daylight.sky : kNoCamera;
+    gl::ClearColor(bg.r, bg.g, bg.b, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!cam) return;
     const auto& shapes = index_.Components<host::ShapeRenderer>();
     const auto& systems = index_.Components<host::ParticleSystem>();
     Shadows(shadows_);
     // Once a frame for every camera: where each shape is, and which of them the still world's
     // baked cells draw.
     frameShapes_.clear();
+    lampGlows_.clear();
     for (const auto& s : shapes) {
         if (!s->isActiveAndEnabled() || s->color.a <= 0 || IsTriggerVolume(s->gameObject()))
             continue;
+        // A street lamp's globe glows at night.
+        if (daylight.lamps > 0 && s->shape == host::Shape::Sphere && IsLampGlobe(*s))
+            lampGlows_.push_back(s->transform().position());
         frameShapes_.push_back({s, int(s->shape), s->transform().localToWorldMatrix(), s->color});
     }
     batch_.Update(frameShapes_, loose_);
@@ -280,7 +289,7 @@ void View::DrawWorld(Vector2 screen) {
         view.viewProjection = cam->projectionMatrix(aspect) * cam->worldToCameraMatrix();
         view.eye = cam->transform().position();
         view.farPlane = cam->farClipPlane;
-        view.fog = cam->backgroundColor;
+        view.fog = bg;
         view.right = cam->transform().right();
         view.up = cam->transform().up();
         d3_.Begin(view, light);
@@ -325,6 +334,14 @@ void View::DrawWorld(Vector2 screen) {
             d3_.AddCell(c.index, cell.FirstIndexOfSize(smallest));
         }
         for (const Shadow& sh : shadows_) d3_.AddShadow(sh.point, sh.diameter, sh.darkness);
+        // The lamps' light: a warm halo round each globe and a fainter pool on the pavement.
+        for (const host::Vector3& at : lampGlows_) {
+            if ((at - view.eye).sqrMagnitude() > 220.0f * 220.0f) continue;
+            d3_.AddParticle(at, 2.6f, Color{1, 0.85f, 0.5f, 0.85f * daylight.lamps});
+            d3_.AddParticle(at, 1.0f, Color{1, 0.95f, 0.8f, daylight.lamps});
+            d3_.AddParticle({at.x, 0.3f, at.z}, 7.0f,
+                            Color{1, 0.8f, 0.45f, 0.22f * daylight.lamps});
+        }
         for (const auto& ps : systems) {
             if (!ps->isActiveAndEnabled()) continue;
             const host::Particle* p = ps->particles();
@@ -343,6 +360,14 @@ void View::DrawWorld(Vector2 screen) {
         gl::Clear(GL_DEPTH_BUFFER_BIT);
         d3_.Flush();
     }
+}
+
+bool View::IsLampGlobe(const host::ShapeRenderer& s) {
+    const GameObject& g = s.gameObject();
+    const GameObject* parent = g.parent();
+    // The street lamp's globe: "Lamp" on a lamp post ("Lamp 12", "Street Lamp").
+    return g.name() == "Lamp" && parent &&
+           (parent->name().starts_with("Lamp") || parent->name().starts_with("Street Lamp"));
 }
 
 void View::CollectUi(GameObject& g, float alpha, int sorting, float scale, bool inCanvas,
