@@ -84,12 +84,42 @@ run scene-small-window 0 -- --script "$here/basic.vyk" --scenes scenes --size 85
 run game-menu-to-loading 0 -- --script "$here/menu-loading.vyk" -- \
   --size 1280x720 --colours 40 --detail 0.05 --has f2b01e/40/0.004 --has f5e599/8/0.1
 
+# The start screen before the menu: the amber title, the white spinner and "LOADING", not a blank.
+run start-loading 0 -- --script "$here/start-loading.vyk" -- --size 1280x720 --colours 20 \
+  --has f2b01e/30/0.01 --has ffffff/30/0.002
+
 # Held at the frame rate a script is heard: through SDL's silent driver, and with no sound
 # device at all the game plays on in silence.
 SDL_AUDIODRIVER=dummy run sound-dummy-driver 0 -- --script "$here/basic.vyk" --scenes scenes \
   --watch -- --colours 300 --has 1f3a68/30/0.1
 SDL_AUDIODRIVER=no-such-driver run sound-no-device 0 -- --script "$here/basic.vyk" \
   --scenes scenes --watch -- --colours 300 --has 1f3a68/30/0.1
+
+# Free roam heard: the script plays at the frame rate into SDL's disk audio driver, and the game's
+# trace of the sounds it started is checked against the output (tests/window/sound_check.py): the
+# city's music, the footsteps, the pistol's shot and its hit, the car's engine each started and
+# heard in the mix, the music and the shot standing out of the output where they start.
+sound_play() {
+  local name=sound-in-play raw="$out/sound.raw" trace="$out/sound.trace"
+  if ! SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$raw" SDL_DISKAUDIODELAY=1 VYK_SOUND_TRACE="$trace" \
+    xvfb-run -a -s "-screen 0 1280x720x24" "$VYK" play --watch --script "$here/sound-play.vyk" \
+    >"$out/$name.log" 2>&1; then
+    echo "FAIL $name: vyk play failed"
+    sed 's/^/    /' "$out/$name.log"
+    failed=$((failed + 1))
+    return
+  fi
+  if ! python3 "$here/sound_check.py" "$raw" "$trace" clip:city_theme/3 play:pistol/1.5 \
+    play:impact play:step play:car-engine >"$out/$name.check" 2>&1; then
+    echo "FAIL $name: the sound does not hold"
+    sed 's/^/    /' "$out/$name.check"
+    failed=$((failed + 1))
+    return
+  fi
+  echo "ok   $name: $(cat "$out/$name.check")"
+  passed=$((passed + 1))
+}
+sound_play
 
 # A failing expectation still leaves a picture and the script's exit code.
 run failing-script 1 -- --script "$here/fails.vyk" --scenes scenes -- --colours 100
@@ -118,9 +148,15 @@ run story-tank-mission 0 -- --script "$here/tank-mission.vyk" -- \
 seats=(ff5a1f 14c850 a040ff c81e96)
 lacks_but() { for c in "${seats[@]}"; do [[ $c == "$1" ]] || printf -- '--lacks %s/14/0.0005 ' "$c"; done; }
 # shellcheck disable=SC2046
+# On foot the health bar is full (its ef3f5a) and no pay has risen yet (no popup gold).
 run city-on-foot 0 -- --script "$here/city-foot.vyk" -- --size 1280x720 --colours 300 \
   --detail 0.4 --has ff5a1f/14/0.008 --has f2b01e/14/0.01 --has 3dd66b/14/0.0005 \
-  --has ffffff/14/0.005 $(lacks_but ff5a1f)
+  --has ffffff/14/0.005 --has ef3f5a/10/0.003 --lacks ffdb45/16/0.0003 --has 8fb8de/24/0.01 \
+  $(lacks_but ff5a1f)
+# The status after shots, a hit and a pay: "+200" in gold over the crosshair, and the health bar
+# flashing pale with the hit (none of its resting ef3f5a).
+run city-hud-status 0 -- --script "$here/city-hud.vyk" -- --size 1280x720 --colours 300 \
+  --detail 0.4 --has ffdb45/16/0.0004 --lacks ef3f5a/10/0.002 --has ff5a1f/14/0.008
 # Driving with the arrows, and with the wheel (its amber rim turned in place of the arrows).
 # shellcheck disable=SC2046
 run city-driving 0 -- --script "$here/city-drive.vyk" -- --size 1280x720 --colours 300 \
@@ -142,6 +178,10 @@ run city-helicopter-in-the-air 0 -- --script "$here/city-heli.vyk" -- --size 128
 run level-complete 0 -- --script "$here/level-complete.vyk" -- --size 1280x720 --colours 200 \
   --detail 0.3 --has f2b01e/14/0.02 --has ffffff/14/0.003 --lacks 3dd66b/14/0.0002 \
   $(lacks_but none)
+
+# Night in the city: a night-blue sky (none of the day's 8fb8de) over dim streets, the lamps lit.
+run city-night 0 -- --script "$here/city-night.vyk" -- --size 1280x720 --colours 200 \
+  --detail 0.3 --has 0b1330/20/0.02 --lacks 8fb8de/24/0.001 --has ff5a1f/14/0.008
 
 # Free roam's gun shop open on the shotgun: the shop's camera fills the screen (none of the city's
 # sky), the rack's board with the dark guns on it, the gold title and arrows, the green buy button.
