@@ -1386,7 +1386,8 @@ def showroom_stunt_cars(stand, stunt_levels):
                                           {"type": "CarController", "enabled": True}]},
                      "Entry": {"active": False},
                      "Body": {"components": [{"type": "ShapeRenderer", "color": colour}]}}
-        car = cars.add(Obj(name, "Car", active=False,
+        # Tagged as the player's: it is driven all the time it shows.
+        car = cars.add(Obj(name, "Car", tag="Player", active=False,
                            overrides=json.dumps(overrides, separators=(", ", ": "))))
         car.add(Obj("Chase Camera", components=[
             comp("Camera", backgroundColor="#8fb8de", farClipPlane=1500, depth=2),
@@ -1891,7 +1892,8 @@ def build(rng):
         {"Entry": {"components": [{"type": "DriveTank", "TankIn": ref("#tankInBtn", "Button"),
                                    "TankOut": ref("#tankOutBtn", "Button"),
                                    "Aimcanvas": ref("#aimCanvas")}]}}, separators=(", ", ": "))))
-    spots.add(Obj("Helicopter", "Helicopter", position=(x0 - 30, 0.55, z0 - 30), overrides=json.dumps(
+    spots.add(Obj("Helicopter", "Helicopter", tag="Helicopter", position=(x0 - 30, 0.55, z0 - 30),
+                  overrides=json.dumps(
         {".": {"components": [{"type": "HelicopterInOut", "iIn": ref("#heliInBtn", "Button"),
                                "Oout": ref("#heliOutBtn", "Button")}]}}, separators=(", ", ": "))))
     pads = spots.add(Obj("Helipads"))

@@ -12,6 +12,7 @@
 #include "host/registry.h"
 #include "host/services.h"
 #include "host/time.h"
+#include "host/vehicles.h"
 #include "menu/MainMenuPopUp.h"
 #include "monetization/AdsManager.h"
 #include "play/GameManager.h"
@@ -175,8 +176,21 @@ void SiitingCar::SetMode(size_t index, bool on) {
 
 // ---- the seats -------------------------------------------------------------------------------
 
+bool SiitingCar::OnFoot(const host::Collider& other) {
+    const auto& object = other.gameObject();
+    if (object.tag() != "Player") return false;
+    return !object.GetComponent<host::CarController>() &&
+           !object.GetComponent<host::TankController>() &&
+           !object.GetComponent<host::HelicopterController>();
+}
+
+void SiitingCar::SetDriven(const host::Ref<host::GameObject>& vehicle, bool driven) {
+    if (vehicle) vehicle->setTag(driven ? "Player" : "Untagged");
+}
+
 void SiitingCar::CarSitting() {
     FollowOnMap(currentCar);
+    SetDriven(currentCar, true);
     playerCar = currentCar ? currentCar->GetComponent<host::CarController>() : nullptr;
     host::SetActive(shooters, false);
     host::SetActive(footcanvas, false);
@@ -198,6 +212,7 @@ void SiitingCar::CarSitting() {
 
 void SiitingCar::CarOut() {
     FollowOnMap(SelectedCharacter());
+    SetDriven(currentCar, false);
     if (currentCar)
         if (auto controller = currentCar->GetComponent<host::CarController>())
             controller->setEnabled(false);
@@ -219,6 +234,7 @@ void SiitingCar::CarOut() {
 
 void SiitingCar::RCTankSitting() {
     host::SetActive(TankCam, true);
+    SetDriven(Tank, true);
     FollowOnMap(Tank);
     host::SetActive(shooters, false);
     host::SetActive(footcanvas, false);
@@ -241,6 +257,7 @@ void SiitingCar::RCTankSitting() {
 
 void SiitingCar::RCTankOut() {
     host::SetActive(TankCam, false);
+    SetDriven(Tank, false);
     FollowOnMap(SelectedCharacter());
     if (Tank)
         if (auto controller = Tank->GetComponent<host::TankController>())
