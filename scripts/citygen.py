@@ -659,7 +659,9 @@ def story_level(level, n):
 
 def stunt_level(level, n):
     """Stunt level n: a lane of ramps to the finish, water or a failure zone beside it."""
-    jumps = {1: [40, 110], 2: [30, 80, 130], 3: [60], 4: [25, 55, 85, 115, 145], 5: [35, 90, 145]}
+    # A jump's landing runs to 39 m past its ramp: the next ramp starts 50 m on, or the car
+    # meets it on the landing's slope and stops there.
+    jumps = {1: [40, 110], 2: [30, 80, 130], 3: [60], 4: [25, 80, 135], 5: [35, 90, 145]}
     level.add(Obj("Start", position=(0, 0, 0)))
     for k, z in enumerate(jumps[n]):
         level.add(Obj("Ramp %d" % (k + 1), "Ramp", position=(0, -0.4, z), rotation=(-15, 0, 0),

@@ -120,13 +120,18 @@ void SiitingCar::OnUpdate() {
             if (GameManager::instance->conditiontext)
                 GameManager::instance->conditiontext->text = "DEATH MATCH SUCCESSFULLY COMPLETED";
         }
-    } else if (mode == 4 && m_leftTimetwo > 0 && CountDown(m_leftTimetwo)) {
+    } else if (mode == 4 && m_leftTimetwo > 0 && !Won() && CountDown(m_leftTimetwo)) {
         if (GameManager::instance) {
             GameManager::instance->GameOver();
             if (GameManager::instance->conditiontext)
                 GameManager::instance->conditiontext->text = "TIME IS OUT";
         }
     }
+}
+
+bool SiitingCar::Won() {
+    // A stunt run that reached its finish is over: its clock no longer turns it into game over.
+    return GameManager::instance && GameManager::instance->isLC;
 }
 
 bool SiitingCar::CountDown(float& left) {

@@ -108,6 +108,7 @@ class SiitingCar : public host::Component {
     int GetLeftSecondstwo() const;
     float GetInitialTime() const;
     // One frame of a countdown; true on the frame that ends it.
+    static bool Won();
     bool CountDown(float& left);
     void SetMode(size_t index, bool on);
 
