@@ -977,6 +977,9 @@ def canvas():
     pop.add(rect("Text", (0.5, 0.5), (0.5, 0.5), (0, 0), (1200, 200), [
         comp("Text", text="Watch a video for free cash", fontSize=56, color="#ffffff",
              alignment="MiddleCenter")]))
+    pop.add(button("Watch", "WATCH", (-230, -200), "AddPopWatch", (420, 100), target=SEATS))
+    pop.add(button("Close", "CLOSE", (230, -200), "AddPopClose", (420, 100), colour="#8d99a6",
+                   target=SEATS))
     # The question popup (the free-cash offer of a car for sale, the cash packs).
     popup = ui.add(rect("Popup", (0, 0), (1, 1), components=[comp(
         "MainMenuPopUp", headingText=ref("#popupHeading", "Text"),

@@ -155,6 +155,16 @@ void SiitingCar::AddPopup() {
         host::SetActive(addpop, true);
 }
 
+void SiitingCar::AddPopWatch() {
+    host::SetActive(addpop, false);
+    if (AdsManager::Instance)
+        AdsManager::Instance->ShowRewarded([] { CarSelection::EarnFreeCash(); });
+}
+
+void SiitingCar::AddPopClose() {
+    host::SetActive(addpop, false);
+}
+
 int SiitingCar::GetLeftMinutes() const {
     return static_cast<int>(std::floor(m_leftTime / 60));
 }
@@ -430,7 +440,8 @@ VYK_REGISTER_AS(SiitingCar, vyk::SiitingCar, "SiitingCar") {
                TankCanvasNew, tankcamnew, freemodestartpoint, City, Modes, Tank, TankCam,
                TankCanvas, UberPanel, m_leftTime, m_leftTimetwo, CarBuyButton, CarCashPack, CarBuy,
                addpop, uberpassanger, carselectst, playerCar, currentCar, m_text);
-    VYK_HANDLERS(type, AddPopup, Uber, UberAccept, UberReject, CarSitting, CarOut, RCTankSitting,
-                 RCTankOut, Complete, CarPaneloNoFF, BuyCar, StoreCoins, BuyCashPack, OnBuyYesBtn);
+    VYK_HANDLERS(type, AddPopup, AddPopWatch, AddPopClose, Uber, UberAccept, UberReject, CarSitting,
+                 CarOut, RCTankSitting, RCTankOut, Complete, CarPaneloNoFF, BuyCar, StoreCoins,
+                 BuyCashPack, OnBuyYesBtn);
     VYK_INSTANCE(type, instance);
 }

@@ -58,6 +58,9 @@ class SiitingCar : public host::Component {
     void OnUpdate() override;
 
     void AddPopup();
+    // The offer's buttons: watch a rewarded video for the free cash, or close the offer.
+    void AddPopWatch();
+    void AddPopClose();
 
     // The seats: walking, driving a car, driving the tank.
     void CarSitting();
