@@ -700,8 +700,12 @@ def label(name, text, size, colour="#ffffff", **kw):
 
 
 def button(name, text, pos, handler, size=(300, 90), colour="#f2b01e", target=GM, amin=(0.5, 0.5),
-           amax=None, **kw):
+           amax=None, arg=None, **kw):
     clicks = [{"target": target, "handler": handler}] if handler else []
+    if handler and arg is not None:
+        clicks[0]["arg"] = arg
+    if handler and target == GM and not handler.endswith("Play"):
+        clicks.append({"target": GM, "handler": "PopPlay"})  # the panels' buttons click
     b = rect(name, amin, amax or amin, pos, size,
              [comp("Image", color=colour), comp("Button", onClick=clicks)], **kw)
     b.add(label("Label", text, 44, "#141414"))
@@ -776,6 +780,10 @@ def hud_drive(drive):
     drive.add(hud_pad("Brake", "brake", (-360, 140), (1, 0), (200, 150), "#b8262a", "pad"))
     drive.add(hud_pad("Backward", "reverse", (-360, 320), (1, 0)))
     drive.add(hud_pad("Nitro", "nitro", (-160, 430), (1, 0), colour="#2ec4f2"))
+    for name, text, y, handler in [("Horn", "HORN", 140, "HornPlay"), ("Siren", "SIREN", 290, "SirenPlay")]:
+        b = drive.add(button(name, text, (-570, y), handler, (180, 110), "#1a223ab0", amin=(1, 0),
+                             arg={"ref": "."}))
+        b.children[0] = label("Label", text, 40, "#ffffff")
     arrows = drive.add(rect("Steer Arrows", (0, 0), (1, 1)))
     arrows.add(hud_pad("Left", "arrow-left", (490, 330), (0, 0), (200, 200)))
     arrows.add(hud_pad("Right", "arrow-right", (730, 330), (0, 0), (200, 200)))
