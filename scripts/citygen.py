@@ -491,6 +491,14 @@ def course(level, points, end):
     finish(level, "Finish", end[0], end[1], "CheckpointComplete")
 
 
+def course_car(level, at, yaw):
+    """A checkpoint course's car, parked a few steps from the start: the course is a drive (on
+    foot it cannot be run in its time), and the car, driven, is what the arches count."""
+    car = street_car(len(CAR_COLOURS) - 1, local(level, at[0], 0.2, at[1]), yaw)
+    car.name = "Race Car"
+    level.add(car)
+
+
 def mission_enemies(level, points, name="Enemy"):
     """A mission's enemies: copies of the Enemy template the spawners share, waiting at points.
 
@@ -617,6 +625,7 @@ def story_level(level, n):
         mission_tank(level, mission, (sx, sz))
     elif n == 4:  # downtown, along the middle avenue
         course(level, [(0, z, 0) for z in (-140, -70, 0, 70, 140)], (0, 210))
+        course_car(level, (4, -192), 0)
         mission_intro(level, mission, (sx, sz))
     elif n == 5:  # the park gang
         mission["counter"] = mission_enemies(level, [(-165, 120), (-115, 125), (-160, 165),
@@ -636,6 +645,7 @@ def story_level(level, n):
     elif n == 9:  # round the ring road
         course(level, [(0, -280, 90), (280, -280, 0), (280, 0, 0), (280, 280, 90), (0, 280, 90)],
                (-280, 280))
+        course_car(level, (-276, -238), 180)
     elif n == 10:  # the old town's side streets
         mission_old_town(level, mission, (sx, sz))
     elif n == 11:  # the mansion north of the city, the kingpin's car in its drive
@@ -1846,7 +1856,9 @@ def build(rng):
     water.add(Obj("Sea Bed", position=(0, -7.5, 0), scale=(sea_w, 1, sea_d),
                   components=[shape("Box", "#27425a"), box_collider()]))
 
-    # Ramps in the streets, for jumps.
+    # Ramps in the streets, for jumps. Each has a second one back to back, its foot a ramp's
+    # length beyond the top: from either way along the street a car meets a slope, not the wall
+    # of a ramp's high end.
     ramps = Obj("Ramps")
     top.append(ramps)
     for n, (x, z, yaw) in enumerate([(street(0), centre(2), 0), (street(8), centre(5), 180),
@@ -1856,6 +1868,8 @@ def build(rng):
         fx, fz = math.sin(math.radians(yaw)) * 7, math.cos(math.radians(yaw)) * 7
         ramps.add(Obj("Ramp %d" % (n + 1), "Ramp", position=(x - fx, -0.4, z - fz),
                       rotation=(-15, yaw, 0), scale=(8, 1, 14)))
+        ramps.add(Obj("Ramp %d Back" % (n + 1), "Ramp", position=(x + 3 * fx, -0.4, z + 3 * fz),
+                      rotation=(-15, yaw + 180, 0), scale=(8, 1, 14)))
 
     # The stunt ground south of the city: five courses to fill, side by side.
     stunts = Obj("Stunt Ground", position=(0, 0, -HALF - 150))
