@@ -15,6 +15,9 @@ void LevelComplete::OnTriggerEnter(host::Collider& other) {
         animator->setEnabled(false);
     if (auto renderer = gameObject().GetComponentInParent<host::ShapeRenderer>())
         renderer->setEnabled(false);
+    // The marker's parts below the volume (the flag's spinning board) go with it.
+    for (const auto& part : gameObject().GetComponentsInChildren<host::ShapeRenderer>())
+        part->setEnabled(false);
     if (GameManager::instance) GameManager::instance->LevelComplete();
     host::Log::Write("MeshRenderer");
 }

@@ -356,6 +356,19 @@ TEST_F(LevelPlay, TheFinishMarkerStopsAndIsNoLongerDrawn) {
     EXPECT_TRUE(LogHas("MeshRenderer"));
 }
 
+TEST_F(LevelPlay, AFlagsBoardBelowItsVolumeIsHiddenWithItsPoleAndNothingElse) {
+    auto gm = Manager(1);
+    auto level = GameObject::Create("Level");
+    auto beside = Child(level, "Beside")->AddComponent<ShapeRenderer>();
+    auto flag = Child(level, "Flag");
+    auto pole = flag->AddComponent<ShapeRenderer>();
+    auto board = Child(flag, "Marker")->AddComponent<ShapeRenderer>();
+    flag->AddComponent<LevelComplete>()->OnTriggerEnter(*Visitor("Player"));
+    EXPECT_FALSE(pole->enabled());
+    EXPECT_FALSE(board->enabled());
+    EXPECT_TRUE(beside->enabled());
+}
+
 TEST_F(LevelPlay, AFailureZoneLosesTheLevelForThePlayerOnly) {
     auto gm = Manager(1);
     auto zone = GameObject::Create("Zone")->AddComponent<MissionFailed>();
