@@ -6,6 +6,7 @@
 #include "host/render.h"
 #include "host/services.h"
 #include "play/GameManager.h"
+#include "play/Volumes.h"
 
 namespace vyk {
 
@@ -22,6 +23,12 @@ void LevelComplete::OnTriggerEnter(host::Collider& other) {
     host::Log::Write("MeshRenderer");
 }
 
+std::vector<std::pair<std::string, std::string>> LevelComplete::Needs() const {
+    return VolumeNeeds(*this, {"Player"}, "volume");
+}
+
 }  // namespace vyk
 
-VYK_REGISTER_AS(LevelComplete, vyk::LevelComplete, "LevelComplete") {}
+VYK_REGISTER_AS(LevelComplete, vyk::LevelComplete, "LevelComplete") {
+    type.needs(&vyk::LevelComplete::Needs);
+}
