@@ -519,7 +519,8 @@ TEST_F(LevelPlay, TheCheckNamesAVolumeNothingCanEnterAndAPanelWithNoWayOut) {
     const char* expected[] = {
         "City.json:8: /Flag: LevelComplete.volume: no trigger collider on its object: nothing can "
         "enter the volume",
-        "City.json:9: /Pool: GameOver.tags: no collider of the scene is tagged \"Plyer\", \"Boat\": "
+        "City.json:9: /Pool: GameOver.tags: no collider of the scene is tagged \"Plyer\", "
+        "\"Boat\": "
         "nothing that can enter the volume sets it off",
         "/Canvas/Offer: Image.raycastTarget: a panel over the whole screen, shown later, without a "
         "button: once it shows, nothing takes the player out of it",
