@@ -261,7 +261,11 @@ void GameManager::SetMobileController(int setting) {
 void GameManager::StoryCountdown() {
     if (GunSelection::Mode() != 1 || isLC) return;
     float* left = LevelEntry(m_leftTime, Preferences::Instance().Level());
-    if (!left || *left <= 0) return;
+    if (!left || *left <= 0) {
+        // A story level without a time limit shows no empty clock box.
+        if (!m_text || m_text->text.empty()) host::SetActive(timerbg, false);
+        return;
+    }
     *left -= host::Time::deltaTime();
     const float remaining = *left;
     Minutes = static_cast<int>(std::floor(remaining / 60));

@@ -194,8 +194,10 @@ void DrawMap(Draw2D& d2, const Rect& r, const host::Minimap& map,
             const float size = std::clamp(icon.size, 0.25f, 4.0f) * 7 * u * (full ? 1.3f : 1);
             if (icon.isTarget) {
                 targetShown = true;
-                ArrowWithShade(d2, MapToRect(m, r), icon.heading - v.turn, size * 1.8f,
-                               kPlayerArrow);
+                // The target's own item keeps its colour; without one the arrow is white.
+                Color c = icon.color;
+                c.a = 1;
+                ArrowWithShade(d2, MapToRect(m, r), icon.heading - v.turn, size * 1.8f, c);
                 continue;
             }
             const bool off = std::fabs(m.x) > 1 || std::fabs(m.y) > 1;
@@ -343,8 +345,9 @@ void DrawHitMarker(Draw2D& d2, Vector2 screen) {
 }  // namespace
 
 Rect FullMapRect(Vector2 screen) {
-    const float side = std::round(screen.y * 0.8f);
-    return {std::round((screen.x - side) / 2), std::round(screen.y * 0.12f), side, side};
+    // Above the banner's place at the bottom middle.
+    const float side = std::round(screen.y * 0.68f);
+    return {std::round((screen.x - side) / 2), std::round(screen.y * 0.11f), side, side};
 }
 
 Rect FullMapCloseRect(Vector2 screen) {

@@ -158,9 +158,11 @@ TEST_F(LevelPlay, PauseResumeAndTheSettingsPanelSetTheTimeScale) {
 
 TEST_F(LevelPlay, TheCountdownShowsMinutesAndTwoDigitSeconds) {
     auto gm = Manager(1, 2);
+    gm->timerbg = Child(Ref<GameObject>(&gm->gameObject()), "TimerBg");
     gm->m_leftTime = {0, 125};
     world().Frame();  // the frame's time is taken before the display
     EXPECT_EQ(gm->m_text->text, "2:04");
+    EXPECT_TRUE(gm->timerbg->activeSelf());
     gm->m_leftTime[1] = 9.5f;
     world().Frame();
     EXPECT_EQ(gm->m_text->text, "0:09");
@@ -182,9 +184,12 @@ TEST_F(LevelPlay, TheLastSecondLosesTheLevelOnceWithItsText) {
 
 TEST_F(LevelPlay, NoCountdownWithoutATimeAndNoneAfterLevelComplete) {
     auto untimed = Manager(1, 1);
+    untimed->timerbg = Child(Ref<GameObject>(&untimed->gameObject()), "TimerBg");
     untimed->m_leftTime = {0};
     world().RunSeconds(3);
     EXPECT_EQ(untimed->m_text->text, "");
+    // Its clock's box is not left empty on screen.
+    EXPECT_FALSE(untimed->timerbg->activeSelf());
     EXPECT_FALSE(untimed->dailGameOver->activeSelf());
     GameObject::DestroyImmediate(Ref<GameObject>(&untimed->gameObject()));
 

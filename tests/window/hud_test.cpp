@@ -237,6 +237,8 @@ TEST_F(WindowTouch, ATapOnTheMinimapOpensTheFullMap) {
     EXPECT_GE(f.x, 0);
     EXPECT_LE(c.x + c.width, kScreen.x);
     EXPECT_GE(c.x, f.x + f.width);
+    // Clear of the banner along the bottom (50 of a landscape phone's 360).
+    EXPECT_LE(f.y + f.height, kScreen.y * (1 - 50.0f / 360));
 }
 
 // Escape and P: pause a level through its pause button, resume through the resume button; with

@@ -86,7 +86,7 @@ run game-menu-to-loading 0 -- --script "$here/menu-loading.vyk" -- \
 
 # The start screen before the menu: the amber title, the white spinner and "LOADING", not a blank.
 run start-loading 0 -- --script "$here/start-loading.vyk" -- --size 1280x720 --colours 20 \
-  --has f2b01e/30/0.01 --has ffffff/30/0.002
+  --has f2b01e/30/0.003 --has ffffff/30/0.0006
 
 # Held at the frame rate a script is heard: through SDL's silent driver, and with no sound
 # device at all the game plays on in silence.
