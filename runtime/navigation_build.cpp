@@ -15,6 +15,7 @@
 
 #include "host/physics.h"
 #include "runtime/navigation.h"
+#include "runtime/physics_geometry.h"
 
 namespace runtime {
 
@@ -138,6 +139,13 @@ NavGeometry CollectNavGeometry(const NavBuildParams& params) {
         if (!c->isActiveAndEnabled() || c->isTrigger) continue;
         if (!mask.Contains(c->gameObject().layer())) continue;
         if (auto rb = c->attachedRigidbody(); rb && !rb->isKinematic) continue;
+        // The physics refuses colliders beyond its range, and so does the mesh.
+        const host::Bounds bounds = c->bounds();
+        const Vector3 lo = bounds.min(), hi = bounds.max();
+        bool inRange = true;
+        for (int j = 0; j < 3; ++j)
+            inRange = inRange && lo[j] >= -phys::kMostCoordinate && hi[j] <= phys::kMostCoordinate;
+        if (!inRange) continue;
         const host::Transform& t = c->transform();
         if (auto* box = dynamic_cast<host::BoxCollider*>(c.get())) {
             g.AddBox(t.localToWorldMatrix(), box->center, box->size);
