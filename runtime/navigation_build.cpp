@@ -636,8 +636,9 @@ class Writer {
         Bytes(&v, sizeof v);
     }
     void Bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        buf.insert(buf.end(), b, b + n);
+        const size_t at = buf.size();
+        buf.resize(at + n);
+        if (n) std::memcpy(buf.data() + at, p, n);
     }
     std::vector<unsigned char> buf;
 };

@@ -103,8 +103,13 @@ struct CDoc {
     // In hierarchy order: every object comes after its parent.
     std::vector<CObject> objects;
     std::vector<Site> sites;
-    // The templates its values name and those it places, directly or inside placed ones.
+    // The templates its values name and those it places itself (those placed inside them are
+    // theirs: the closure is walked through each template's own list).
     std::vector<std::string> templates;
+    // The longest chain of templates placed below it (0: it places none; 1: only templates
+    // that place none), and the template it places that begins that chain.
+    int depth = 0;
+    std::string deepest;
     // The files of the templates it places (file 1 is others[0]; file 0 is `file`).
     std::vector<std::string> others;
 
@@ -115,6 +120,10 @@ struct CDoc {
 // More objects than this in one file (placed templates included) is refused: only templates
 // that place each other many times over come near it.
 constexpr size_t kMaxObjects = size_t(1) << 20;
+
+// The longest chain of templates placing templates (A -> B -> C is 3), as a file's JSON nesting
+// is limited: the chain is compiled by recursion, and nothing real comes near it.
+constexpr size_t kMaxTemplateDepth = 100;
 
 struct CompileEnv {
     // Whether a template of that name exists.
