@@ -350,7 +350,9 @@ class Compiler {
                           std::string(tname.substr(0, 80)) + ".json)";
                 if (env_.templateNames) problem += Suggest(tname, env_.templateNames());
             } else {
-                if (env_.templateDoc) tdoc = env_.templateDoc(tname, problem);
+                int depth = 0;
+                for (int32_t p = parent; p >= 0; p = doc_.objects[size_t(p)].parent) ++depth;
+                if (env_.templateDoc) tdoc = env_.templateDoc(tname, problem, depth);
                 quiet = !tdoc && problem.empty();
                 // Its errors are its own, but the file cannot load without it.
                 AddTemplate(tname);
@@ -1290,6 +1292,13 @@ void Compile(const std::string& file, std::string_view text, bool isTemplate, co
         c.Template(stem);
     } else {
         c.Scene();
+    }
+    // Parents come before their children.
+    std::vector<int> depths(doc.objects.size());
+    for (size_t i = 0; i < doc.objects.size(); ++i) {
+        const int32_t p = doc.objects[i].parent;
+        depths[i] = p >= 0 ? depths[size_t(p)] + 1 : 1;
+        doc.height = std::max(doc.height, depths[i]);
     }
     // The objects are checked before their components: the file's problems in line order.
     std::stable_sort(problems.begin() + std::ptrdiff_t(before), problems.end(),

@@ -70,12 +70,26 @@ struct Library : std::enable_shared_from_this<Library> {
     // its own, since how deep their own chains go was not found out.
     bool cut = false;
     std::string cutWhy;
+    // How deep the templates being compiled are placed, added up: where the objects of the
+    // innermost one begin.
+    int nesting = 0;
 
     static std::string Chain(const std::vector<std::string>& names) {
         std::string out;
         for (const std::string& n : names) out += (out.empty() ? "" : " -> ") + n;
         return "templates placed more than " + std::to_string(scene::kMaxTemplateDepth) +
                " deep: " + out;
+    }
+    std::string Nested(const std::string& name) const {
+        std::string out;
+        for (const std::string& n : compiling) out += n + " -> ";
+        return "objects nested more than " + std::to_string(scene::kMaxObjectDepth) +
+               " deep with the templates placed: " + out + name;
+    }
+    void Cut(std::string why) {
+        if (compiling.empty()) return;  // from a scene: the error is the scene's own
+        cut = true;
+        cutWhy = std::move(why);
     }
 
     std::string Display(const std::string& rel) const {
@@ -127,8 +141,8 @@ struct Library : std::enable_shared_from_this<Library> {
             env.templateExists = [this](std::string_view t) {
                 return PlainName(t) && Exists("templates/" + std::string(t) + ".json");
             };
-            env.templateDoc = [this](std::string_view t, std::string& why) {
-                return Placed(std::string(t), why);
+            env.templateDoc = [this](std::string_view t, std::string& why, int depth) {
+                return Placed(std::string(t), why, depth);
             };
             env.templateNames = [this] { return TemplateNames(); };
             if (isTemplate) compiling.push_back(name);
@@ -154,7 +168,7 @@ struct Library : std::enable_shared_from_this<Library> {
     }
 
     // A template's checked form for a copy placed in another file.
-    std::shared_ptr<const CDoc> Placed(const std::string& name, std::string& why) {
+    std::shared_ptr<const CDoc> Placed(const std::string& name, std::string& why, int depth) {
         if (auto it = templates.find(name); it != templates.end() && it->second.compiling) {
             std::string chain;
             for (auto c = std::find(compiling.begin(), compiling.end(), name); c != compiling.end();
@@ -174,7 +188,21 @@ struct Library : std::enable_shared_from_this<Library> {
             cutWhy = why = Chain(names);
             return nullptr;
         }
-        Entry& e = Get(true, name);
+        if (nesting + depth + 1 > scene::kMaxObjectDepth) {
+            why = Nested(name);
+            Cut(why);
+            return nullptr;
+        }
+        Entry* placed = nullptr;
+        {
+            struct Back {
+                int& nesting;
+                int depth;
+                ~Back() { nesting -= depth; }
+            } back{nesting += depth, depth};
+            placed = &Get(true, name);
+        }
+        Entry& e = *placed;
         if (cut) {
             why = cutWhy;
             return nullptr;
@@ -193,10 +221,12 @@ struct Library : std::enable_shared_from_this<Library> {
             why = Chain(names);
             // Too long from the outermost template being compiled, not from this file: the
             // error is the outermost's, the others are compiled again on their own.
-            if (!compiling.empty()) {
-                cut = true;
-                cutWhy = why;
-            }
+            Cut(why);
+            return nullptr;
+        }
+        if (nesting + depth + e.doc->height > scene::kMaxObjectDepth) {
+            why = Nested(name);
+            Cut(why);
             return nullptr;
         }
         return e.doc;

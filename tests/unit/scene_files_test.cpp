@@ -533,6 +533,40 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+// Objects nest at most 100 deep with the templates placed in them: a few templates, each deep
+// in its own file, are enough to pass it, and the recursion that compiles them stops there.
+TEST_F(SceneFiles, ObjectsNestedTooDeepThroughTemplatesAreAnError) {
+    for (int templates : {2, 3, 100}) {
+        SceneLibrary lib(kNowhere);
+        for (int i = 0; i < templates; ++i) {
+            std::string t = i + 1 < templates ? "{\"template\": \"N" + std::to_string(i + 1) + "\"}"
+                                              : std::string("{\"name\": \"Leaf\"}");
+            for (int k = 0; k < 40; ++k) t = "{\"name\": \"L\", \"children\": [" + t + "]}";
+            lib.SetText("templates/N" + std::to_string(i) + ".json", t);
+        }
+        lib.SetText("Start.json", R"({"objects": [{"template": "N0"}]})");
+        world().SetSceneSource(lib.Source());
+        std::string message;
+        try {
+            world().Boot();
+        } catch (const SceneError& e) {
+            message = e.what();
+        }
+        if (templates == 2) {
+            EXPECT_EQ(message, "");  // 81 deep
+            EXPECT_TRUE(GameObject::Find("Leaf"));
+            continue;
+        }
+        EXPECT_NE(message.find("/templates/N0.json:1: "), std::string::npos)
+            << message.substr(0, 300);
+        EXPECT_NE(message.find(": objects nested more than 100 deep with the templates placed: N0 "
+                               "-> N1 -> N2"),
+                  std::string::npos)
+            << message.substr(0, 300);
+        EXPECT_FALSE(lib.Check().errors.empty());
+    }
+}
+
 TEST_F(SceneFiles, TemplatesPlacingEachOtherAreFoundAndRefused) {
     SceneLibrary lib(kNowhere);
     lib.SetText("templates/Ping.json", R"({"children": [{"template": "Pong"}]})");
