@@ -11,8 +11,8 @@
 #include "host/layers.h"
 #include "host/object.h"
 #include "host/registry.h"
-#include "runtime/physics.h"
-#include "runtime/scene_files.h"
+#include "runtime/physics/physics.h"
+#include "runtime/scene/files.h"
 #include "world_fixture.h"
 
 using namespace host;
