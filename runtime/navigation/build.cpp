@@ -483,9 +483,9 @@ NavTiles BuildNavTiles(const NavGeometry& g, const NavBuildParams& p, int thread
 
 namespace {
 
-// More than any mesh of the game's cell size and tile count needs by far; a larger file is not
-// read at all.
-constexpr size_t kMaxCacheBytes = size_t(256) << 20;
+// Some thirty times the city's (2.2 MiB for its 2,000 colliders); a larger file is not read at
+// all, and the mesh is built instead.
+constexpr size_t kMaxCacheBytes = size_t(64) << 20;
 
 // The size that a tile's header says its data has, as Detour lays it out; 0 when the header
 // cannot be read. A tile whose size differs is not handed to Detour.

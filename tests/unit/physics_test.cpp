@@ -980,7 +980,11 @@ INSTANTIATE_TEST_SUITE_P(
         FarCollider{"OnABody",
                     "\"transform\": {\"position\": [0, 20, 0]}, \"components\": [{\"type\": "
                     "\"Rigidbody\"}, {\"type\": \"BoxCollider\", \"size\": [1e38, 1, 1]}]",
-                    "BoxCollider.size: larger than the physical range", "BoxCollider"}),
+                    "BoxCollider.size: larger than the physical range", "BoxCollider"},
+        FarCollider{"BodyFarAway",
+                    "\"transform\": {\"position\": [0, 1e38, 0]}, \"components\": [{\"type\": "
+                    "\"Rigidbody\"}, {\"type\": \"SphereCollider\"}]",
+                    "SphereCollider.center: outside the physical range", "SphereCollider"}),
     [](const ::testing::TestParamInfo<FarCollider>& info) { return std::string(info.param.name); });
 
 }  // namespace
