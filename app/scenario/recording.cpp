@@ -14,6 +14,7 @@
 #include "app/scenario/targets.h"
 #include "host/object.h"
 #include "host/ui.h"
+#include "host/vehicles.h"
 
 namespace app {
 
@@ -39,7 +40,21 @@ constexpr LevelField kLevelState[] = {
     {"GameManager.dailGameOver", LevelField::Kind::Active},
 };
 
+template <class C>
+host::Ref<host::GameObject> Driven() {
+    for (auto& c : host::GameObject::FindObjectsOfType<C>())
+        if (c->enabled() && c->gameObject().activeInHierarchy()) return &c->gameObject();
+    return nullptr;
+}
+
 }  // namespace
+
+host::Ref<host::GameObject> RecordedPlayer() {
+    if (auto player = host::GameObject::FindWithTag("Player")) return player;
+    if (auto car = Driven<host::CarController>()) return car;
+    if (auto tank = Driven<host::TankController>()) return tank;
+    return Driven<host::HelicopterController>();
+}
 
 Recorder::~Recorder() {
     Close();
@@ -334,7 +349,7 @@ void Recorder::Finish(runtime::World& world) {
         Put("expect timescale ");
         PutNumber(world.timeScale());
         EndLine();
-        if (auto player = host::GameObject::FindWithTag("Player")) {
+        if (auto player = RecordedPlayer()) {
             const host::Vector3 p = player->transform().position();
             Put("expect player ");
             PutNumber(p.x);

@@ -15,10 +15,15 @@
 #include <string_view>
 
 #include "host/math.h"
+#include "host/object.h"
 #include "runtime/store.h"
 #include "runtime/world.h"
 
 namespace app {
+
+// The player as a recording's end finds it: the active object tagged "Player", or, at the wheel,
+// the vehicle whose controller is switched on. Null when there is neither (a menu).
+host::Ref<host::GameObject> RecordedPlayer();
 
 class Recorder {
   public:

@@ -11,13 +11,15 @@
 //   overlays on|off            full-screen ads and purchases wait for `answer`, as in the window
 //   answer close|earn|buy|cancel|fail   what the player answered the overlay
 //   mark N                     a tester's mark; `vyk run --until-mark N` stops there
-//   expect player X Y Z [~TOL] the object tagged "Player" is there
+//   expect player X Y Z [~TOL] the player (the object tagged "Player", or the vehicle driven)
+//                              is there
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "app/launch/options.h"
+#include "app/scenario/recording.h"
 #include "app/scenario/scenario.h"
 #include "host/object.h"
 #include "host/ui.h"
@@ -194,10 +196,10 @@ ScenarioExpectation player("player", [](ScenarioContext& s) {
             s.Error("argument 4: a tolerance is written ~TOL, not " + w.text);
     }
     s.game();
-    auto g = host::GameObject::FindWithTag("Player");
+    auto g = RecordedPlayer();
     if (!g)
         s.Fail("the player at " + Show(want.x) + " " + Show(want.y) + " " + Show(want.z),
-               "no active object tagged Player");
+               "no active object tagged Player and no vehicle driven");
     const host::Vector3 p = g->transform().position();
     if (!(host::Vector3::Distance(p, want) <= tol))
         s.Fail("the player at " + Show(want.x) + " " + Show(want.y) + " " + Show(want.z) + " (~" +
