@@ -23,16 +23,16 @@
 #include <sstream>
 #include <string>
 
-#include "app/scenario/recording.h"
-#include "app/scenario/scenario.h"
+#include "app/scenario/language/scenario.h"
+#include "app/scenario/recording/recorder.h"
 #include "bench/alloc_counter.h"
 #include "host/input.h"
 #include "host/object.h"
 #include "host/registry.h"
 #include "host/time.h"
 #include "runtime/input.h"
-#include "runtime/scene_files.h"
-#include "runtime/store.h"
+#include "runtime/scene/files.h"
+#include "runtime/services/store.h"
 #include "runtime/world.h"
 
 namespace {

@@ -1,8 +1,6 @@
 // Recorded sessions (vyk play --record): what the window writes, driven here as the window
 // drives the World, replays headless to the same state; cut short it still replays; against a
 // game that changed it fails at the line and frame that broke.
-#include "app/scenario/recording.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,13 +9,14 @@
 #include <sstream>
 #include <string>
 
-#include "app/scenario/scenario.h"
+#include "app/scenario/language/scenario.h"
+#include "app/scenario/recording/recorder.h"
 #include "host/input.h"
 #include "host/prefs.h"
 #include "host/registry.h"
 #include "host/time.h"
 #include "runtime/input.h"
-#include "runtime/store.h"
+#include "runtime/services/store.h"
 #include "runtime/world.h"
 
 using namespace host;
