@@ -27,14 +27,17 @@ namespace {
 float g_speed = 3;
 
 // Walks forward while Forward is held, follows the held pointer across, counts its jumps in the
-// store.
+// store and, jumping, removes a key the store had.
 struct RcWalker : Component {
     int jumps = 0;
     void OnUpdate() override {
         Vector3 p = transform().position();
         if (Input::ButtonHeld("Forward")) p.z += g_speed * Time::deltaTime();
         if (Input::PointerHeld()) p.x = Input::PointerPosition().x * 0.01f;
-        if (Input::ButtonDown("Jump")) Prefs::SetInt("rc_jumps", ++jumps);
+        if (Input::ButtonDown("Jump")) {
+            Prefs::SetInt("rc_jumps", ++jumps);
+            Prefs::DeleteKey("vyk_Gone");
+        }
         transform().setPosition(p);
     }
 };
@@ -100,6 +103,7 @@ Session PlayAndRecord(const std::string& path) {
     wo.seed = 7;
     std::shared_ptr<runtime::PrefStore> store(runtime::PrefStore::InMemory());
     store->SetInt("vyk_PointHoard", 2500);
+    store->SetInt("vyk_Gone", 1);
     app::Recorder rec;
     std::string why;
     EXPECT_TRUE(rec.Open(path, why)) << why;
@@ -168,7 +172,7 @@ TEST_F(Recording, ReplaysToTheSameStateFrameForFrame) {
           "screen 1280 720\nframes 10\ndown Forward\nframes 30\nframes 15\ntap Jump\nframes 1\n",
           "pointer 100,300\nframes 1\npointer 107.25,300\nframes 1\n",
           "pointer up 245,300\nmark 1\nframes 3\nup Forward\n", "expect int rc_jumps 1\n",
-          "expect int vyk_PointHoard 2500\n", "expect player 2.3775"})
+          "expect int vyk_PointHoard 2500\n", "expect absent vyk_Gone\n", "expect player 2.3775"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
     const Replayed r = Replay(text);
     EXPECT_EQ(r.result.exitCode, 0) << r.errors << text;

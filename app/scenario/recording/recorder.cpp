@@ -180,7 +180,9 @@ void Recorder::Begin(const runtime::WorldOptions& options, const runtime::PrefSt
     }
     EndLine();
     // The store as the game found it.
+    startKeys_.clear();
     for (const auto& [key, value] : store.Entries()) {
+        startKeys_.push_back(key);
         if (const auto* i = std::get_if<int32_t>(&value)) {
             Put("set int ");
             PutName(key);
@@ -421,6 +423,12 @@ void Recorder::Finish(runtime::World& world) {
                 Put(" ");
                 PutQuoted(std::get<std::string>(value));
             }
+            EndLine();
+        }
+        for (const std::string& key : startKeys_) {
+            if (world.store().HasKey(key)) continue;
+            Put("expect absent ");
+            PutName(key);
             EndLine();
         }
     }

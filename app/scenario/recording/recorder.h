@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/math.h"
 #include "host/object.h"
@@ -103,6 +104,8 @@ class Recorder {
     host::Vector2 pointer_, screen_;
     int scheme_ = 0;
     float steer_ = 0;
+    // The store's keys at the start: one the session removed is expected absent at the end.
+    std::vector<std::string> startKeys_;
 };
 
 }  // namespace app
