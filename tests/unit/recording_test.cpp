@@ -234,6 +234,36 @@ TEST_F(Recording, ANameOrTextIsQuotedWhereItMustBe) {
     EXPECT_FALSE(app::scenario::ParseScript(text, "q.vyk", script).has_value());
 }
 
+TEST_F(Recording, EachInputIsWrittenAsTheCommandThatReplaysIt) {
+    runtime::WorldOptions wo;
+    std::shared_ptr<runtime::PrefStore> store(runtime::PrefStore::InMemory());
+    app::Recorder rec;
+    std::string why;
+    ASSERT_TRUE(rec.Open(path_, why)) << why;
+    rec.Begin(wo, *store, true);
+    rec.Steering(0, 0.5f);  // the arrows: nothing to write
+    rec.Steering(1, 0.25f);
+    rec.Steering(1, 0.25f);  // unchanged
+    rec.Steering(2, -1);
+    rec.Frame();
+    rec.Slide("/Canvas/Settings/Volume", 0.75f);
+    rec.Answer("earn");
+    rec.Viewer(false);
+    rec.StoreOutcome("cancel");
+    rec.App(false);
+    rec.Screen({854, 480});
+    rec.Screen({854, 480});      // unchanged
+    rec.Pointer(false, {0, 0});  // never held, at the origin: the game's own start
+    rec.Close();
+    const std::string text = Read(path_);
+    EXPECT_NE(text.find("boot\nsteering tilt 0.25\nsteering wheel -1\nframes 1\n"
+                        "slide \"/Canvas/Settings/Volume\" 0.75\nanswer earn\nviewer close\n"
+                        "store cancel\napp background\nscreen 854 480\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("pointer"), std::string::npos) << text;
+}
+
 TEST_F(Recording, AFileThatCannotBeWrittenIsRefusedWithWhy) {
     app::Recorder rec;
     std::string why;
