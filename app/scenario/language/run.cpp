@@ -71,9 +71,12 @@ class Session {
     void Reopen(const runtime::WorldOptions& options) {
         if (world_->booted()) throw ScenarioScriptError("the game has started already");
         worldOptions_ = options;
+        recorded_ = true;
         world_.reset();
         NewWorld();
     }
+    // The script is a recorded session (it set the run's options with `session`).
+    bool recorded() const { return recorded_; }
     const ScenarioOptions& options() const { return options_; }
     // Quits as a player would (the store is saved) and ends the World.
     void End(bool quit) {
@@ -99,6 +102,7 @@ class Session {
     const Script& script_;
     const ScenarioOptions& options_;
     runtime::WorldOptions worldOptions_;
+    bool recorded_ = false;
     std::shared_ptr<runtime::PrefStore> store_;
     std::unique_ptr<runtime::World> world_;
     int framesBefore_ = 0;
@@ -342,9 +346,13 @@ ScenarioResult RunScenario(const scenario::Script& script, const ScenarioOptions
             result.stopped = true;
             break;
         } catch (const ScenarioFailure& e) {
-            // The frame it broke at: where to look in a recorded session.
-            report((std::string(e.what()) + " (at frame " + std::to_string(session.frames()) + ")")
-                       .c_str());
+            // A recorded session tells the frame it broke at: where to look in the recording.
+            if (session.recorded())
+                report(
+                    (std::string(e.what()) + " (at frame " + std::to_string(session.frames()) + ")")
+                        .c_str());
+            else
+                report(e.what());
             result.exitCode = 1;
         } catch (const ScenarioScriptError& e) {
             report(e.what());

@@ -116,7 +116,8 @@ class ScenarioContext {
     // next command that needs the game boots it.
     void Restart();
     // Replaces the World, which has not booted yet, by one made with these options (a recorded
-    // session's frame rate, seed and platform); later restarts keep them.
+    // session's frame rate, seed and platform); later restarts keep them. A failed expectation
+    // of such a script tells the frame it broke at.
     void Reopen(const runtime::WorldOptions& options);
     // The mark the run stops at (--until-mark N); 0: none.
     int untilMark() const;
