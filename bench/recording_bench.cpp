@@ -141,7 +141,9 @@ std::string ScriptHour() {
     return s;
 }
 
+// Reading the script and playing it, as vyk run does.
 double RunScript(const std::string& text, const app::ScenarioWorldFn& prepare, int& code) {
+    const auto start = std::chrono::steady_clock::now();
     app::scenario::Script script;
     if (app::scenario::ParseScript(text, "bench.vyk", script)) {
         code = 2;
@@ -151,7 +153,6 @@ double RunScript(const std::string& text, const app::ScenarioWorldFn& prepare, i
     app::ScenarioOptions options;
     options.errors = &errors;
     options.prepare = prepare;
-    const auto start = std::chrono::steady_clock::now();
     code = app::RunScenario(script, options).exitCode;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
