@@ -336,7 +336,9 @@ class Player {
                             platform_.CycleStore(*w);
                             if (rec_) rec_->StoreOutcome(OutcomeWord(platform_.storeOutcome()));
                         }
-                    if (game && !platform_.blocking()) controls_.Key(sc, down, repeat);
+                    // Behind an overlay keys take no effect, but one let go is let go: it must not
+                    // stay held once the overlay closes.
+                    if (game && (!platform_.blocking() || !down)) controls_.Key(sc, down, repeat);
                     break;
                 }
                 case SDL_WINDOWEVENT:
@@ -753,7 +755,12 @@ int Play(const Args& args) {
                                          std::chrono::system_clock::now().time_since_epoch())
                                              .count() -
                                          k2020);
-            recorder.Begin(wo, *launch.store, true);
+            if (launch.store) {
+                recorder.Begin(wo, *launch.store, true);
+            } else {
+                const auto empty = runtime::PrefStore::InMemory();
+                recorder.Begin(wo, *empty, true);
+            }
             player->SetRecorder(&recorder);
         }
         world = std::make_unique<runtime::World>(wo);
