@@ -29,14 +29,19 @@ bool Inside(const Rect& r, Vector2 p) {
 
 }  // namespace
 
-bool LeaveGuard::Back(BackKey key, runtime::SceneIndex& scene) {
+bool LeaveGuard::Back(BackKey key, runtime::SceneIndex& scene,
+                      const std::function<void(host::Button&)>& pressing) {
     if (asking_) {
         asking_ = false;
         return true;
     }
     // Paused: the key resumes. Playing: it pauses.
-    if (host::Button* resume = Bound(scene, "BtnResume"); resume && resume->Press()) return true;
-    if (host::Button* pause = Bound(scene, "BtnPause"); pause && pause->Press()) return true;
+    for (std::string_view handler : {"BtnResume", "BtnPause"}) {
+        host::Button* b = Bound(scene, handler);
+        if (!b || !b->PressRefusal().empty()) continue;
+        if (pressing) pressing(*b);
+        if (b->Press()) return true;
+    }
     if (key != BackKey::Escape) return false;
     asking_ = true;
     return true;

@@ -3,8 +3,11 @@
 // pressing the level's own pause or resume button; elsewhere Escape asks whether to leave the
 // game, and only a yes quits. The question is drawn by the window over everything; while it is
 // up the game waits.
+#include <functional>
+
 #include "app/window/draw2d.h"
 #include "host/math.h"
+#include "host/ui.h"
 #include "runtime/scene_index.h"
 
 namespace app {
@@ -15,7 +18,9 @@ class LeaveGuard {
   public:
     // A back key: presses the pause or resume button the scene shows and returns true, or
     // (Escape only, with no such button) puts the question up. False when it did nothing.
-    bool Back(BackKey key, runtime::SceneIndex& scene);
+    // `pressing` hears of a button just before it is pressed (a recording writes it down).
+    bool Back(BackKey key, runtime::SceneIndex& scene,
+              const std::function<void(host::Button&)>& pressing = {});
     bool asking() const { return asking_; }
     // The question taken down without quitting.
     void Cancel() { asking_ = false; }
