@@ -236,7 +236,8 @@ if command -v xdotool >/dev/null; then
     xdotool mousemove 640 313 mousedown 1; sleep 0.1; xdotool mouseup 1; sleep 2
     xdotool keyup w; sleep 0.5
     xdotool mousemove 1165 54 mousedown 1; sleep 0.1; xdotool mouseup 1; sleep 0.5
-    xdotool key Escape
+    # Leaving asks first: Escape, then Enter for QUIT.
+    xdotool key Escape; sleep 0.3; xdotool key Return
     wait $pid' "$VYK" "$out" >"$out/keys.log" 2>&1
   code=$?
   order=$(grep -E "^(down Forward|up Forward|press-at .*/Play\"|answer close)$" "$out/keys.vyk" 2>/dev/null |
