@@ -254,6 +254,9 @@ class Player {
         sink.tap = [](std::string_view name) {
             if (auto* in = Input()) in->Tap(name);
         };
+        sink.axis = [](std::string_view name, float value) {
+            if (auto* in = Input()) in->SetAxis(name, value);
+        };
         controls_.SetSink(std::move(sink));
         // Heard when played for a player, or a script held at the frame rate; a script run as
         // fast as it draws would only be noise.
