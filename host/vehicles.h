@@ -6,9 +6,9 @@
 // They read the on-screen controls of host/controls.h (host::Input::ButtonHeld): Forward,
 // Backward, Left, Right, Nitro, Brake (the car's handbrake), Up and Down (the helicopter's climb
 // and descent), YawLeft and YawRight (the helicopter turning on the spot), and the car the
-// steering axes Tilt and Wheel. A controller that is switched off reads nothing; a car or a tank then holds its brakes,
-// a helicopter's engine stops and it comes down. Controllers are found in the scene by type
-// (GameObject::FindObjectOfType<CarController>()).
+// steering axes Tilt and Wheel. A controller that is switched off reads nothing; a car or a tank
+// then holds its brakes, a helicopter's engine stops and it comes down. Controllers are found in
+// the scene by type (GameObject::FindObjectOfType<CarController>()).
 #include <vector>
 
 #include "host/character.h"
