@@ -77,6 +77,10 @@ Option WholeOption(std::string name, int64_t lo, int64_t hi, N& field) {
 // Prints the parser's message as a command's usage error: "vyk COMMAND: message (...)".
 void UsageError(std::ostream& err, std::string_view command, std::string_view message);
 
+// The largest script read: far beyond any real one, small enough to refuse a runaway file
+// before it fills memory.
+inline constexpr uint64_t kMaxScriptBytes = uint64_t(16) << 20;
+
 // What a launch has read and opened before the game starts.
 struct Launch {
     bool hasScript = false;

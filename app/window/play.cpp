@@ -120,6 +120,12 @@ std::optional<int> ParseArgs(const Args& args, PlayOptions& o) {
         PlayUsage(std::cout);
         return 0;
     }
+    if (o.watch && o.launch.script.empty()) {
+        UsageError(std::cerr, "play",
+                   "--watch goes with --script FILE: it holds a script's frame rate (the game "
+                   "without a script always runs at its frame rate)");
+        return 2;
+    }
     if (!o.screenshot.empty() && o.launch.script.empty() && o.frames == 0) {
         UsageError(std::cerr, "play", "--screenshot goes with --script or --frames");
         return 2;

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "runtime/checked_files.h"
 #include "runtime/scene/loader.h"
 
 namespace runtime {
@@ -70,33 +71,23 @@ struct Library : std::enable_shared_from_this<Library> {
         return dir.empty() ? rel : dir + "/" + rel;
     }
 
+    // Anything but a folder under the name counts as there: a pipe or a device is then refused
+    // by Read with what it is, rather than reported missing.
     bool Exists(const std::string& rel) const {
         if (texts.count(rel)) return true;
         std::error_code ec;
-        return fs::is_regular_file(Display(rel), ec);
+        const auto st = fs::status(Display(rel), ec);
+        return !ec && fs::exists(st) && !fs::is_directory(st);
     }
 
     std::optional<std::string> Read(const std::string& rel, std::string& why) const {
         if (auto it = texts.find(rel); it != texts.end()) return it->second;
-        const std::string path = Display(rel);
-        std::error_code ec;
-        auto size = fs::file_size(path, ec);
-        if (ec) {
-            why = "cannot read the file: " + ec.message();
+        std::string text;
+        if (auto bad = ReadCappedFile(Display(rel), kMaxFileSize, text)) {
+            why = "the file " + *bad + "; give a JSON file";
             return std::nullopt;
         }
-        if (size > kMaxFileSize) {
-            why = "file too large";
-            return std::nullopt;
-        }
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            why = "cannot open the file";
-            return std::nullopt;
-        }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return std::move(ss).str();
+        return text;
     }
 
     Entry& Get(bool isTemplate, const std::string& name) {
@@ -284,8 +275,9 @@ SceneLibrary::CheckReport SceneLibrary::Check() {
     auto collect = [](const std::string& folder, std::set<std::string>& out) {
         std::error_code ec;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            // Every name but a folder's: a pipe or a device is reported, not passed over.
             std::error_code ec2;
-            if (!it->is_regular_file(ec2)) continue;
+            if (it->is_directory(ec2)) continue;
             const fs::path& p = it->path();
             if (p.extension() == ".json" && PlainName(p.stem().string()))
                 out.insert(p.stem().string());

@@ -1,6 +1,7 @@
 // The preferences that game code reads and writes: the running World's store.
 #include "host/prefs.h"
 
+#include "runtime/services/store.h"
 #include "runtime/world.h"
 
 namespace host {
@@ -35,8 +36,12 @@ void DeleteKey(std::string_view key) {
 void DeleteAll() {
     World::Current().store().DeleteAll();
 }
-void Save() {
-    World::Current().CommitStore();
+bool Save() {
+    return World::Current().CommitStore();
+}
+std::string SaveProblem() {
+    const auto& failure = World::Current().store().SaveFailure();
+    return failure ? failure->cause() : std::string();
 }
 }  // namespace Prefs
 

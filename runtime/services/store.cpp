@@ -23,11 +23,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -44,11 +46,14 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "runtime/checked_files.h"
 
 namespace runtime {
 namespace {
@@ -71,12 +76,18 @@ constexpr int kRestartPages = 1000;
 // How a value is tagged in the prefs table.
 enum Kind : int64_t { kInt = 0, kFloat = 1, kString = 2 };
 
-constexpr const char* kSchema =
-    "CREATE TABLE vyk_meta(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
-    "INSERT INTO vyk_meta(key, value) VALUES('format', 'vyk-prefs'), ('version', 1);"
+// The two tables exactly as a store is made with them: a stored definition that differs in
+// anything (a collation, a type) would change what the store does with our keys.
+constexpr const char* kMetaTable =
+    "CREATE TABLE vyk_meta(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+constexpr const char* kPrefsTable =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"
-    " WITHOUT ROWID;"
-    "PRAGMA application_id = 1987668785;";
+    " WITHOUT ROWID";
+std::string Schema() {
+    return std::string(kMetaTable) +
+           ";INSERT INTO vyk_meta(key, value) VALUES('format', 'vyk-prefs'), ('version', 1);" +
+           kPrefsTable + ";PRAGMA application_id = 1987668785;";
+}
 static_assert(kApplicationId == 1987668785);
 
 constexpr const char* kRemedy = "move it away or delete it to start with an empty store";
@@ -137,6 +148,70 @@ struct Cause {
     std::string text;
 };
 
+// A folder on a file system of the kernel (sysfs, procfs...), which holds no files of
+// programs: what fails there fails for that reason, whatever its errno.
+std::optional<Cause> KernelFileSystem(const std::string& dir) {
+    // The folder may not exist yet: its nearest existing parent tells.
+    struct statfs fs {};
+    std::filesystem::path at(dir);
+    for (int up = 0; ::statfs(at.c_str(), &fs) != 0; ++up) {
+        if (up > 64 || !at.has_relative_path() || at == ".") return std::nullopt;
+        at = at.parent_path();
+        if (at.empty()) at = ".";
+    }
+    const char* name = nullptr;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case SYSFS_MAGIC:
+            name = "sysfs";
+            break;
+        case PROC_SUPER_MAGIC:
+            name = "procfs";
+            break;
+        case CGROUP_SUPER_MAGIC:
+        case CGROUP2_SUPER_MAGIC:
+            name = "cgroupfs";
+            break;
+        case DEBUGFS_MAGIC:
+            name = "debugfs";
+            break;
+        case SECURITYFS_MAGIC:
+            name = "securityfs";
+            break;
+        case DEVPTS_SUPER_MAGIC:
+            name = "devpts";
+            break;
+        default:
+            return std::nullopt;
+    }
+    return Cause{Fault::ReadOnly, std::string("the folder is in the kernel's ") + name +
+                                      ", which holds no files of programs"};
+}
+
+// What stops writing the store at path, when something does: a read-only file system, folder or
+// file (looked at before the room on the disk: a read-only store on a nearly full disk is
+// read-only, not full).
+std::optional<Cause> ReadOnlyCause(const std::string& path) {
+    const std::string dir = FolderOf(path);
+    if (auto kernel = KernelFileSystem(dir)) return kernel;
+    struct statvfs vs {};
+    if (::statvfs(dir.c_str(), &vs) == 0 && (vs.f_flag & ST_RDONLY)) {
+        return Cause{Fault::ReadOnly, "the file system is read-only"};
+    }
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        if (errno == EROFS) return Cause{Fault::ReadOnly, "the file system is read-only"};
+        if (errno == EACCES || errno == EPERM) {
+            return Cause{Fault::ReadOnly, "the folder is read-only"};
+        }
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string file = path + suffix;
+        if (::access(file.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
+            return Cause{Fault::ReadOnly, "the file is read-only"};
+        }
+    }
+    return std::nullopt;
+}
+
 // What an errno from working on the store at path means.
 Cause SystemCause(int err, const std::string& path) {
     switch (err) {
@@ -150,6 +225,7 @@ Cause SystemCause(int err, const std::string& path) {
             return {Fault::ReadOnly, "the file system is read-only"};
         case EACCES:
         case EPERM:
+            if (auto kernel = KernelFileSystem(FolderOf(path))) return *kernel;
             if (::access(FolderOf(path).c_str(), W_OK | X_OK) != 0) {
                 return {Fault::ReadOnly, "the folder is read-only"};
             }
@@ -175,15 +251,12 @@ Cause SystemCause(int err, const std::string& path) {
 // other calls), so the causes that leave a trace are looked for: a folder that cannot be
 // written, a disk without room, a file size limit that the store's files reach.
 std::optional<Cause> ProbeCause(const std::string& path) {
+    if (auto readOnly = ReadOnlyCause(path)) return readOnly;
     const std::string dir = FolderOf(path);
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-        if (errno == EROFS) return Cause{Fault::ReadOnly, "the file system is read-only"};
-        if (errno == EACCES || errno == EPERM) {
-            return Cause{Fault::ReadOnly, "the folder is read-only"};
-        }
-    }
+    // A disk that is full has blocks of its own: a file system without any is not a disk.
     struct statvfs vs {};
-    if (::statvfs(dir.c_str(), &vs) == 0 && vs.f_bavail * vs.f_frsize < (1u << 20)) {
+    if (::statvfs(dir.c_str(), &vs) == 0 && vs.f_blocks > 0 &&
+        vs.f_bavail * vs.f_frsize < (1u << 20)) {
         return Cause{Fault::NoSpace, "the disk is full"};
     }
     rlimit limit{};
@@ -213,6 +286,9 @@ Cause SqliteCause(sqlite3* db, int rc, const std::string& path) {
     const int primary = rc & 0xff;
     const int err = db ? sqlite3_system_errno(db) : 0;
     if (IsBusy(rc)) return {Fault::Locked, "another program holds the file locked"};
+    if (primary == SQLITE_READONLY) {
+        if (auto readOnly = ReadOnlyCause(path)) return *readOnly;
+    }
     switch (err) {
         case ENOSPC:
         case EDQUOT:
@@ -242,7 +318,7 @@ Cause SqliteCause(sqlite3* db, int rc, const std::string& path) {
 }
 
 std::string Remedy(const Cause& cause) {
-    if (cause.text.find("is not a file") != std::string::npos) return "move it away and try again";
+    if (cause.text.find("not a file") != std::string::npos) return "move it away and try again";
     if (cause.text == "the file size limit is reached") {
         return "raise the limit (ulimit -f) and try again";
     }
@@ -250,6 +326,9 @@ std::string Remedy(const Cause& cause) {
         case Fault::NoSpace:
             return "free some space and try again";
         case Fault::ReadOnly:
+            if (cause.text.find("kernel") != std::string::npos) {
+                return "choose a place on a disk with --prefs";
+            }
             return "make the folder and the file writable, or choose another place with --prefs";
         case Fault::Locked:
             return "close the other program and try again";
@@ -286,6 +365,64 @@ Stmt Prepare(sqlite3* db, const char* sql, unsigned flags, int* rc) {
     sqlite3_stmt* raw = nullptr;
     *rc = sqlite3_prepare_v3(db, sql, -1, flags, &raw, nullptr);
     return Stmt(raw);
+}
+
+// A folder, a device or a pipe at the store's path: nothing there is touched, and nothing
+// advises deleting it (it may be "/" or "/dev/null").
+[[noreturn]] void NotAFile(const std::string& path, const struct stat& st) {
+    const std::string kind = KindOfFile(st.st_mode);
+    std::string instead = "give the path of a store file (one is made when absent)";
+    if (S_ISDIR(st.st_mode)) {
+        instead = "give the path of a store file in it, such as " +
+                  Quoted((std::filesystem::path(path) / "prefs.db").lexically_normal().string());
+    }
+    throw StoreError(
+        Fault::NotAFile, "the path names " + kind + ", not a file",
+        "preference store " + Quoted(path) + " is " + kind + ", not a file; " + instead + ".");
+}
+
+// Whether a store being made at path (linked into place, not yet unlinked from its temporary
+// name "<name>.new-PID") is the file st describes.
+bool BeingMade(const std::string& path, const struct stat& st) {
+    const std::string dir = FolderOf(path);
+    const std::string prefix = std::filesystem::path(path).filename().string() + ".new-";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (const dirent* e = ::readdir(d)) {
+        if (std::string_view(e->d_name).rfind(prefix, 0) != 0) continue;
+        struct stat other {};
+        const std::string file = dir + "/" + e->d_name;
+        if (::lstat(file.c_str(), &other) == 0 && other.st_dev == st.st_dev &&
+            other.st_ino == st.st_ino) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+// SQLite keeps a store's log and its index next to the name the store was opened by: a file
+// with two names would have a log for each, and what was saved under one name would be missing
+// (or be undone) under the other. Such a file is refused, whichever name is given.
+void RefuseSeveralNames(const std::string& path) {
+    for (int attempt = 0;; ++attempt) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || st.st_nlink <= 1) return;
+        // Another vyk making the store right now holds a second name for a moment.
+        if (attempt < 2000 && BeingMade(path, st)) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            continue;
+        }
+        const std::string names = std::to_string(st.st_nlink);
+        throw StoreError(Fault::Linked, "the store file has " + names + " names",
+                         "preference store " + Quoted(path) + " is one file with " + names +
+                             " names (hard links). The store keeps its log next to the name it "
+                             "is opened by, so what one name saves the other would not see. "
+                             "Keep one name: remove the other links, or give a copy of the file "
+                             "with --prefs. The file was left as it is.");
+    }
 }
 
 // Reads an existing file. A failure is "not a valid store" only when SQLite says the content is
@@ -335,18 +472,21 @@ using EntryMap = std::map<std::string, StoreValue, std::less<>>;
 void Validate(const std::string& path, sqlite3* db) {
     Validator v(path, db);
 
-    // Every object of the schema. SQLite's own objects (named sqlite_, such as sqlite_stat1
-    // after an ANALYZE) can only be made by SQLite and change nothing; anything else is not ours: a
-    // trigger would run on our writes, and a view or another table means another program's file.
+    // Every object of the schema. Besides our two tables only the statistics tables that
+    // SQLite itself makes (sqlite_stat1 after an ANALYZE) may be there: a trigger would run on
+    // our writes and a view or an index changes what they do, whatever their names; another
+    // table means another program's file.
     std::set<std::string> tables;
+    std::map<std::string, std::string> definitions;
     std::vector<std::string> foreign;
-    v.Query("SELECT type, name FROM sqlite_schema", [&](sqlite3_stmt* s) {
+    v.Query("SELECT type, name, sql FROM sqlite_schema", [&](sqlite3_stmt* s) {
         const std::string type = ColumnText(s, 0), name = ColumnText(s, 1);
         if (type == "table") tables.insert(name);
         const bool ours = type == "table" && (name == "vyk_meta" || name == "prefs");
-        if (!ours && name.rfind("sqlite_", 0) != 0) {
-            foreign.push_back(type + " " + Quoted(name));
-        }
+        const bool statistics = type == "table" && name.rfind("sqlite_stat", 0) == 0 &&
+                                name.size() == 12 && name[11] >= '1' && name[11] <= '4';
+        if (ours) definitions[name] = ColumnText(s, 2);
+        if (!ours && !statistics) foreign.push_back(type + " " + Quoted(name));
     });
 
     int64_t appId = 0;
@@ -375,19 +515,18 @@ void Validate(const std::string& path, sqlite3* db) {
                              "). The file was left untouched; run a newer vyk, or move it away "
                              "to start with an empty store here.");
     }
+    if (definitions["vyk_meta"] != kMetaTable) {
+        NotAStore(path, "is damaged (the vyk_meta table has a wrong schema)");
+    }
+    if (definitions["prefs"] != kPrefsTable) {
+        NotAStore(path, "is damaged (the prefs table has a wrong schema)");
+    }
+
     if (!foreign.empty()) {
         std::string list;
         for (const std::string& f : foreign) list += (list.empty() ? "" : ", ") + f;
         NotAStore(path, "holds objects a vyk preference store does not have (" + list + ")");
     }
-
-    std::vector<std::pair<std::string, bool>> columns;  // name, part of the primary key
-    v.Query("PRAGMA table_info(prefs)", [&](sqlite3_stmt* s) {
-        columns.emplace_back(ColumnText(s, 1), sqlite3_column_int(s, 5) != 0);
-    });
-    const std::vector<std::pair<std::string, bool>> expected = {
-        {"key", true}, {"kind", false}, {"value", false}};
-    if (columns != expected) NotAStore(path, "is damaged (the prefs table has a wrong schema)");
 
     std::string check;
     v.Query("PRAGMA quick_check", [&](sqlite3_stmt* s) {
@@ -474,7 +613,7 @@ void CreateStore(const std::string& path, const std::string& dir) {
         Db db(raw);
         if (rc != SQLITE_OK) fail(SqliteCause(db.get(), rc, tmp), SqliteWords(db.get()));
         std::string sql = "BEGIN;";
-        sql += kSchema;
+        sql += Schema();
         sql += "COMMIT; PRAGMA journal_mode = WAL;";
         rc = sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) fail(SqliteCause(db.get(), rc, tmp), SqliteWords(db.get()));
@@ -615,11 +754,29 @@ class FileHold {
 
     static int Lock(const std::string& path, const std::string& lock) {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            // Never through a link: a link left at the lock's name would have the file it
+            // points to created or locked in its place.
+            const int fd =
+                ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
             if (fd < 0) {
                 const int err = errno;
+                if (err == ELOOP) {
+                    CannotUse(path, "cannot be used",
+                              {Fault::InputOutput, Quoted(lock) +
+                                                       ", where the store keeps its lock, is a "
+                                                       "symbolic link, not a file"},
+                              "");
+                }
                 CannotUse(path, "cannot be used", SystemCause(err, lock),
                           Quoted(lock) + ": " + std::strerror(err));
+            }
+            if (struct stat opened{}; ::fstat(fd, &opened) == 0 && !S_ISREG(opened.st_mode)) {
+                ::close(fd);
+                CannotUse(
+                    path, "cannot be used",
+                    {Fault::InputOutput, Quoted(lock) + ", where the store keeps its lock, is " +
+                                             KindOfFile(opened.st_mode) + ", not a file"},
+                    "");
             }
             struct flock fl {};
             fl.l_type = F_WRLCK;
@@ -879,6 +1036,20 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
         throw StoreError(Fault::InputOutput, "the path is empty",
                          "preference store: the path is empty");
     }
+    // A path that names a folder ("saves/", "saves/.") is refused before anything is made.
+    const fs::path name = fs::path(path).filename();
+    if (struct stat st{}; (name.empty() || name == "." || name == "..") &&
+                          ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        NotAFile(path, st);
+    }
+    if (name.empty() || name == "." || name == "..") {
+        const std::string example = (fs::path(path) / "prefs.db").lexically_normal().string();
+        throw StoreError(Fault::NotAFile, "the path names a folder",
+                         "preference store " + Quoted(path) +
+                             ": the path names a folder, not a file; give the path of a store "
+                             "file, such as " +
+                             Quoted(example) + ".");
+    }
     std::unique_ptr<PrefStore> store(new PrefStore());
     Impl& impl = *store->impl_;
     impl.path = path;
@@ -905,12 +1076,12 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
             CannotUse(path, "cannot be examined", SystemCause(err, path), std::strerror(err));
         }
         CreateStore(path, dir);
-    } else if (S_ISDIR(st.st_mode)) {
-        NotAStore(path, "is a directory");
     } else if (!S_ISREG(st.st_mode)) {
-        NotAStore(path, "is not a regular file");
+        NotAFile(path, st);
     } else if (st.st_size == 0) {
         NotAStore(path, "is empty");
+    } else {
+        RefuseSeveralNames(path);
     }
 
     sqlite3* raw = nullptr;
@@ -940,6 +1111,7 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
     sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
     // Ours: from now on no other process writes it.
     impl.hold = FileHold::Take(path);
+    RefuseSeveralNames(path);  // a name added before the hold was taken
     if (dataVersion() != seen) impl.entries = LoadEntries(path, raw);
     if (const int prc = sqlite3_exec(raw,
                                      "PRAGMA query_only = 0; PRAGMA journal_mode = WAL;"

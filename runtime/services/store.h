@@ -27,6 +27,8 @@ class StoreError : public std::runtime_error {
     // valid store as it is, and the message never advises deleting it.
     enum class Kind {
         NotAStore,    // not a store, or a damaged one
+        NotAFile,     // the path names a folder, a device or a pipe, not a file
+        Linked,       // the file has more than one name (hard links)
         NewerFormat,  // a store of a newer vyk
         InUse,        // another process has the store open
         Locked,       // another program holds the database locked
