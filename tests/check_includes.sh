@@ -23,6 +23,7 @@ upward=(
   "menu/GamePlayGunSelection.cpp combat/Characters.h"
   "menu/FreeModeCars.cpp play/GameManager.h"
   "menu/FreeModeCars.cpp world/SiitingCar.h"
+  "monetization/AdsManager.cpp menu/MainMenuPopUp.h"
 )
 declare -A floor_of
 for i in "${!floors[@]}"; do floor_of[${floors[$i]}]=$i; done
