@@ -645,7 +645,7 @@ class Writer {
 
 class Reader {
   public:
-    explicit Reader(const std::vector<unsigned char>& b) : buf_(b) {}
+    explicit Reader(const std::string& b) : buf_(b) {}
     template <class T>
     bool Get(T& v) {
         return Bytes(&v, sizeof v);
@@ -659,7 +659,7 @@ class Reader {
     size_t left() const { return buf_.size() - pos_; }
 
   private:
-    const std::vector<unsigned char>& buf_;
+    const std::string& buf_;
     size_t pos_ = 0;
 };
 
@@ -726,9 +726,8 @@ bool SaveNavTiles(const std::string& file, uint64_t key, const NavGeometry& g, c
 
 bool LoadNavTiles(const std::string& file, uint64_t key, const NavGeometry& g,
                   const NavBuildParams& p, NavTiles& t) {
-    std::vector<unsigned char> buf;
-    std::string why;
-    if (!ReadRegularFile(file, kMaxCacheBytes, buf, why)) return false;
+    std::string buf;
+    if (ReadCappedFile(file, kMaxCacheBytes, buf, Links::Refuse)) return false;
     if (buf.size() < sizeof kMagic + sizeof(uint64_t)) return false;
     // The hash of everything before it closes the file.
     Hash f;

@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "runtime/checked_files.h"
+#include "runtime/files.h"
 #include "runtime/scene/loader.h"
 
 namespace runtime {

@@ -53,7 +53,6 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/checked_files.h"
 #include "runtime/files.h"
 
 namespace runtime {
