@@ -13,6 +13,7 @@
 #include "host/time.h"
 #include "host/vehicles.h"
 #include "host/weapons.h"
+#include "runtime/xorshift.h"
 
 namespace app {
 
@@ -26,9 +27,7 @@ class Noise {
   public:
     explicit Noise(uint32_t seed) : s_(seed) {}
     float Next() {
-        s_ ^= s_ << 13;
-        s_ ^= s_ >> 17;
-        s_ ^= s_ << 5;
+        s_ = runtime::XorShift(s_);
         return float(s_) / 2147483648.0f - 1.0f;
     }
 

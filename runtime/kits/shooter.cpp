@@ -469,9 +469,9 @@ VYK_REGISTER_AS(ShooterManager, host::ShooterManager, "ShooterManager") {
     using S = host::ShooterManager;
     type.field("alwaysAim", &S::alwaysAim)
         .field("weaponController", &S::weaponController)
-        .field("fireButton", &S::fireButton)
-        .field("aimButton", &S::aimButton)
-        .field("reloadButton", &S::reloadButton)
+        .control("fireButton", &S::fireButton, host::ControlKind::Hold)
+        .control("aimButton", &S::aimButton, host::ControlKind::Hold)
+        .control("reloadButton", &S::reloadButton, host::ControlKind::Tap)
         .field("aimDistance", &S::aimDistance);
 }
 
