@@ -101,7 +101,7 @@ SDL_AUDIODRIVER=no-such-driver run sound-no-device 0 -- --script "$here/basic.vy
 # heard in the mix, the music and the shot standing out of the output where they start.
 sound_play() {
   local name=sound-in-play raw="$out/sound.raw" trace="$out/sound.trace"
-  if ! SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$raw" SDL_DISKAUDIODELAY=1 VYK_SOUND_TRACE="$trace" \
+  if ! SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$raw" VYK_SOUND_TRACE="$trace" \
     xvfb-run -a -s "-screen 0 1280x720x24" "$VYK" play --watch --script "$here/sound-play.vyk" \
     >"$out/$name.log" 2>&1; then
     echo "FAIL $name: vyk play failed"
