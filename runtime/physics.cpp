@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <tuple>
 
 #include "host/registry.h"
@@ -206,8 +208,9 @@ static SubsystemRegistration physicsRegistration([]() -> std::unique_ptr<Subsyst
     return std::make_unique<PhysicsWorld>();
 });
 
+// Bullet's world is made when the first collider, body or joint comes: most Worlds of the tests,
+// the menus and the tools never hold one.
 PhysicsWorld::PhysicsWorld() {
-    MakeBullet();
     // Room for the contacts of a busy street, so that new contacts do not allocate step after
     // step while the lists grow.
     contacts_.reserve(256);
@@ -219,6 +222,10 @@ PhysicsWorld::~PhysicsWorld() {
     for (JointRec& j : joints_) RemoveJoint(j);
     for (auto& b : bodies_) RemoveBody(*b);
     for (int i = 0; i < int(slots_.size()); ++i) RemoveStandalone(i);
+}
+
+void PhysicsWorld::MakeBulletIfNone() {
+    if (!dynamics_) MakeBullet();
 }
 
 void PhysicsWorld::MakeBullet() {
@@ -244,6 +251,7 @@ void PhysicsWorld::MakeBullet() {
     dynamics_->getSolverInfo().m_numIterations = 20;
     gContactAddedCallback = CombineMaterials;
     used_ = false;
+    changed_ = true;
 }
 
 // Once every collider, body and joint is gone, Bullet starts afresh: the same scene built again
@@ -256,12 +264,19 @@ void PhysicsWorld::ResetIfEmpty() {
     free_.clear();
     pending_.clear();
     previous_.clear();
-    MakeBullet();
+    dynamics_.reset();
+    filter_.reset();
+    solver_.reset();
+    broadphase_.reset();
+    dispatcher_.reset();
+    config_.reset();
+    used_ = false;
 }
 
 // ---- membership ---------------------------------------------------------------------------
 
 void PhysicsWorld::ColliderEnabled(Collider& c) {
+    MakeBulletIfNone();
     int& idx = PA::slot(c);
     if (idx >= 0 && idx < int(slots_.size()) && slots_[idx].collider == &c) {
         Slot& s = slots_[idx];
@@ -296,6 +311,7 @@ void PhysicsWorld::ColliderDisabled(Collider& c) {
 }
 
 void PhysicsWorld::BodyEnabled(Rigidbody& r) {
+    MakeBulletIfNone();
     int& idx = PA::index(r);
     if (idx >= 0 && idx < int(bodies_.size()) && bodies_[idx]->rb == &r) {
         bodies_[idx]->active = true;
@@ -323,6 +339,7 @@ void PhysicsWorld::BodyDisabled(Rigidbody& r) {
 }
 
 void PhysicsWorld::JointEnabled(Joint& j) {
+    MakeBulletIfNone();
     int& idx = PA::index(j);
     if (idx >= 0 && idx < int(joints_.size()) && joints_[idx].joint == &j) {
         joints_[idx].active = true;
@@ -448,6 +465,7 @@ void PhysicsWorld::RemoveStandalone(int i) {
     dynamics_->removeCollisionObject(s.object.get());
     s.object.reset();
     s.btShape.reset();
+    changed_ = true;
 }
 
 void PhysicsWorld::AddStandalone(int i) {
@@ -467,6 +485,7 @@ void PhysicsWorld::AddStandalone(int i) {
     s.object->setCollisionFlags(flags);
     s.built = s.shape;
     ++added_;
+    changed_ = true;
     dynamics_->addCollisionObject(s.object.get(), btBroadphaseProxy::StaticFilter,
                                   btBroadphaseProxy::AllFilter);
     dynamics_->updateSingleAabb(s.object.get());  // with Bullet's contact margin
@@ -487,6 +506,7 @@ void PhysicsWorld::PlaceStandalone(int i) {
     if (SamePlace(s.shape, s.built)) return;
     s.object->setWorldTransform(Frame(s.shape));
     s.built = s.shape;
+    changed_ = true;
     dynamics_->updateSingleAabb(s.object.get());
     if (!s.owner) WakeAround(*s.object);
 }
@@ -515,6 +535,7 @@ void PhysicsWorld::WakeAround(const btCollisionObject& moved) {
 
 void PhysicsWorld::RemoveBody(Body& b) {
     if (!b.body) return;
+    changed_ = true;
     dynamics_->removeRigidBody(b.body.get());
     b.body.reset();
     b.compound.reset();
@@ -632,6 +653,7 @@ void PhysicsWorld::BuildBody(Body& b) {
     b.placedRot = t.rotation();
     b.dirty = false;
     jointsDirty_ = true;
+    changed_ = true;
 }
 
 // ---- shapes ---------------------------------------------------------------------------------
@@ -659,10 +681,6 @@ namespace {
 
 PhysicsWorld::Placed PlacedOf(const Collider& c) {
     PhysicsWorld::Placed out;
-    const host::Transform& t = c.transform();
-    out.p = t.localPosition();
-    out.r = t.localRotation();
-    out.s = t.localScale();
     out.center = c.center;
     switch (PA::shapeKind(c)) {
         case 0:
@@ -680,19 +698,39 @@ PhysicsWorld::Placed PlacedOf(const Collider& c) {
     }
     out.friction = c.friction;
     out.bounciness = c.bounciness;
-    out.layer = c.gameObject().layer();
     out.trigger = c.isTrigger;
     return out;
 }
 
 }  // namespace
 
-bool PhysicsWorld::Quiet(Slot& s) const {
-    if (!s.quiet || s.bodyVersion != bodyVersion_ || refilter_ || s.collider->gameObject().parent())
-        return false;
+// Nothing to do for a collider whose object has not moved or changed layer since the last look
+// (its change stamp: a parent's move stamps it too) and whose settings are as they were.
+bool PhysicsWorld::Quiet(const Slot& s, uint64_t since) const {
+    if (!s.quiet || s.bodyVersion != bodyVersion_ || refilter_) return false;
     // On a body: only while the body sleeps.
     if (s.owner ? !s.owner->still || s.child < 0 || s.object : !s.object) return false;
-    return PlacedOf(*s.collider) == s.placed;
+    const Collider& c = *s.collider;
+    return !c.transform().ChangedSince(since) && PlacedOf(c) == s.placed;
+}
+
+std::vector<const Collider*> PhysicsWorld::Misplaced() const {
+    std::vector<const Collider*> out;
+    for (const Slot& s : slots_) {
+        // Those the next step would pass over.
+        if (!s.collider || !s.active || !Quiet(s, seen_)) continue;
+        const Collider& c = *s.collider;
+        uint64_t key = kChainSeed;
+        const phys::Shape now = MakeShape(c, PoseOf(c.gameObject(), key));
+        bool wrong = key != s.chainKey || s.layer != c.gameObject().layer() ||
+                     s.trigger != c.isTrigger || !Same(now, s.shape);
+        if (s.object && !Same(now, s.built)) wrong = true;
+        if (s.owner && !s.trigger &&
+            !Same(s.local, MakeShape(c, PoseBelow(c.gameObject(), s.owner->rb->gameObject()))))
+            wrong = true;
+        if (wrong) out.push_back(&c);
+    }
+    return out;
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -703,6 +741,10 @@ void PhysicsWorld::SyncTransforms() {
                 slots_[i].shape = ShapeNow(*slots_[i].collider);
         return;
     }
+    // What moved since the last look carries a later stamp; what moves from now on, a later one
+    // still.
+    const uint64_t since = seen_;
+    seen_ = host::Transform::TakeStamp();
     if (bodiesDirty_) CompactBodies();
     for (auto& b : bodies_) {
         std::swap(b->children, b->previous);
@@ -731,7 +773,7 @@ void PhysicsWorld::SyncTransforms() {
             s.child = -1;
             continue;
         }
-        if (Quiet(s)) {
+        if (Quiet(s, since)) {
             if (s.owner) {
                 s.owner->children.push_back(i);
                 carried_.push_back(i);
@@ -754,10 +796,8 @@ void PhysicsWorld::SyncTransforms() {
             if (!wasChild || before != s.owner || !Same(local, s.local) || layer != s.layer)
                 s.owner->dirty = true;
             if (s.object) RemoveStandalone(i);
-            if (!s.collider->gameObject().parent()) {
-                s.placed = PlacedOf(*s.collider);
-                s.quiet = true;
-            }
+            s.placed = PlacedOf(*s.collider);
+            s.quiet = true;
         } else {
             s.child = -1;
             // Who it may touch changed: Bullet finds its pairs again.
@@ -766,10 +806,8 @@ void PhysicsWorld::SyncTransforms() {
                 AddStandalone(i);
             else
                 PlaceStandalone(i);
-            if (!s.owner && !s.collider->gameObject().parent()) {
-                s.placed = PlacedOf(*s.collider);
-                s.quiet = true;
-            }
+            s.placed = PlacedOf(*s.collider);
+            s.quiet = true;
         }
     }
     pending_.clear();
@@ -789,7 +827,8 @@ void PhysicsWorld::SyncTransforms() {
         }
         // Moved by a script since the step: taken where it is now.
         host::Transform& t = b.rb->transform();
-        if (t.position() != b.placedAt || t.rotation() != b.placedRot) {
+        if (t.ChangedSince(since) && (t.position() != b.placedAt || t.rotation() != b.placedRot)) {
+            changed_ = true;
             const Quaternion rot = t.rotation();
             btTransform place(B(rot), B(t.position() + rot * b.com));
             b.body->setWorldTransform(place);
@@ -839,8 +878,9 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
     }
     for (const JointRec& j : joints_)
         if (j.constraint) ++s.joints;
-    s.candidatePairs = broadphase_->getOverlappingPairCache()->getNumOverlappingPairs();
     s.contacts = int(previous_.size());
+    if (!broadphase_) return s;
+    s.candidatePairs = broadphase_->getOverlappingPairCache()->getNumOverlappingPairs();
     auto* dbvt = static_cast<btDbvtBroadphase*>(broadphase_.get());
     s.treeHeight = std::max(btDbvt::maxdepth(dbvt->m_sets[0].m_root),
                             btDbvt::maxdepth(dbvt->m_sets[1].m_root));
@@ -874,6 +914,7 @@ void PhysicsWorld::RemoveJoint(JointRec& j) {
 void PhysicsWorld::UpdateJoints() {
     if (!jointsDirty_) return;
     jointsDirty_ = false;
+    changed_ = true;
     for (JointRec& j : joints_) {
         if (!j.active) {
             RemoveJoint(j);
@@ -998,8 +1039,14 @@ void PhysicsWorld::PushBody(Body& b, float dt) {
         b.placedAt = t.position();
         b.placedRot = t.rotation();
     }
+    if (placed) changed_ = true;
     if (b.kinematic) {
         PA::force(rb) = PA::torque(rb) = Vector3::zero();
+        // A kinematic body told to move this step keeps the world awake.
+        if (stepVelocity != Vector3::zero() || turn != Vector3::zero() ||
+            body.getLinearVelocity() != btVector3(0, 0, 0) ||
+            body.getAngularVelocity() != btVector3(0, 0, 0))
+            changed_ = true;
         body.setLinearVelocity(B(stepVelocity));
         body.setAngularVelocity(B(turn));
         return;
@@ -1014,6 +1061,7 @@ void PhysicsWorld::PushBody(Body& b, float dt) {
                                PA::torque(rb) != Vector3::zero() || moved || placed;
         if (!disturbed) {
             if (!asleep) {
+                changed_ = true;
                 body.setActivationState(ISLAND_SLEEPING);
                 body.setLinearVelocity(btVector3(0, 0, 0));
                 body.setAngularVelocity(btVector3(0, 0, 0));
@@ -1069,6 +1117,7 @@ void PhysicsWorld::FixedStep(World& world) {
     const float dt = float(World::kFixedStep);
     if (bodiesDirty_) CompactBodies();
     ResetIfEmpty();
+    if (!dynamics_) return;  // nothing has ever taken part
 
     // Who left since the last step, and where everyone else is now (a transform set by a script
     // is seen here).
@@ -1076,10 +1125,38 @@ void PhysicsWorld::FixedStep(World& world) {
     stepping_ = true;
     SyncTransforms();
     stepping_ = false;
+#ifndef NDEBUG
+    // The change stamps against the full walk: every collider the look passed over is where its
+    // objects are (now and then, to keep debug runs quick).
+    if (steps_ % 16 == 0) {
+        const auto wrong = Misplaced();
+        if (!wrong.empty()) {
+            std::fprintf(stderr, "physics: %zu colliders missed their move, %s first\n",
+                         wrong.size(), wrong.front()->gameObject().path().c_str());
+            std::abort();
+        }
+    }
+#endif
     UpdateJoints();
 
     for (auto& b : bodies_)
         if (b->active && b->body) PushBody(*b, dt);
+    // A world at rest: every body asleep (or kinematic and told nothing) and nothing added,
+    // removed or moved in Bullet since the last step. Bullet's step would change nothing and find
+    // the same contacts, so it is not taken, and the contacts of the last step stand.
+    bool rest = !changed_ && balanceIn_ == 0 && leaving_.empty();
+    for (size_t k = 0; rest && k < bodies_.size(); ++k) {
+        const Body& b = *bodies_[k];
+        if (b.active && b.body && !b.kinematic && b.body->getActivationState() != ISLAND_SLEEPING)
+            rest = false;
+    }
+    changed_ = false;
+    ++steps_;
+    if (rest) {
+        for (auto& b : bodies_)
+            if (b->active && b->body) PullBody(*b);
+        return;
+    }
     dynamics_->stepSimulation(dt, 0, dt);
     if (balanceIn_ > 0 && --balanceIn_ == 0)
         static_cast<btDbvtBroadphase*>(broadphase_.get())->optimize();
@@ -1314,7 +1391,7 @@ bool PhysicsWorld::Cast(const Vector3& origin, const Vector3& dir, float maxDist
     };
     RayWalk<decltype(visit)> walk(d, reach, visit);
     const btVector3 grow(inflate, inflate, inflate);
-    broadphase_->rayTest(B(origin), B(origin + d * reach), walk, -grow, grow);
+    if (broadphase_) broadphase_->rayTest(B(origin), B(origin + d * reach), walk, -grow, grow);
     for (int i : pending_) {
         const Slot& s = slots_[i];
         if (s.pending && Eligible(s, filter)) consider(i, ShapeNow(*s.collider));
@@ -1353,7 +1430,7 @@ void PhysicsWorld::CastAll(const Vector3& origin, const Vector3& dir, float maxD
         });
     };
     RayWalk<decltype(visit)> walk(d, reach, visit);
-    broadphase_->rayTest(B(origin), B(origin + d * reach), walk);
+    if (broadphase_) broadphase_->rayTest(B(origin), B(origin + d * reach), walk);
     for (int i : pending_) {
         const Slot& s = slots_[i];
         if (s.pending && Eligible(s, filter)) consider(i, ShapeNow(*s.collider));
@@ -1388,7 +1465,7 @@ void PhysicsWorld::OverlapSphere(const Vector3& center, float radius, QueryFilte
     };
     BoxWalk<decltype(visit)> walk(visit);
     const Vector3 r(radius, radius, radius);
-    broadphase_->aabbTest(B(center - r), B(center + r), walk);
+    if (broadphase_) broadphase_->aabbTest(B(center - r), B(center + r), walk);
     for (int i : pending_) {
         const Slot& s = slots_[i];
         if (s.pending && Eligible(s, filter) &&

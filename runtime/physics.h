@@ -106,7 +106,10 @@ class PhysicsWorld final : public Subsystem {
     };
     Stats stats() const;
     // Bullet itself, for side-by-side measurements.
-    btDiscreteDynamicsWorld& bullet() { return *dynamics_; }
+    btDiscreteDynamicsWorld& bullet() {
+        MakeBulletIfNone();
+        return *dynamics_;
+    }
 
     // Bullet's pair filter and material callback reach these.
     bool Admits(const btCollisionObject& a, const btCollisionObject& b) const;
@@ -116,16 +119,19 @@ class PhysicsWorld final : public Subsystem {
     struct Body;
 
   public:
-    // What a standalone collider was last built from: a root object whose placement, shape and
-    // settings have not changed since needs no work at the step.
+    // The settings a collider was last built from: one whose transform has not changed since
+    // (its change stamp) and whose settings are these needs no work at the step.
     struct Placed {
-        host::Vector3 p, s, center, size;
-        host::Quaternion r;
+        host::Vector3 center, size;
         float radius = 0, height = 0, friction = 0, bounciness = 0;
-        int dir = 0, layer = -1;
+        int dir = 0;
         bool trigger = false;
         bool operator==(const Placed&) const = default;
     };
+    // The colliders whose Bullet placement differs from where their objects are now, found by
+    // the full walk of every collider's chain of parents (what the step did before change stamps).
+    // For tests and checks: empty when the stamps missed nothing.
+    std::vector<const host::Collider*> Misplaced() const;
 
   private:
     struct Slot {
@@ -199,7 +205,8 @@ class PhysicsWorld final : public Subsystem {
     void CompactBodies();
     Body* FindBody(host::Collider& c) const;
     void RefreshShape(int slot);
-    bool Quiet(Slot& s) const;
+    bool Quiet(const Slot& s, uint64_t since) const;
+    void MakeBulletIfNone();
     void PlaceStandalone(int slot);
     void WakeAround(const btCollisionObject& moved);
     void AddStandalone(int slot);
@@ -225,6 +232,11 @@ class PhysicsWorld final : public Subsystem {
     std::unique_ptr<btOverlapFilterCallback> filter_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
     bool used_ = false;  // Bullet has held something since it was made
+    // Bullet was told of a change since the last step: something added, removed or put
+    // somewhere new. Without one, and with every body asleep, the step is skipped.
+    bool changed_ = true;
+    uint64_t seen_ = 0;  // the change stamp of the last look at the transforms
+    int steps_ = 0;
 
     std::vector<Slot> slots_;
     std::vector<int> free_;
