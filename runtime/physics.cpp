@@ -261,6 +261,7 @@ void PhysicsWorld::ResetIfEmpty() {
     for (const Slot& s : slots_)
         if (s.collider) return;
     slots_.clear();
+    watch_.clear();
     free_.clear();
     pending_.clear();
     previous_.clear();
@@ -281,6 +282,7 @@ void PhysicsWorld::ColliderEnabled(Collider& c) {
     if (idx >= 0 && idx < int(slots_.size()) && slots_[idx].collider == &c) {
         Slot& s = slots_[idx];
         s.active = true;
+        watch_[size_t(idx)].mode = Watched::No;
         if (!s.object && s.child < 0 && !s.pending) {
             s.pending = true;
             pending_.push_back(idx);
@@ -293,9 +295,11 @@ void PhysicsWorld::ColliderEnabled(Collider& c) {
     } else {
         idx = int(slots_.size());
         slots_.emplace_back();
+        watch_.emplace_back();
     }
     Slot& s = slots_[idx];
     s = Slot{};
+    watch_[size_t(idx)] = Watch{};
     s.collider = Ref<Collider>(&c);
     s.order = A::order(c);
     s.active = true;
@@ -306,8 +310,10 @@ void PhysicsWorld::ColliderEnabled(Collider& c) {
 
 void PhysicsWorld::ColliderDisabled(Collider& c) {
     const int idx = PA::slot(c);
-    if (idx >= 0 && idx < int(slots_.size()) && slots_[idx].collider == &c)
+    if (idx >= 0 && idx < int(slots_.size()) && slots_[idx].collider == &c) {
         slots_[idx].active = false;
+        watch_[size_t(idx)].mode = Watched::No;
+    }
 }
 
 void PhysicsWorld::BodyEnabled(Rigidbody& r) {
@@ -679,10 +685,10 @@ void PhysicsWorld::RefreshShape(int i) {
 
 namespace {
 
-PhysicsWorld::Placed PlacedOf(const Collider& c) {
+PhysicsWorld::Placed PlacedOf(const Collider& c, int kind) {
     PhysicsWorld::Placed out;
     out.center = c.center;
-    switch (PA::shapeKind(c)) {
+    switch (kind) {
         case 0:
             out.size = static_cast<const BoxCollider&>(c).size;
             break;
@@ -704,21 +710,40 @@ PhysicsWorld::Placed PlacedOf(const Collider& c) {
 
 }  // namespace
 
+// What a collider was just placed from, to pass over it at the steps that follow while nothing
+// of it changes: a standalone static, or a solid collider of a body (while the body sleeps).
+void PhysicsWorld::Watching(int i) {
+    const Slot& s = slots_[size_t(i)];
+    Watch& w = watch_[size_t(i)];
+    w.collider = s.collider.get();
+    w.transform = &s.collider->transform();
+    w.kind = uint8_t(PA::shapeKind(*s.collider));
+    w.bodyVersion = s.bodyVersion;
+    w.placed = PlacedOf(*s.collider, w.kind);
+    if (s.owner)
+        w.mode = s.child >= 0 && !s.object ? Watched::OnBody : Watched::No;
+    else
+        w.mode = s.object ? Watched::Standalone : Watched::No;
+}
+
 // Nothing to do for a collider whose object has not moved or changed layer since the last look
 // (its change stamp: a parent's move stamps it too) and whose settings are as they were.
-bool PhysicsWorld::Quiet(const Slot& s, uint64_t since) const {
-    if (!s.quiet || s.bodyVersion != bodyVersion_ || refilter_) return false;
+bool PhysicsWorld::Quiet(int i, uint64_t since) const {
+    const Watch& w = watch_[size_t(i)];
+    if (w.mode == Watched::No || w.bodyVersion != bodyVersion_ || refilter_ ||
+        w.transform->ChangedSince(since))
+        return false;
     // On a body: only while the body sleeps.
-    if (s.owner ? !s.owner->still || s.child < 0 || s.object : !s.object) return false;
-    const Collider& c = *s.collider;
-    return !c.transform().ChangedSince(since) && PlacedOf(c) == s.placed;
+    if (w.mode == Watched::OnBody && !slots_[size_t(i)].owner->still) return false;
+    return PlacedOf(*w.collider, w.kind) == w.placed;
 }
 
 std::vector<const Collider*> PhysicsWorld::Misplaced() const {
     std::vector<const Collider*> out;
-    for (const Slot& s : slots_) {
+    for (size_t i = 0; i < slots_.size(); ++i) {
         // Those the next step would pass over.
-        if (!s.collider || !s.active || !Quiet(s, seen_)) continue;
+        const Slot& s = slots_[i];
+        if (!s.collider || !s.active || !Quiet(int(i), seen_)) continue;
         const Collider& c = *s.collider;
         uint64_t key = kChainSeed;
         const phys::Shape now = MakeShape(c, PoseOf(c.gameObject(), key));
@@ -753,15 +778,21 @@ void PhysicsWorld::SyncTransforms() {
     carried_.clear();
     const int count = int(slots_.size());
     for (int i = 0; i < count; ++i) {
-        // The walk is bound by memory: fetch the colliders and their objects ahead.
-        if (i + 16 < count) __builtin_prefetch(slots_[i + 16].collider.get());
+        // The walk is bound by memory: fetch the colliders' settings and stamps ahead.
         if (i + 8 < count) {
-            if (const Collider* ahead = slots_[i + 8].collider.get()) {
-                const GameObject* g = &ahead->gameObject();
-                __builtin_prefetch(g);
-                __builtin_prefetch(reinterpret_cast<const char*>(g) + 64);
-                __builtin_prefetch(reinterpret_cast<const char*>(g) + 128);
+            const Watch& ahead = watch_[size_t(i + 8)];
+            if (ahead.mode != Watched::No) {
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead.collider) + 64);
+                __builtin_prefetch(ahead.transform);
             }
+        }
+        if (Quiet(i, since)) {
+            if (watch_[size_t(i)].mode == Watched::OnBody) {
+                Slot& s = slots_[size_t(i)];
+                s.owner->children.push_back(i);
+                carried_.push_back(i);
+            }
+            continue;
         }
         Slot& s = slots_[i];
         if (!s.collider) continue;
@@ -773,14 +804,6 @@ void PhysicsWorld::SyncTransforms() {
             s.child = -1;
             continue;
         }
-        if (Quiet(s, since)) {
-            if (s.owner) {
-                s.owner->children.push_back(i);
-                carried_.push_back(i);
-            }
-            continue;
-        }
-        s.quiet = false;
         const bool wasOwned = s.owner != nullptr;
         Body* before = s.owner;
         const bool wasChild = s.child >= 0;
@@ -796,8 +819,7 @@ void PhysicsWorld::SyncTransforms() {
             if (!wasChild || before != s.owner || !Same(local, s.local) || layer != s.layer)
                 s.owner->dirty = true;
             if (s.object) RemoveStandalone(i);
-            s.placed = PlacedOf(*s.collider);
-            s.quiet = true;
+            Watching(i);
         } else {
             s.child = -1;
             // Who it may touch changed: Bullet finds its pairs again.
@@ -806,8 +828,7 @@ void PhysicsWorld::SyncTransforms() {
                 AddStandalone(i);
             else
                 PlaceStandalone(i);
-            s.placed = PlacedOf(*s.collider);
-            s.quiet = true;
+            Watching(i);
         }
     }
     pending_.clear();
@@ -1209,6 +1230,7 @@ void PhysicsWorld::FixedStep(World& world) {
         RemoveStandalone(l);
         PA::slot(*s.collider) = -1;
         s = Slot{};
+        watch_[size_t(l)] = Watch{};
         free_.push_back(l);
     }
 }

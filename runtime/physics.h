@@ -140,12 +140,10 @@ class PhysicsWorld final : public Subsystem {
         bool active = false;                 // enabled on an active object
         bool pending = false;                // enabled since the last step, not in Bullet yet
         bool trigger = false;
-        bool quiet = false;  // placed is up to date
         int layer = 0;
         uint32_t bodyVersion = 0;
         Body* owner = nullptr;  // the record of `body` (solid colliders are its compound's)
         std::unique_ptr<btCollisionObject> object;  // a standalone Bullet object: statics, triggers
-        Placed placed;
         uint64_t order = 0;
         int child = -1;  // in the owner's compound
         uint64_t chainKey = 0;
@@ -154,6 +152,18 @@ class PhysicsWorld final : public Subsystem {
         phys::Shape shape;  // in the world, as the queries see it
         phys::Shape local;  // on a body: in its object's frame (scaled)
         phys::Shape built;  // what btShape and object were made from
+    };
+    // What the step reads of every collider to tell whether it needs work, packed apart from the
+    // rest of its slot: the walk over a still city reads this, the collider's settings and its
+    // transform's stamp, and nothing else.
+    enum class Watched : uint8_t { No, Standalone, OnBody };
+    struct Watch {
+        const host::Collider* collider = nullptr;
+        const host::Transform* transform = nullptr;
+        Watched mode = Watched::No;
+        uint8_t kind = 0;  // box, sphere, capsule
+        uint32_t bodyVersion = 0;
+        Placed placed;
     };
     struct Body {
         host::Ref<host::Rigidbody> rb;
@@ -205,7 +215,8 @@ class PhysicsWorld final : public Subsystem {
     void CompactBodies();
     Body* FindBody(host::Collider& c) const;
     void RefreshShape(int slot);
-    bool Quiet(const Slot& s, uint64_t since) const;
+    bool Quiet(int slot, uint64_t since) const;
+    void Watching(int slot);
     void MakeBulletIfNone();
     void PlaceStandalone(int slot);
     void WakeAround(const btCollisionObject& moved);
@@ -239,6 +250,7 @@ class PhysicsWorld final : public Subsystem {
     int steps_ = 0;
 
     std::vector<Slot> slots_;
+    std::vector<Watch> watch_;  // by slot
     std::vector<int> free_;
     std::vector<int> pending_;
     std::vector<std::unique_ptr<Body>> bodies_;
