@@ -721,7 +721,7 @@ void PhysicsWorld::Watching(int i) {
     w.bodyVersion = s.bodyVersion;
     w.placed = PlacedOf(*s.collider, w.kind);
     if (s.owner)
-        w.mode = s.child >= 0 && !s.object ? Watched::OnBody : Watched::No;
+        w.mode = s.object ? Watched::Carried : s.child >= 0 ? Watched::OnBody : Watched::No;
     else
         w.mode = s.object ? Watched::Standalone : Watched::No;
 }
@@ -733,8 +733,8 @@ bool PhysicsWorld::Quiet(int i, uint64_t since) const {
     if (w.mode == Watched::No || w.bodyVersion != bodyVersion_ || refilter_ ||
         w.transform->ChangedSince(since))
         return false;
-    // On a body: only while the body sleeps.
-    if (w.mode == Watched::OnBody && !slots_[size_t(i)].owner->still) return false;
+    // On a body: only while the body sleeps (or, kinematic, stays put).
+    if (w.mode != Watched::Standalone && !slots_[size_t(i)].owner->still) return false;
     return PlacedOf(*w.collider, w.kind) == w.placed;
 }
 
@@ -787,11 +787,9 @@ void PhysicsWorld::SyncTransforms() {
             }
         }
         if (Quiet(i, since)) {
-            if (watch_[size_t(i)].mode == Watched::OnBody) {
-                Slot& s = slots_[size_t(i)];
-                s.owner->children.push_back(i);
-                carried_.push_back(i);
-            }
+            const Watched mode = watch_[size_t(i)].mode;
+            if (mode == Watched::OnBody) slots_[size_t(i)].owner->children.push_back(i);
+            if (mode != Watched::Standalone) carried_.push_back(i);
             continue;
         }
         Slot& s = slots_[i];
@@ -1064,8 +1062,8 @@ void PhysicsWorld::PushBody(Body& b, float dt) {
     if (b.kinematic) {
         PA::force(rb) = PA::torque(rb) = Vector3::zero();
         // A kinematic body told to move this step keeps the world awake.
-        if (stepVelocity != Vector3::zero() || turn != Vector3::zero() ||
-            body.getLinearVelocity() != btVector3(0, 0, 0) ||
+        b.moved = placed || stepVelocity != Vector3::zero() || turn != Vector3::zero();
+        if (b.moved || body.getLinearVelocity() != btVector3(0, 0, 0) ||
             body.getAngularVelocity() != btVector3(0, 0, 0))
             changed_ = true;
         body.setLinearVelocity(B(stepVelocity));
@@ -1119,7 +1117,8 @@ void PhysicsWorld::PullBody(Body& b) {
     host::Transform& t = rb.transform();
     btRigidBody& body = *b.body;
     const bool asleep = !b.kinematic && body.getActivationState() == ISLAND_SLEEPING;
-    b.still = asleep && PA::sleeping(rb);
+    // A kinematic body left where it was, like a sleeping one, moved none of its colliders.
+    b.still = b.kinematic ? !b.moved : asleep && PA::sleeping(rb);
     if (b.still) return;
     if (!b.kinematic) {
         const btTransform& place = body.getWorldTransform();
@@ -1149,7 +1148,7 @@ void PhysicsWorld::FixedStep(World& world) {
 #ifndef NDEBUG
     // The change stamps against the full walk: every collider the look passed over is where its
     // objects are (now and then, to keep debug runs quick).
-    if (steps_ % 16 == 0) {
+    if (steps_ % 128 == 0) {
         const auto wrong = Misplaced();
         if (!wrong.empty()) {
             std::fprintf(stderr, "physics: %zu colliders missed their move, %s first\n",

@@ -156,7 +156,9 @@ class PhysicsWorld final : public Subsystem {
     // What the step reads of every collider to tell whether it needs work, packed apart from the
     // rest of its slot: the walk over a still city reads this, the collider's settings and its
     // transform's stamp, and nothing else.
-    enum class Watched : uint8_t { No, Standalone, OnBody };
+    // Standalone: a static of its own; OnBody: a solid collider of a body's compound; Carried: a
+    // trigger of its own that a body carries.
+    enum class Watched : uint8_t { No, Standalone, OnBody, Carried };
     struct Watch {
         const host::Collider* collider = nullptr;
         const host::Transform* transform = nullptr;
@@ -171,7 +173,8 @@ class PhysicsWorld final : public Subsystem {
         bool active = false;
         bool dirty = true;  // its compound or its mass needs building
         bool kinematic = false;
-        bool still = false;   // asleep through the last step: nothing of it moved
+        bool still = false;   // asleep (or kinematic and not moved) through the last step
+        bool moved = false;   // kinematic, and told to move at this step
         bool single = false;  // its one collider is its Bullet shape, without a compound
         int index = -1;
         uint32_t layers = 0;                  // of its solid colliders
