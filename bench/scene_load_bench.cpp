@@ -15,7 +15,7 @@
 #include "city_sizes.h"
 #include "host/object.h"
 #include "host/registry.h"
-#include "runtime/scene_files.h"
+#include "runtime/scene/files.h"
 #include "runtime/world.h"
 
 using namespace host;

@@ -23,7 +23,7 @@
 #include "play/MissionFailed.h"
 #include "play/StuntLevelManager.h"
 #include "play/StuntsFinishing.h"
-#include "runtime/scene_files.h"
+#include "runtime/scene/files.h"
 #include "world_fixture.h"
 
 using namespace host;
