@@ -1,6 +1,6 @@
 // An hour of free roam with the bot of the scenario scripts at the controls: it walks from the
 // start to the car parked beside it, drives it round two blocks along the streets, gets out and
-// walks to a crossroad (app/scenario/bot.cpp, driving.cpp), at 60 frames a second with the
+// walks to a crossroad (app/scenario/bot/), at 60 frames a second with the
 // game's own menus before. s_per_hour is the wall time of the whole run over its game time.
 #include <benchmark/benchmark.h>
 
@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/scenario/parse.h"
-#include "app/scenario/scenario.h"
-#include "runtime/scene_files.h"
+#include "app/scenario/language/parse.h"
+#include "app/scenario/language/scenario.h"
+#include "runtime/scene/files.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "runtime/scene_files.h"
+#include "runtime/scene/files.h"
 
 namespace vykbench {
 
