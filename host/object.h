@@ -113,6 +113,10 @@ class Transform {
     }
     void TouchTree();
     static inline uint64_t clock_ = 1;
+    // The physics places something from this transform (a collider on its object): a change
+    // puts the object on the World's list of moved objects, once until the list is read.
+    bool watched_ = false;
+    bool listed_ = false;
     GameObject* go_;
     Vector3 localPosition_;
     Quaternion localRotation_;

@@ -102,10 +102,22 @@ uint64_t Transform::TakeStamp() {
 }
 
 void Transform::TouchTree() {
-    runtime::ForEachInTree(*go_, [](GameObject& d) {
+    World* w = nullptr;
+    bool looked = false;
+    runtime::ForEachInTree(*go_, [&](GameObject& d) {
         Transform& t = d.transform();
         if (t.stamp_ == clock_) return false;  // and so is everything under it
         t.stamp_ = clock_;
+        if (t.watched_ && !t.listed_) {
+            if (!looked) {
+                w = W();
+                looked = true;
+            }
+            if (w) {
+                t.listed_ = true;
+                WA::moved(*w).emplace_back(&d);
+            }
+        }
         return true;
     });
 }

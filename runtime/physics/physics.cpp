@@ -278,6 +278,8 @@ void PhysicsWorld::ResetIfEmpty() {
 
 void PhysicsWorld::ColliderEnabled(Collider& c) {
     MakeBulletIfNone();
+    // Its moves reach the physics through the World's list of moved objects.
+    A::watched(c.transform()) = true;
     int& idx = PA::slot(c);
     if (idx >= 0 && idx < int(slots_.size()) && slots_[idx].collider == &c) {
         Slot& s = slots_[idx];
@@ -716,7 +718,6 @@ void PhysicsWorld::Watching(int i) {
     const Slot& s = slots_[size_t(i)];
     Watch& w = watch_[size_t(i)];
     w.collider = s.collider.get();
-    w.transform = &s.collider->transform();
     w.kind = uint8_t(PA::shapeKind(*s.collider));
     w.bodyVersion = s.bodyVersion;
     w.placed = PlacedOf(*s.collider, w.kind);
@@ -727,23 +728,61 @@ void PhysicsWorld::Watching(int i) {
 }
 
 // Nothing to do for a collider whose object has not moved or changed layer since the last look
-// (its change stamp: a parent's move stamps it too) and whose settings are as they were.
-bool PhysicsWorld::Quiet(int i, uint64_t since) const {
+// (it would be on the World's list of moved objects, which has been read into the watch records
+// by now) and whose settings are as they were.
+bool PhysicsWorld::Quiet(int i) const {
     const Watch& w = watch_[size_t(i)];
-    if (w.mode == Watched::No || w.bodyVersion != bodyVersion_ || refilter_ ||
-        w.transform->ChangedSince(since))
-        return false;
+    if (w.mode == Watched::No || w.bodyVersion != bodyVersion_ || refilter_) return false;
     // On a body: only while the body sleeps (or, kinematic, stays put).
     if (w.mode != Watched::Standalone && !slots_[size_t(i)].owner->still) return false;
     return PlacedOf(*w.collider, w.kind) == w.placed;
 }
 
+namespace {
+// The colliders of an object, without a cast per component: a collider is one of three types.
+template <class Fn>
+void ForColliders(GameObject& g, Fn&& fn) {
+    static const host::TypeInfo* const kinds[] = {host::detail::TypeOf(typeid(BoxCollider)),
+                                                  host::detail::TypeOf(typeid(SphereCollider)),
+                                                  host::detail::TypeOf(typeid(CapsuleCollider))};
+    for (const auto& comp : g.components()) {
+        const host::TypeInfo* t = comp->typeInfo();
+        if (t && (t == kinds[0] || t == kinds[1] || t == kinds[2]))
+            fn(static_cast<Collider&>(*comp));
+    }
+}
+}  // namespace
+
+// The colliders of the objects that moved since the last look need work at this step.
+void PhysicsWorld::TakeMoved() {
+    World* world = World::CurrentOrNull();
+    if (!world) return;
+    auto& moved = detail::WorldAccess::moved(*world);
+    for (const Ref<GameObject>& g : moved) {
+        A::listed(g->transform()) = false;
+        ForColliders(*g, [this](Collider& c) {
+            const int idx = PA::slot(c);
+            if (idx >= 0 && idx < int(slots_.size()) && slots_[size_t(idx)].collider == &c)
+                watch_[size_t(idx)].mode = Watched::No;
+        });
+    }
+    moved.clear();
+}
+
 std::vector<const Collider*> PhysicsWorld::Misplaced() const {
     std::vector<const Collider*> out;
+    // What the list of moved objects still holds is looked at by the next step.
+    std::vector<bool> listed(slots_.size());
+    if (World* world = World::CurrentOrNull())
+        for (const Ref<GameObject>& g : detail::WorldAccess::moved(*world))
+            ForColliders(*g, [&](Collider& c) {
+                const int idx = PA::slot(c);
+                if (idx >= 0 && idx < int(slots_.size())) listed[size_t(idx)] = true;
+            });
     for (size_t i = 0; i < slots_.size(); ++i) {
         // Those the next step would pass over.
         const Slot& s = slots_[i];
-        if (!s.collider || !s.active || !Quiet(int(i), seen_)) continue;
+        if (!s.collider || !s.active || listed[i] || !Quiet(int(i))) continue;
         const Collider& c = *s.collider;
         uint64_t key = kChainSeed;
         const phys::Shape now = MakeShape(c, PoseOf(c.gameObject(), key));
@@ -770,6 +809,7 @@ void PhysicsWorld::SyncTransforms() {
     // still.
     const uint64_t since = seen_;
     seen_ = host::Transform::TakeStamp();
+    TakeMoved();
     if (bodiesDirty_) CompactBodies();
     for (auto& b : bodies_) {
         std::swap(b->children, b->previous);
@@ -778,15 +818,16 @@ void PhysicsWorld::SyncTransforms() {
     carried_.clear();
     const int count = int(slots_.size());
     for (int i = 0; i < count; ++i) {
-        // The walk is bound by memory: fetch the colliders' settings and stamps ahead.
+        // The walk is bound by memory: fetch the colliders' settings ahead.
         if (i + 8 < count) {
             const Watch& ahead = watch_[size_t(i + 8)];
             if (ahead.mode != Watched::No) {
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead.collider) + 64);
-                __builtin_prefetch(ahead.transform);
+                const char* at = reinterpret_cast<const char*>(&ahead.collider->isTrigger);
+                __builtin_prefetch(at);
+                __builtin_prefetch(at + 40);
             }
         }
-        if (Quiet(i, since)) {
+        if (Quiet(i)) {
             const Watched mode = watch_[size_t(i)].mode;
             if (mode == Watched::OnBody) slots_[size_t(i)].owner->children.push_back(i);
             if (mode != Watched::Standalone) carried_.push_back(i);

@@ -154,14 +154,14 @@ class PhysicsWorld final : public Subsystem {
         phys::Shape built;  // what btShape and object were made from
     };
     // What the step reads of every collider to tell whether it needs work, packed apart from the
-    // rest of its slot: the walk over a still city reads this, the collider's settings and its
-    // transform's stamp, and nothing else.
+    // rest of its slot: the walk over a still city reads this and the collider's settings, and
+    // nothing else (a move puts the object on the World's list of moved objects, which clears
+    // its record's mode).
     // Standalone: a static of its own; OnBody: a solid collider of a body's compound; Carried: a
     // trigger of its own that a body carries.
     enum class Watched : uint8_t { No, Standalone, OnBody, Carried };
     struct Watch {
         const host::Collider* collider = nullptr;
-        const host::Transform* transform = nullptr;
         Watched mode = Watched::No;
         uint8_t kind = 0;  // box, sphere, capsule
         uint32_t bodyVersion = 0;
@@ -218,7 +218,8 @@ class PhysicsWorld final : public Subsystem {
     void CompactBodies();
     Body* FindBody(host::Collider& c) const;
     void RefreshShape(int slot);
-    bool Quiet(int slot, uint64_t since) const;
+    bool Quiet(int slot) const;
+    void TakeMoved();
     void Watching(int slot);
     void MakeBulletIfNone();
     void PlaceStandalone(int slot);

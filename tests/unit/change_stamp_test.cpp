@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,9 @@ struct MoveCase {
     Vector3 where;
     bool atOnce = true;  // there after the first step (not moved over several)
 };
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 TEST_F(MovedIsSeen, TheSceneSettlesWithEveryColliderInPlace) {
     ASSERT_TRUE(physics->Misplaced().empty());
