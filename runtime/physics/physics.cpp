@@ -1089,7 +1089,10 @@ void PhysicsWorld::PushBody(Body& b, float dt) {
         PA::hasRotateTo(rb) = false;
         moved = true;
     }
-    const bool placed = t.position() != b.placedAt || t.rotation() != b.placedRot;
+    // Where the body is was taken at the look at the transforms; only a change since (its stamp)
+    // can have put it somewhere else.
+    const bool placed =
+        t.ChangedSince(seen_) && (t.position() != b.placedAt || t.rotation() != b.placedRot);
     if (placed) {
         const Quaternion rot = t.rotation();
         btTransform place(B(rot), B(t.position() + rot * b.com));
