@@ -129,6 +129,10 @@ bool ReadScript(const std::string& file, std::string_view command, std::ostream&
         err << file << ':' << e->line << ": " << e->message << '\n';
         return false;
     }
+    if (auto e = scenario::ExpandIncludes(out)) {
+        err << e->file << ':' << e->line << ": " << e->message << '\n';
+        return false;
+    }
     return true;
 }
 

@@ -128,6 +128,27 @@ void Image::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) {
     if (auto* s = w.Get<UiFades>()) s->Add(this);
 }
 
+std::vector<std::pair<std::string, std::string>> Image::Needs() const {
+    const GameObject& g = gameObject();
+    if (!raycastTarget || !enabled() || g.activeSelf()) return {};
+    auto rect = g.GetComponent<UiRect>();
+    if (!rect) return {};
+    // At the canvases' reference size; a panel of the whole screen at any size covers this.
+    const Rect r = rect->ScreenRect({1920, 1080});
+    if (r.xMin() > 1 || r.yMin() > 1 || r.xMax() < 1919 || r.yMax() < 1079) return {};
+    if (!g.GetComponentsInChildren<Button>(true).empty()) return {};
+    // A cover run by a component of its own (a countdown, a loading screen) is that component's
+    // to take away.
+    for (const auto& c : g.components())
+        if (!dynamic_cast<const UiRect*>(c.get()) && !dynamic_cast<const Image*>(c.get()) &&
+            !dynamic_cast<const Text*>(c.get()) && !dynamic_cast<const CanvasGroup*>(c.get()) &&
+            !dynamic_cast<const Canvas*>(c.get()))
+            return {};
+    return {{"raycastTarget",
+             "a panel over the whole screen, shown later, without a button: once it shows, "
+             "nothing takes the player out of it"}};
+}
+
 void Image::Describe(TypeBuilder<Image>& type) {
     type.field("color", &Image::color)
         .field("sprite", &Image::sprite)
@@ -135,6 +156,7 @@ void Image::Describe(TypeBuilder<Image>& type) {
         .field("fillMethod", &Image::fillMethod)
         .field("fillOrigin", &Image::fillOrigin)
         .field("raycastTarget", &Image::raycastTarget);
+    type.needs(&Image::Needs);
 }
 
 // ---- slider, scrollbar --------------------------------------------------------------------

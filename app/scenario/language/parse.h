@@ -21,7 +21,8 @@ struct Word {
 };
 
 struct Line {
-    int number = 0;  // from 1
+    int number = 0;    // from 1
+    std::string file;  // the file it was read from, when `include` brought it in; else empty
     std::vector<Word> words;
 };
 
@@ -39,6 +40,16 @@ struct ParseError {
 std::optional<std::string> SplitLine(std::string_view text, std::vector<Word>& out);
 // Reads a whole script; the first error stops it.
 std::optional<ParseError> ParseScript(std::string_view text, std::string file, Script& out);
+
+// Puts the lines of every `include FILE [ARG...]` in its place (app/scenario/language/include.cpp):
+// FILE from the folder of the file that names it, `$1`..`$9` in its words replaced by the ARGs. The
+// error names the file and line of the `include` that cannot be followed.
+struct IncludeError {
+    std::string file;
+    int line = 0;
+    std::string message;
+};
+std::optional<IncludeError> ExpandIncludes(Script& script);
 
 // ---- targets ------------------------------------------------------------------------------
 

@@ -251,7 +251,8 @@ bool CheckNames(const scenario::Script& script, std::ostream& err) {
     const Tables& t = T();
     for (const auto& line : script.lines) {
         const Word& first = line.words[0];
-        std::string where = script.file + ":" + std::to_string(line.number) + ": ";
+        std::string where = (line.file.empty() ? script.file : line.file) + ":" +
+                            std::to_string(line.number) + ": ";
         if (first.quoted || (first.text != "expect" && !t.commands.count(first.text))) {
             err << where << "unknown command " << Shown(first) << '\n';
             return false;
@@ -289,8 +290,8 @@ ScenarioResult RunScenario(const scenario::Script& script, const ScenarioOptions
         std::string command = name;
         if (name == "expect") command += " " + line.words[1].text;
         auto report = [&](const char* what) {
-            err << script.file << ':' << line.number << ": " << scenario::Printable(command) << ": "
-                << what << '\n';
+            err << (line.file.empty() ? script.file : line.file) << ':' << line.number << ": "
+                << scenario::Printable(command) << ": " << what << '\n';
         };
         try {
             if (name == "expect") {
