@@ -149,9 +149,10 @@ class PhysicsWorld final : public Subsystem {
         uint64_t chainKey = 0;
         host::Ref<host::Rigidbody> body;
         std::unique_ptr<btCollisionShape> btShape;
-        phys::Shape shape;  // in the world, as the queries see it
-        phys::Shape local;  // on a body: in its object's frame (scaled)
-        phys::Shape built;  // what btShape and object were made from
+        phys::Shape shape;     // in the world, as the queries see it
+        phys::Shape local;     // on a body: in its object's frame (scaled)
+        phys::Shape built;     // what btShape and object were made from
+        bool refused = false;  // outside the physical range: not in Bullet (logged once)
     };
     // What the step reads of every collider to tell whether it needs work, packed apart from the
     // rest of its slot: the walk over a still city reads this and the collider's settings, and
@@ -222,6 +223,8 @@ class PhysicsWorld final : public Subsystem {
     void TakeMoved();
     void Watching(int slot);
     void MakeBulletIfNone();
+    // A collider outside the physical range leaves Bullet until it is back inside it.
+    void Refuse(int slot, Body* wasChildOf);
     void PlaceStandalone(int slot);
     void WakeAround(const btCollisionObject& moved);
     void AddStandalone(int slot);

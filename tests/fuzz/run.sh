@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the scene loader's fuzz target with clang and runs it for a bounded time.
-#   FUZZ_SECONDS  how long to fuzz (default 60)
+#   FUZZ_SECONDS  how long to fuzz the scene loader (default 60)
+#   FUZZ_CACHE_SECONDS  how long to fuzz the navigation cache's reader after it (default 20)
 #   FUZZ_BUILD    build folder (default build/fuzz)
 #   CXX_FUZZ      the clang++ to use (default: clang++, else clang++-14)
 # Exits 0 with a message when clang is missing; non-zero when the fuzzer finds a crash (the
@@ -36,7 +37,7 @@ generator=""
 if command -v ninja >/dev/null 2>&1; then generator="-G Ninja"; fi
 # shellcheck disable=SC2086
 cmake -S "$here" -B "$build" $generator -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target vyk_scene_fuzz
+cmake --build "$build" --target vyk_scene_fuzz vyk_navcache_fuzz
 
 corpus="$build/corpus"
 mkdir -p "$corpus" "$build/artifacts"
@@ -44,3 +45,16 @@ echo "fuzzing the scene loader for ${seconds}s (corpus $corpus)"
 "$build/vyk_scene_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
     -dict="$here/scene.dict" -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
     "$corpus" "$root/tests/data/scenes" "$root/tests/data/scenes/templates" "$here/seeds"
+
+# The navigation cache's reader: its seeds (the true file of its scene and crafted ones) are
+# written by the target itself, so that they follow the file's format.
+cache_seconds=${FUZZ_CACHE_SECONDS:-20}
+cache_corpus="$build/navcache-corpus"
+cache_seeds="$build/navcache-seeds"
+rm -rf "$cache_seeds"
+mkdir -p "$cache_corpus" "$cache_seeds" "$build/navcache-artifacts"
+VYK_NAVCACHE_SEEDS="$cache_seeds" "$build/vyk_navcache_fuzz" -runs=0 "$cache_seeds" >/dev/null 2>&1
+echo "fuzzing the navigation cache's reader for ${cache_seconds}s (corpus $cache_corpus)"
+"$build/vyk_navcache_fuzz" -max_total_time="$cache_seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=262144 -artifact_prefix="$build/navcache-artifacts/" -print_final_stats=1 \
+    "$cache_corpus" "$cache_seeds"

@@ -297,6 +297,14 @@ TEST(WindowPng, WritesAndReadsBackThePixels) {
     fs::copy_file(dir / "a.png", dir / "cut.png");
     fs::resize_file(dir / "cut.png", size / 2);
     EXPECT_FALSE(app::ReadPng((dir / "cut.png").string(), back, error));
+
+    // A link where the picture goes is replaced by the picture, not written through.
+    std::ofstream((dir / "precious").string()) << "keep";
+    fs::create_symlink(dir / "precious", dir / "shot.png");
+    ASSERT_TRUE(app::WritePng((dir / "shot.png").string(), pic, error)) << error;
+    EXPECT_EQ(fs::symlink_status(dir / "shot.png").type(), fs::file_type::regular);
+    std::ifstream kept((dir / "precious").string());
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "keep");
     fs::remove_all(dir);
 }
 
