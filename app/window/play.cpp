@@ -29,6 +29,7 @@
 #include "app/window/sound.h"
 #include "app/window/stats.h"
 #include "app/window/view.h"
+#include "host/input.h"
 #include "host/ui.h"
 #include "host/vehicles.h"
 #include "runtime/input.h"
@@ -286,6 +287,9 @@ class Player {
                 in->Tap(name);
             }
         };
+        sink.axis = [](std::string_view name, float value) {
+            if (auto* in = Input()) in->SetAxis(name, value);
+        };
         controls_.SetSink(std::move(sink));
         // Heard when played for a player, or a script held at the frame rate; a script run as
         // fast as it draws would only be noise.
@@ -440,8 +444,8 @@ class Player {
             steered_ = now;
             if (rec_) {
                 const int scheme = host::CarController::mobileController.get();
-                rec_->Steering(scheme, scheme == 1 ? host::CarController::tilt.get()
-                                                   : host::CarController::steeringWheel.get());
+                rec_->Steering(scheme, host::Input::Axis(scheme == 1 ? host::Controls::Tilt
+                                                                     : host::Controls::Wheel));
             }
         }
         return open;

@@ -21,6 +21,7 @@
 #include "app/launch/options.h"
 #include "app/scenario/language/scenario.h"
 #include "app/scenario/recording/recorder.h"
+#include "host/controls.h"
 #include "host/object.h"
 #include "host/ui.h"
 #include "runtime/input.h"
@@ -104,7 +105,10 @@ ScenarioCommand session("session", [](ScenarioContext& s) {
 
 void SetHeld(ScenarioContext& s, bool down) {
     s.ArgCount(1);
-    runtime::InputState::Of(s.game()).SetHeld(s.Name(0), down);
+    const std::string name = s.Name(0);
+    if (std::string why = host::Controls::Refusal(name, host::ControlKind::Hold); !why.empty())
+        s.Error(why);
+    runtime::InputState::Of(s.game()).SetHeld(name, down);
 }
 ScenarioCommand down("down", [](ScenarioContext& s) { SetHeld(s, true); });
 ScenarioCommand up("up", [](ScenarioContext& s) { SetHeld(s, false); });
