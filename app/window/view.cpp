@@ -273,13 +273,28 @@ void View::DrawWorld(Vector2 screen) {
     // baked cells draw.
     frameShapes_.clear();
     lampGlows_.clear();
-    for (const auto& s : shapes) {
-        if (!s->isActiveAndEnabled() || s->color.a <= 0 || IsTriggerVolume(s->gameObject()))
+    const uint64_t since = stampSeen_;
+    stampSeen_ = host::Transform::TakeStamp();
+    placed_.resize(shapes.size());
+    for (size_t k = 0; k < shapes.size(); ++k) {
+        const auto& s = shapes[k];
+        Placed& p = placed_[k];
+        if (!s->isActiveAndEnabled() || s->color.a <= 0 || IsTriggerVolume(s->gameObject())) {
+            p.renderer = nullptr;
             continue;
+        }
+        // Recomputed only for what moved (or came) since the last frame.
+        const bool moved = p.renderer != s || s->transform().ChangedSince(since);
+        if (moved) {
+            // Whether it is a street lamp's globe is asked once, when the shape comes.
+            if (p.renderer != s) p.lamp = s->shape == host::Shape::Sphere && IsLampGlobe(*s);
+            p.renderer = s;
+            p.world = s->transform().localToWorldMatrix();
+        }
         // A street lamp's globe glows at night.
-        if (daylight.lamps > 0 && s->shape == host::Shape::Sphere && IsLampGlobe(*s))
-            lampGlows_.push_back(s->transform().position());
-        frameShapes_.push_back({s, int(s->shape), s->transform().localToWorldMatrix(), s->color});
+        if (p.lamp && daylight.lamps > 0)
+            lampGlows_.push_back(p.world.MultiplyPoint(host::Vector3()));
+        frameShapes_.push_back({s, int(s->shape), p.world, s->color, moved});
     }
     batch_.Update(frameShapes_, loose_);
     d3_.UpdateStill(batch_);
