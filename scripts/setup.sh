@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing vyk needs, when any is missing.
-# Usage: scripts/setup.sh [window]   ("window" adds what vyk play needs)
+# Usage: scripts/setup.sh [window|web]   ("window" adds what vyk play needs; "web" what the web
+# build and its browser checks need: emscripten, the source-package tools, Chromium)
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev
       libbenchmark-dev clang-format libbullet-dev librecast-dev python3)
 if [[ "${1:-}" == "window" ]]; then
   pkgs+=(libsdl2-dev libgl-dev libfreetype-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri libpng-dev)
+fi
+if [[ "${1:-}" == "web" ]]; then
+  pkgs+=(emscripten node-acorn dpkg-dev tcl chromium nodejs fonts-dejavu-core)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
