@@ -295,7 +295,10 @@ class Player {
                     break;
                 }
                 case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) controls_.ReleaseAll();
+                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                        fingers_.ReleaseAll();
+                        controls_.ReleaseAll();
+                    }
                     if (ev.window.event == SDL_WINDOWEVENT_LEAVE) pointer_.inside = false;
                     // Minimised, the app is in the background, as a phone's app behind another.
                     if (game && (ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
@@ -306,8 +309,15 @@ class Player {
                                                      ? host::ads::AppState::Background
                                                      : host::ads::AppState::Foreground);
                     break;
+                // A touch screen: each finger on its own (SDL also turns touches into mouse
+                // events, which are left out here so that no touch counts twice).
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP:
+                    if (game) Finger(ev.type, ev.tfinger);
+                    break;
                 case SDL_MOUSEMOTION:
-                    if (!game) break;
+                    if (!game || ev.motion.which == SDL_TOUCH_MOUSEID) break;
                     Move(ev.motion.x, ev.motion.y);
                     controls_.TouchMove(pointer_.position);
                     if (pointer_.dragging && pointer_.dragging->gameObject().activeInHierarchy())
@@ -317,6 +327,7 @@ class Player {
                         View::DragScrollbar(*pointer_.draggingBar, pointer_.position, screen_);
                     break;
                 case SDL_MOUSEBUTTONDOWN: {
+                    if (ev.button.which == SDL_TOUCH_MOUSEID) break;
                     // The right button only turns the camera, wherever it goes down.
                     if (game && ev.button.button == SDL_BUTTON_RIGHT && !platform_.blocking()) {
                         Move(ev.button.x, ev.button.y);
@@ -345,6 +356,7 @@ class Player {
                     break;
                 }
                 case SDL_MOUSEBUTTONUP: {
+                    if (ev.button.which == SDL_TOUCH_MOUSEID) break;
                     if (game && ev.button.button == SDL_BUTTON_RIGHT) {
                         Move(ev.button.x, ev.button.y);
                         turning_ = false;
@@ -476,10 +488,27 @@ class Player {
         auto* w = runtime::World::CurrentOrNull();
         return w ? w->Get<runtime::InputState>() : nullptr;
     }
-    // The primary pointer as game code reads it (host::Input).
+    // The primary pointer as game code reads it (host::Input): a finger turning the camera, else
+    // the mouse.
     void FeedPointer(bool wentDown) {
         const bool held = ((pointer_.down || wentDown) && !onPad_) || turning_;
-        if (auto* in = Input()) in->SetPointer(held, pointer_.position);
+        const bool finger = fingers_.TakeCameraHeld();
+        if (auto* in = Input())
+            in->SetPointer(held || finger, finger ? fingers_.cameraPosition() : pointer_.position);
+    }
+    void Finger(Uint32 type, const SDL_TouchFingerEvent& f) {
+        const host::Vector2 p{f.x * screen_.x, screen_.y - f.y * screen_.y};
+        const long id = long(f.fingerId);
+        if (type == SDL_FINGERDOWN) {
+            // The platform's views lie over the game: an overlay, a banner.
+            auto* w = runtime::World::CurrentOrNull();
+            if (w && platform_.Click(*w, {p.x, screen_.y - p.y}, screen_)) return;
+            if (!platform_.blocking()) fingers_.Down(id, p, screen_);
+        } else if (type == SDL_FINGERMOTION) {
+            fingers_.Move(id, p, screen_);
+        } else {
+            fingers_.Up(id, p, screen_, platform_.blocking());
+        }
     }
     host::Vector2 WindowPoint() const {
         return {pointer_.position.x, screen_.y - pointer_.position.y};
@@ -521,6 +550,7 @@ class Player {
     View view_;
     gl::Target target_;
     Controls controls_;
+    Fingers fingers_{controls_};
     Pointer pointer_;
     FrameStats stats_;
     std::unique_ptr<Sound> sound_;
