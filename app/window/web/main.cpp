@@ -32,11 +32,11 @@
 #include "app/window/platform.h"
 #include "app/window/sound.h"
 #include "app/window/view.h"
+#include "host/registry.h"
 #include "host/ui.h"
 #include "runtime/input.h"
 #include "runtime/sandboxes.h"
 #include "runtime/scene_files.h"
-#include "runtime/scene_index.h"
 #include "runtime/store.h"
 #include "runtime/world.h"
 
@@ -52,22 +52,30 @@ constexpr const char* kStorePath = "/saves/prefs.db";
 constexpr const char* kScriptPath = "/run/script.vyk";
 constexpr const char* kScenes = "/scenes";  // packed into the page's data
 
+// clang-format off
 EM_JS(int, vyk_page_storage, (), { return Module.vykStorage ? 1 : 0; });
 EM_JS(double, vyk_page_pixel_scale, (),
       { return Module.vykPixelScale ? Module.vykPixelScale() : 1; });
 EM_JS(void, vyk_page_no_webgl, (), {
     if (Module.vykNoWebGL) Module.vykNoWebGL();
 });
+// clang-format on
+// clang-format off
 EM_JS(void, vyk_page_first_frame, (), {
     if (Module.vykFirstFrame) Module.vykFirstFrame();
 });
+// clang-format on
 // The saves changed on the page's file system: the page copies them to IndexedDB soon (batched).
+// clang-format off
 EM_JS(void, vyk_page_saves_changed, (), {
     if (Module.vykSavesChanged) Module.vykSavesChanged();
 });
+// clang-format on
+// clang-format off
 EM_JS(void, vyk_page_script_done, (int code, const char* text), {
     if (Module.vykScriptDone) Module.vykScriptDone(code, UTF8ToString(text));
 });
+// clang-format on
 
 // Keys by the page's code names, as the desktop's key table knows them (SDL's key numbers).
 SDL_Scancode KeyOf(const char* code) {
@@ -318,17 +326,31 @@ class WebGame {
             const std::string arg = blank == std::string::npos ? "" : target.substr(blank + 1);
             const size_t dot = call.rfind('.');
             if (dot == std::string::npos) return "";
-            static runtime::SceneIndex index;
-            for (host::Button* b : index.Components<host::Button>()) {
-                if (!b->isActiveAndEnabled()) continue;
-                for (const host::ButtonBinding& k : b->bindings()) {
-                    if (!k.target || k.handler != call.substr(dot + 1) ||
-                        k.target->typeName() != call.substr(0, dot))
-                        continue;
-                    const std::string said = scenario::Describe(k.argument);
-                    if (!arg.empty() && said != arg && said != "\"" + arg + "\"") continue;
-                    go = &b->gameObject();
+            if (!world_) return "";
+            try {
+                scenario::TargetSyntax syntax;
+                if (scenario::ParseTarget(call, syntax)) return "";
+                scenario::HandlerRef h;
+                if (!scenario::AsHandlerRef(*world_, syntax, h)) {
+                    go = scenario::ResolveObject(*world_, syntax).object;
+                } else {
+                    const host::TypeInfo* buttonType = host::Registry::Find(typeid(host::Button));
+                    for (host::Component* c : scenario::ComponentsOf(*world_, *buttonType)) {
+                        auto* b = static_cast<host::Button*>(c);
+                        if (!b->gameObject().activeInHierarchy()) continue;
+                        for (const host::ButtonBinding& k : b->bindings()) {
+                            if (!k.target.alive() || k.handler != h.handler) continue;
+                            if (h.component ? k.target.get() != h.component.get()
+                                            : !h.type->isInstance(k.target.get()))
+                                continue;
+                            const std::string said = scenario::Describe(k.argument);
+                            if (!arg.empty() && said != arg && said != "\"" + arg + "\"") continue;
+                            go = &b->gameObject();
+                        }
+                    }
                 }
+            } catch (const std::exception&) {
+                return "";  // names nothing on screen now
             }
         }
         if (!go || !go->activeInHierarchy()) return "";
@@ -547,6 +569,10 @@ EMSCRIPTEN_KEEPALIVE const char* vyk_position(const char* path) {
 EMSCRIPTEN_KEEPALIVE const char* vyk_rect(const char* path) {
     app::keep = app::game && path ? app::game->RectOf(path) : "";
     return app::keep.c_str();
+}
+// Sets a saved whole number, as a script's `set int` does (tests skip the tutorial with it).
+EMSCRIPTEN_KEEPALIVE void vyk_set_pref_int(const char* key, int value) {
+    if (auto* s = app::game ? app::game->store() : nullptr; s && key) s->SetInt(key, value);
 }
 // A saved value, for tests: "" when the key is not there.
 EMSCRIPTEN_KEEPALIVE const char* vyk_pref(const char* key) {

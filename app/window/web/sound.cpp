@@ -17,9 +17,10 @@ const Sound* current = nullptr;
 std::vector<float> block;
 
 // Makes the context and a processing node that calls vyk_audio_pull; 0 without Web Audio.
+// clang-format off
 EM_JS(int, vyk_audio_open, (int rate, int frames), {
     var Ctx =
-        (typeof window != = 'undefined') && (window.AudioContext || window.webkitAudioContext);
+        (typeof window != 'undefined') && (window.AudioContext || window.webkitAudioContext);
     if (!Ctx) return 0;
     try {
         var ctx = new Ctx({sampleRate : rate});
@@ -40,6 +41,8 @@ EM_JS(int, vyk_audio_open, (int rate, int frames), {
         return 0;
     }
 });
+// clang-format on
+// clang-format off
 EM_JS(void, vyk_audio_close, (), {
     if (!Module.vykAudio) return;
     try {
@@ -49,6 +52,7 @@ EM_JS(void, vyk_audio_close, (), {
     }
     Module.vykAudio = null;
 });
+// clang-format on
 
 }  // namespace
 
