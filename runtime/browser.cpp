@@ -15,11 +15,13 @@ extern char** environ;
 
 #ifdef __EMSCRIPTEN__
 // In a page: a new tab, which cannot reach back into the game's page. 0 without a window (Node).
+// clang-format off
 EM_JS(int, vyk_open_in_tab, (const char* url), {
-    if (typeof window == = 'undefined' || !window.open) return 0;
+    if (typeof window == 'undefined' || !window.open) return 0;
     window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
     return 1;
 });
+// clang-format on
 #endif
 
 namespace runtime {
