@@ -16,7 +16,7 @@
 #include "app/window/batch.h"
 #include "bench/alloc_counter.h"
 #include "host/render.h"
-#include "runtime/scene_files.h"
+#include "runtime/scene/files.h"
 #include "runtime/world.h"
 
 namespace {

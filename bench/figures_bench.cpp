@@ -19,7 +19,7 @@
 #include "host/physics.h"
 #include "host/shooter.h"
 #include "runtime/input.h"
-#include "runtime/scene_files.h"
+#include "runtime/scene/files.h"
 #include "runtime/world.h"
 
 namespace {

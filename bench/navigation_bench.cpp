@@ -18,7 +18,7 @@
 #include "host/navigation.h"
 #include "host/object.h"
 #include "host/physics.h"
-#include "runtime/navigation.h"
+#include "runtime/navigation/navigation.h"
 #include "runtime/world.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "host/physics.h"
 #include "host/vehicles.h"
 #include "runtime/input.h"
-#include "runtime/physics.h"
+#include "runtime/physics/physics.h"
 #include "runtime/world.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "flow/GunSelection.h"
 #include "host/object.h"
 #include "host/scene.h"
-#include "runtime/scene_files.h"
+#include "runtime/scene/files.h"
 #include "runtime/world.h"
 
 namespace {

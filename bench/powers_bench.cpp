@@ -16,7 +16,7 @@
 #include "host/object.h"
 #include "host/scene.h"
 #include "runtime/input.h"
-#include "runtime/scene_files.h"
+#include "runtime/scene/files.h"
 #include "runtime/world.h"
 
 namespace {

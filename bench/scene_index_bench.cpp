@@ -20,7 +20,7 @@
 #include "host/render.h"
 #include "host/ui.h"
 #include "host/vehicles.h"
-#include "runtime/scene_files.h"
+#include "runtime/scene/files.h"
 #include "runtime/scene_index.h"
 #include "runtime/world.h"
 

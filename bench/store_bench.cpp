@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/store.h"
+#include "runtime/services/store.h"
 
 namespace {
 

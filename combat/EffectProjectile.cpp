@@ -35,9 +35,9 @@ void EffectProjectile::OnReleased() {
 }
 
 host::Vector3 EffectProjectile::StartWorldPosition() const {
-    // The start point is a local position: it lies in the parent's space (the world for a root).
-    const host::Transform* parent = transform().parent();
-    return parent ? parent->TransformPoint(startPositionLocal) : startPositionLocal;
+    // The start point is the local position taken in the object's own space: a bolt placed
+    // 0.3 m ahead of the hand sets off 0.3 m further along its own axes.
+    return transform().TransformPoint(startPositionLocal);
 }
 
 void EffectProjectile::SetDeactivated(bool active) {

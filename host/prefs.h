@@ -18,8 +18,12 @@ void SetString(std::string_view key, std::string_view value);
 bool HasKey(std::string_view key);
 void DeleteKey(std::string_view key);
 void DeleteAll();
-// Forces what was written to disk now. When the disk refuses, the changes are kept and written
-// by a later save; the runtime tells the player why it cannot save.
-void Save();
+// Forces what was written to disk now; true when everything written so far is on disk. When
+// the disk refuses, the changes are kept and written by a later save; the runtime tells the
+// player why it cannot save.
+bool Save();
+// Why the last save failed, in a few words for the player ("the disk is full"); empty while
+// everything is saved.
+std::string SaveProblem();
 
 }  // namespace host::Prefs

@@ -172,6 +172,10 @@ class Image : public Component {
     bool fading() const { return fade_.active; }
 
     static void Describe(TypeBuilder<Image>& type);
+    // For `vyk check`: a panel that covers the whole screen, switched off in its scene (so it
+    // shows later) and takes the touches there, without a button anywhere in it: once shown,
+    // nothing takes the player out of it. A cover run by a component of its own is left alone.
+    std::vector<std::pair<std::string, std::string>> Needs() const;
 
   private:
     friend class UiFades;

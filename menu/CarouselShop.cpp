@@ -88,7 +88,7 @@ void CarouselShop::ConfirmCharacter() {
         host::SetActive(next_btn, true);
         host::SetActive(purchase, false);
         const bool touch = RefreshTouchesEnabled();
-        if (StoredSelection() == index) {
+        if (RefreshedSelection() == index) {
             SetText(selectedtext, "SELECTED");
             if (touch) Enable(next_btn, false);
             host::SetActive(Next, true);

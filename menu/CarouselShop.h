@@ -62,6 +62,8 @@ class CarouselShop : public host::Component {
     // Where the selection is stored, and the value compared for items not owned.
     virtual std::string SelectionKey() const;
     virtual std::string MarkerKey() const;
+    // The stored selection that the state refresh compares with an owned item's index.
+    virtual int RefreshedSelection() const { return StoredSelection(); }
     // The gun shop's refresh leaves every button's enabled state alone.
     virtual bool RefreshTouchesEnabled() const { return true; }
     struct FreeCash {

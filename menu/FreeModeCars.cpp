@@ -29,6 +29,10 @@ std::string FreeModeCars::SelectionKey() const {
     return std::string(GameConfiguration::characterKey);
 }
 
+int FreeModeCars::RefreshedSelection() const {
+    return GameConfiguration::GetIntegerGameKeyValue(GameConfiguration::characterSelected);
+}
+
 void FreeModeCars::OnStart() {
     _instance = host::Ref<FreeModeCars>(this);
     if (!stuntcar.empty()) {

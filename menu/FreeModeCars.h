@@ -67,6 +67,9 @@ class FreeModeCars : public CarouselShop {
     std::string BoughtKey(int item) const override;
     // The free-roam car selection.
     std::string SelectionKey() const override;
+    // The refresh of an owned car compares the selected character's key, as every carousel
+    // shop's refresh does; the car selection is only the one for cars not owned.
+    int RefreshedSelection() const override;
     FreeCash FreeCashOffer() const override {
         return {1000, " Watch Video Ad to Earn Free 1000 Cash", false};
     }

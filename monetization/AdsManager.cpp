@@ -1,10 +1,14 @@
 #include "monetization/AdsManager.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "host/analytics.h"
 #include "host/prefs.h"
 #include "host/registry.h"
 #include "host/scene.h"
 #include "host/services.h"
+#include "menu/MainMenuPopUp.h"
 
 namespace vyk {
 
@@ -459,19 +463,61 @@ void AdsManager::OnInitializeFailed(host::purchases::InitializationFailureReason
 
 host::purchases::ProcessingResult AdsManager::ProcessPurchase(
     const host::purchases::PurchaseEvent& event) {
-    if (event.purchasedProduct.definition.id == purchaseProduct && purchaseCallBack) {
+    const std::string& id = event.purchasedProduct.definition.id;
+    // Delivered again while its grant waits for the disk: the grant is in memory already.
+    if (GrantUnsaved(id)) {
+        if (host::Prefs::Save()) {
+            std::erase(unsavedGrants_, id);
+            host::Log::Write("purchase of " + id + " saved");
+            return host::purchases::ProcessingResult::Complete;
+        }
+        TellPurchaseUnsaved(id);
+        return host::purchases::ProcessingResult::Pending;
+    }
+    if (id == purchaseProduct && purchaseCallBack) {
         // Run from a copy: the grant stays set, and a grant that starts another purchase does
         // not replace itself while it runs.
         const auto grant = purchaseCallBack;
         grant();
-        // The grant is on disk before the store may forget the purchase.
-        host::Prefs::Save();
-        return host::purchases::ProcessingResult::Complete;
+        // Complete only once the grant is on disk: the store forgets a completed purchase, so
+        // a grant lost with the process would be lost for good.
+        if (host::Prefs::Save()) return host::purchases::ProcessingResult::Complete;
+        unsavedGrants_.push_back(id);
+        TellPurchaseUnsaved(id);
+        return host::purchases::ProcessingResult::Pending;
     }
     // Paid for but not the product now asked for (or asked for without a grant): keep the
     // transaction open rather than lose it. The store reports it again when the player next asks
     // for that product, which then matches and is granted.
     return host::purchases::ProcessingResult::Pending;
+}
+
+bool AdsManager::GrantUnsaved(std::string_view productId) const {
+    return std::find(unsavedGrants_.begin(), unsavedGrants_.end(), productId) !=
+           unsavedGrants_.end();
+}
+
+void AdsManager::TellPurchaseUnsaved(std::string_view productId) {
+    const std::string cause = host::Prefs::SaveProblem();
+    host::Log::Write("purchase of " + std::string(productId) + " not saved yet" +
+                     (cause.empty() ? std::string() : ": " + cause));
+    if (!MainMenuPopUp::instance) return;
+    host::Ref<MainMenuPopUp> popup(MainMenuPopUp::instance);
+    const std::string heading(kUnsavedPurchaseHeading);
+    popup->SetPopUpDetails(heading, heading, "OK", "", std::string(kUnsavedPurchaseText));
+}
+
+void AdsManager::OnUpdate() {
+    if (unsavedGrants_.empty() || !host::Prefs::Save()) return;
+    // Every grant is on disk now: the store may forget those purchases.
+    const std::vector<std::string> saved = std::exchange(unsavedGrants_, {});
+    auto& controller = m_StoreController.get();
+    for (const std::string& id : saved) {
+        host::Log::Write("purchase of " + id + " saved");
+        if (!controller) continue;
+        if (host::purchases::Product* p = controller->WithID(id))
+            controller->ConfirmPendingPurchase(*p);
+    }
 }
 
 void AdsManager::OnPurchaseFailed(const host::purchases::Product&,

@@ -66,6 +66,8 @@ class AdsManager : public host::Component,
     // ---- lifecycle
     void OnCreated() override;
     void OnStart() override;
+    // Finishes the purchases whose grant reached the disk late.
+    void OnUpdate() override;
 
     // ---- consent
     void OnAcceptConsent();
@@ -137,6 +139,14 @@ class AdsManager : public host::Component,
     bool hasAppOpenAd() const { return appOpenAd != nullptr; }
     bool hasPendingReward() const { return static_cast<bool>(successCallBack); }
     const std::string& pendingProduct() const { return purchaseProduct; }
+    // Products paid for and granted whose grant is not on disk yet.
+    const std::vector<std::string>& unsavedGrants() const { return unsavedGrants_; }
+
+    // What the player is told while a purchase waits for the disk.
+    static constexpr std::string_view kUnsavedPurchaseHeading = "Purchase Not Saved Yet";
+    static constexpr std::string_view kUnsavedPurchaseText =
+        "Your purchase went through, but the game cannot save it right now. It is saved as soon "
+        "as the game can. If the game closes before then, buy it again: you will not pay twice.";
 
   private:
     std::shared_ptr<host::ads::BannerView> bannerView;
@@ -147,6 +157,10 @@ class AdsManager : public host::Component,
 
     std::function<void()> purchaseCallBack;
     std::string purchaseProduct;
+    // Products whose grant ran while the disk refused to save it: their transactions are left
+    // open (a grant is complete only on disk) and finished once a save gets through. A product
+    // delivered again meanwhile is not granted twice.
+    std::vector<std::string> unsavedGrants_;
 
     std::function<void()> successCallBack;
     bool isShowingAd = false;
@@ -169,6 +183,8 @@ class AdsManager : public host::Component,
     void ShowAppOpenAd();
     void InitializePurchasing();
     bool IsInitialized() const;
+    bool GrantUnsaved(std::string_view productId) const;
+    void TellPurchaseUnsaved(std::string_view productId);
 };
 
 }  // namespace vyk

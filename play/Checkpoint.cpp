@@ -4,6 +4,7 @@
 #include "host/physics.h"
 #include "host/registry.h"
 #include "play/GameManager.h"
+#include "play/Volumes.h"
 
 namespace vyk {
 
@@ -19,6 +20,12 @@ void Checkpoint::OnReleased() {
     CheckpointActivated.RemoveAllListeners();
 }
 
+std::vector<std::pair<std::string, std::string>> Checkpoint::Needs() const {
+    return VolumeNeeds(*this, {"Player"}, "volume");
+}
+
 }  // namespace vyk
 
-VYK_REGISTER_AS(Checkpoint, vyk::Checkpoint, "Checkpoint") {}
+VYK_REGISTER_AS(Checkpoint, vyk::Checkpoint, "Checkpoint") {
+    type.needs(&vyk::Checkpoint::Needs);
+}

@@ -3,6 +3,7 @@
 #include "host/physics.h"
 #include "host/registry.h"
 #include "play/GameManager.h"
+#include "play/Volumes.h"
 
 namespace vyk {
 
@@ -12,6 +13,12 @@ void CheckpointComplete::OnTriggerEnter(host::Collider& other) {
         GameManager::instance->LevelComplete();
 }
 
+std::vector<std::pair<std::string, std::string>> CheckpointComplete::Needs() const {
+    return VolumeNeeds(*this, {"Player", "Helicopter"}, "volume");
+}
+
 }  // namespace vyk
 
-VYK_REGISTER_AS(CheckpointComplete, vyk::CheckpointComplete, "CheckpointComplete") {}
+VYK_REGISTER_AS(CheckpointComplete, vyk::CheckpointComplete, "CheckpointComplete") {
+    type.needs(&vyk::CheckpointComplete::Needs);
+}

@@ -137,6 +137,12 @@ void GameManager::LevelComplete() {
     isLC = true;
     const int mode = GunSelection::Mode();
     if (mode == 4 && Preferences::Instance().Stuntlevels() == 5) host::SetActive(nextBtn, false);
+    // The last story level has no next one either: Next would load the city with no level on.
+    if (mode == 1) {
+        auto levels = host::GameObject::FindObjectOfType<LevelManager>(true);
+        if (levels && Preferences::Instance().Level() >= int(levels->Levels.size()))
+            host::SetActive(nextBtn, false);
+    }
     if (mode == 1 || mode == 2 || mode == 3) PlayPlayerAnimation();
     StartSequence(WaitLevelComplete());
 }

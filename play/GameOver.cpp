@@ -4,6 +4,7 @@
 #include "host/registry.h"
 #include "host/services.h"
 #include "play/GameManager.h"
+#include "play/Volumes.h"
 
 namespace vyk {
 
@@ -20,7 +21,7 @@ void GameOver::OnTriggerEnter(host::Collider& other) {
 
 std::vector<std::pair<std::string, std::string>> GameOver::Needs() const {
     if (tags.empty()) return {{"tags", "no tags: nothing that enters the volume ends the level"}};
-    return {};
+    return VolumeNeeds(*this, tags, "tags");
 }
 
 }  // namespace vyk

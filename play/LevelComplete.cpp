@@ -6,6 +6,7 @@
 #include "host/render.h"
 #include "host/services.h"
 #include "play/GameManager.h"
+#include "play/Volumes.h"
 
 namespace vyk {
 
@@ -15,10 +16,19 @@ void LevelComplete::OnTriggerEnter(host::Collider& other) {
         animator->setEnabled(false);
     if (auto renderer = gameObject().GetComponentInParent<host::ShapeRenderer>())
         renderer->setEnabled(false);
+    // The marker's parts below the volume (the flag's spinning board) go with it.
+    for (const auto& part : gameObject().GetComponentsInChildren<host::ShapeRenderer>())
+        part->setEnabled(false);
     if (GameManager::instance) GameManager::instance->LevelComplete();
     host::Log::Write("MeshRenderer");
 }
 
+std::vector<std::pair<std::string, std::string>> LevelComplete::Needs() const {
+    return VolumeNeeds(*this, {"Player"}, "volume");
+}
+
 }  // namespace vyk
 
-VYK_REGISTER_AS(LevelComplete, vyk::LevelComplete, "LevelComplete") {}
+VYK_REGISTER_AS(LevelComplete, vyk::LevelComplete, "LevelComplete") {
+    type.needs(&vyk::LevelComplete::Needs);
+}

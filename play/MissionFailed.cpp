@@ -3,6 +3,7 @@
 #include "host/physics.h"
 #include "host/registry.h"
 #include "play/GameManager.h"
+#include "play/Volumes.h"
 
 namespace vyk {
 
@@ -11,6 +12,12 @@ void MissionFailed::OnTriggerEnter(host::Collider& other) {
         GameManager::instance->GameOver();
 }
 
+std::vector<std::pair<std::string, std::string>> MissionFailed::Needs() const {
+    return VolumeNeeds(*this, {"Player"}, "volume");
+}
+
 }  // namespace vyk
 
-VYK_REGISTER_AS(MissionFailed, vyk::MissionFailed, "MissionFailed") {}
+VYK_REGISTER_AS(MissionFailed, vyk::MissionFailed, "MissionFailed") {
+    type.needs(&vyk::MissionFailed::Needs);
+}

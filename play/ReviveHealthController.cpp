@@ -49,6 +49,7 @@ void ReviveHealthController::revive() {
     // twice.
     if (offerRunning_) return;
     offerRunning_ = true;
+    ++offer_;
     host::Time::setTimeScale(0);
     if (revive_panel) revive_panel->SetActive(true);
     StartSequence(check_timer());
@@ -56,10 +57,13 @@ void ReviveHealthController::revive() {
 }
 
 host::Sequence ReviveHealthController::check_timer() {
+    const int offer = offer_;
     check_death = true;
     int count = 10;
     while (count >= 0) {
         co_await host::WaitRealtime(1.0f);
+        // A revive ended this offer and a new drop started another: that one counts now.
+        if (offer != offer_) co_return;
         if (Timer) Timer->text = std::to_string(count);
         count -= 1;
     }
@@ -84,6 +88,9 @@ void ReviveHealthController::onclickrevive_btn() {
 void ReviveHealthController::Reward() {
     // Set directly: no event, and above the maximum until the next damage.
     _currentHealth = 300;
+    // The offer is over: a drop to 0 from here on, while this countdown still runs, is a new
+    // offer with its own countdown, not a player left walking at 0 or below.
+    offerRunning_ = false;
     if (revive_panel) revive_panel->SetActive(false);
     host::Time::setTimeScale(1);
     check_death = false;

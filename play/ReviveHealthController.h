@@ -29,6 +29,7 @@ class ReviveHealthController : public host::HealthController {
     void Reward();
     bool OffersRevive() const { return static_cast<bool>(revive_panel); }
     bool offerRunning_ = false;
+    int offer_ = 0;  // counts the offers started: a countdown of an earlier one has no say
 };
 
 }  // namespace vyk

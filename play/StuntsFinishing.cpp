@@ -3,6 +3,7 @@
 #include "host/physics.h"
 #include "host/registry.h"
 #include "play/GameManager.h"
+#include "play/Volumes.h"
 
 namespace vyk {
 
@@ -11,6 +12,12 @@ void StuntsFinishing::OnTriggerEnter(host::Collider& other) {
         GameManager::instance->LevelComplete();
 }
 
+std::vector<std::pair<std::string, std::string>> StuntsFinishing::Needs() const {
+    return VolumeNeeds(*this, {"Player"}, "volume");
+}
+
 }  // namespace vyk
 
-VYK_REGISTER_AS(StuntsFinishing, vyk::StuntsFinishing, "StuntsFinishing") {}
+VYK_REGISTER_AS(StuntsFinishing, vyk::StuntsFinishing, "StuntsFinishing") {
+    type.needs(&vyk::StuntsFinishing::Needs);
+}

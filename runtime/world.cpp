@@ -5,8 +5,8 @@
 
 #include "host/statics.h"
 #include "runtime/access.h"
-#include "runtime/build_list.h"
 #include "runtime/counted.h"
+#include "runtime/scene/build_list.h"
 
 namespace runtime {
 
@@ -260,17 +260,19 @@ PrefStore& World::store() {
     return *store_;
 }
 
-void World::CommitStore() {
-    if (!store_ || !store_->Dirty()) return;
+bool World::CommitStore() {
+    if (!store_ || !store_->Dirty()) return true;
     // Retried every frame while it fails: logged when it starts, changes cause or ends.
     const auto& failure = store_->SaveFailure();
     const std::string before = failure ? failure->cause() : std::string();
     try {
         store_->Commit();
         if (!before.empty()) WriteLog("preferences saved again");
+        return true;
     } catch (const StoreError& e) {
         if (before.empty() || before != e.cause())
             WriteLog(std::string("error: preferences not saved: ") + e.what());
+        return false;
     }
 }
 

@@ -20,7 +20,7 @@
 #include "host/scene.h"
 #include "runtime/lifecycle.h"
 #include "runtime/schedule.h"
-#include "runtime/store.h"
+#include "runtime/services/store.h"
 
 namespace runtime {
 
@@ -132,8 +132,9 @@ class World {
     PrefStore& store();
     std::shared_ptr<PrefStore> sharedStore() const { return store_; }
     // Commits the store if it changed; a failure is logged, and the changes are kept and
-    // retried (the store tells why it cannot save: PrefStore::SaveFailure).
-    void CommitStore();
+    // retried (the store tells why it cannot save: PrefStore::SaveFailure). Returns true when
+    // nothing is left unsaved.
+    bool CommitStore();
 
     // ---- subsystems
     template <class S>

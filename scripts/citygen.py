@@ -491,6 +491,14 @@ def course(level, points, end):
     finish(level, "Finish", end[0], end[1], "CheckpointComplete")
 
 
+def course_car(level, at, yaw):
+    """A checkpoint course's car, parked a few steps from the start: the course is a drive (on
+    foot it cannot be run in its time), and the car, driven, is what the arches count."""
+    car = street_car(len(CAR_COLOURS) - 1, local(level, at[0], 0.2, at[1]), yaw)
+    car.name = "Race Car"
+    level.add(car)
+
+
 def mission_enemies(level, points, name="Enemy"):
     """A mission's enemies: copies of the Enemy template the spawners share, waiting at points.
 
@@ -617,6 +625,7 @@ def story_level(level, n):
         mission_tank(level, mission, (sx, sz))
     elif n == 4:  # downtown, along the middle avenue
         course(level, [(0, z, 0) for z in (-140, -70, 0, 70, 140)], (0, 210))
+        course_car(level, (4, -192), 0)
         mission_intro(level, mission, (sx, sz))
     elif n == 5:  # the park gang
         mission["counter"] = mission_enemies(level, [(-165, 120), (-115, 125), (-160, 165),
@@ -636,6 +645,7 @@ def story_level(level, n):
     elif n == 9:  # round the ring road
         course(level, [(0, -280, 90), (280, -280, 0), (280, 0, 0), (280, 280, 90), (0, 280, 90)],
                (-280, 280))
+        course_car(level, (-276, -238), 180)
     elif n == 10:  # the old town's side streets
         mission_old_town(level, mission, (sx, sz))
     elif n == 11:  # the mansion north of the city, the kingpin's car in its drive
@@ -659,7 +669,9 @@ def story_level(level, n):
 
 def stunt_level(level, n):
     """Stunt level n: a lane of ramps to the finish, water or a failure zone beside it."""
-    jumps = {1: [40, 110], 2: [30, 80, 130], 3: [60], 4: [25, 55, 85, 115, 145], 5: [35, 90, 145]}
+    # A jump's landing runs to 39 m past its ramp: the next ramp starts 50 m on, or the car
+    # meets it on the landing's slope and stops there.
+    jumps = {1: [40, 110], 2: [30, 80, 130], 3: [60], 4: [25, 80, 135], 5: [35, 90, 145]}
     level.add(Obj("Start", position=(0, 0, 0)))
     for k, z in enumerate(jumps[n]):
         level.add(Obj("Ramp %d" % (k + 1), "Ramp", position=(0, -0.4, z), rotation=(-15, 0, 0),
@@ -698,8 +710,12 @@ def label(name, text, size, colour="#ffffff", **kw):
 
 
 def button(name, text, pos, handler, size=(300, 90), colour="#f2b01e", target=GM, amin=(0.5, 0.5),
-           amax=None, **kw):
+           amax=None, arg=None, **kw):
     clicks = [{"target": target, "handler": handler}] if handler else []
+    if handler and arg is not None:
+        clicks[0]["arg"] = arg
+    if handler and target == GM and not handler.endswith("Play"):
+        clicks.append({"target": GM, "handler": "PopPlay"})  # the panels' buttons click
     b = rect(name, amin, amax or amin, pos, size,
              [comp("Image", color=colour), comp("Button", onClick=clicks)], **kw)
     b.add(label("Label", text, 44, "#141414"))
@@ -774,6 +790,10 @@ def hud_drive(drive):
     drive.add(hud_pad("Brake", "brake", (-360, 140), (1, 0), (200, 150), "#b8262a", "pad"))
     drive.add(hud_pad("Backward", "reverse", (-360, 320), (1, 0)))
     drive.add(hud_pad("Nitro", "nitro", (-160, 430), (1, 0), colour="#2ec4f2"))
+    for name, text, y, handler in [("Horn", "HORN", 140, "HornPlay"), ("Siren", "SIREN", 290, "SirenPlay")]:
+        b = drive.add(button(name, text, (-570, y), handler, (180, 110), "#1a223ab0", amin=(1, 0),
+                             arg={"ref": "."}))
+        b.children[0] = label("Label", text, 40, "#ffffff")
     arrows = drive.add(rect("Steer Arrows", (0, 0), (1, 1)))
     arrows.add(hud_pad("Left", "arrow-left", (490, 330), (0, 0), (200, 200)))
     arrows.add(hud_pad("Right", "arrow-right", (730, 330), (0, 0), (200, 200)))
@@ -975,6 +995,9 @@ def canvas():
     pop.add(rect("Text", (0.5, 0.5), (0.5, 0.5), (0, 0), (1200, 200), [
         comp("Text", text="Watch a video for free cash", fontSize=56, color="#ffffff",
              alignment="MiddleCenter")]))
+    pop.add(button("Watch", "WATCH", (-230, -200), "AddPopWatch", (420, 100), target=SEATS))
+    pop.add(button("Close", "CLOSE", (230, -200), "AddPopClose", (420, 100), colour="#8d99a6",
+                   target=SEATS))
     # The question popup (the free-cash offer of a car for sale, the cash packs).
     popup = ui.add(rect("Popup", (0, 0), (1, 1), components=[comp(
         "MainMenuPopUp", headingText=ref("#popupHeading", "Text"),
@@ -1386,7 +1409,8 @@ def showroom_stunt_cars(stand, stunt_levels):
                                           {"type": "CarController", "enabled": True}]},
                      "Entry": {"active": False},
                      "Body": {"components": [{"type": "ShapeRenderer", "color": colour}]}}
-        car = cars.add(Obj(name, "Car", active=False,
+        # Tagged as the player's: it is driven all the time it shows.
+        car = cars.add(Obj(name, "Car", tag="Player", active=False,
                            overrides=json.dumps(overrides, separators=(", ", ": "))))
         car.add(Obj("Chase Camera", components=[
             comp("Camera", backgroundColor="#8fb8de", farClipPlane=1500, depth=2),
@@ -1832,7 +1856,9 @@ def build(rng):
     water.add(Obj("Sea Bed", position=(0, -7.5, 0), scale=(sea_w, 1, sea_d),
                   components=[shape("Box", "#27425a"), box_collider()]))
 
-    # Ramps in the streets, for jumps.
+    # Ramps in the streets, for jumps. Each has a second one back to back, its foot a ramp's
+    # length beyond the top: from either way along the street a car meets a slope, not the wall
+    # of a ramp's high end.
     ramps = Obj("Ramps")
     top.append(ramps)
     for n, (x, z, yaw) in enumerate([(street(0), centre(2), 0), (street(8), centre(5), 180),
@@ -1842,6 +1868,8 @@ def build(rng):
         fx, fz = math.sin(math.radians(yaw)) * 7, math.cos(math.radians(yaw)) * 7
         ramps.add(Obj("Ramp %d" % (n + 1), "Ramp", position=(x - fx, -0.4, z - fz),
                       rotation=(-15, yaw, 0), scale=(8, 1, 14)))
+        ramps.add(Obj("Ramp %d Back" % (n + 1), "Ramp", position=(x + 3 * fx, -0.4, z + 3 * fz),
+                      rotation=(-15, yaw + 180, 0), scale=(8, 1, 14)))
 
     # The stunt ground south of the city: five courses to fill, side by side.
     stunts = Obj("Stunt Ground", position=(0, 0, -HALF - 150))
@@ -1891,7 +1919,8 @@ def build(rng):
         {"Entry": {"components": [{"type": "DriveTank", "TankIn": ref("#tankInBtn", "Button"),
                                    "TankOut": ref("#tankOutBtn", "Button"),
                                    "Aimcanvas": ref("#aimCanvas")}]}}, separators=(", ", ": "))))
-    spots.add(Obj("Helicopter", "Helicopter", position=(x0 - 30, 0.55, z0 - 30), overrides=json.dumps(
+    spots.add(Obj("Helicopter", "Helicopter", tag="Helicopter", position=(x0 - 30, 0.55, z0 - 30),
+                  overrides=json.dumps(
         {".": {"components": [{"type": "HelicopterInOut", "iIn": ref("#heliInBtn", "Button"),
                                "Oout": ref("#heliOutBtn", "Button")}]}}, separators=(", ", ": "))))
     pads = spots.add(Obj("Helipads"))

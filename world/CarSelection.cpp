@@ -28,7 +28,7 @@ void CarSelection::OnStart() {
 }
 
 void CarSelection::OnTriggerEnter(host::Collider& other) {
-    if (other.gameObject().tag() != "Player") return;
+    if (!SiitingCar::OnFoot(other)) return;
     auto& seats = SiitingCar::instance;
     if (seats && seats->CarBuyButton) seats->CarBuyButton->gameObject().SetActive(true);
     if (seats) seats->ShowCarBuy(host::Ref<CarSelection>(this));
@@ -36,7 +36,7 @@ void CarSelection::OnTriggerEnter(host::Collider& other) {
 }
 
 void CarSelection::OnTriggerExit(host::Collider& other) {
-    if (other.gameObject().tag() != "Player") return;
+    if (!SiitingCar::OnFoot(other)) return;
     auto& seats = SiitingCar::instance;
     if (!seats) return;
     if (seats->CarBuyButton) seats->CarBuyButton->gameObject().SetActive(false);
@@ -93,6 +93,10 @@ void CarSelection::OnFreeCash() {
 }
 
 void CarSelection::OnVideoCompleted() {
+    EarnFreeCash();
+}
+
+void CarSelection::EarnFreeCash() {
     GameConfiguration::SetVariableIntegerGameKeyValue(GameConfiguration::gameCashKey, kFreeCash);
     if (MainMenuPopUp::instance) MainMenuPopUp::instance->UpdateText();
 }

@@ -27,6 +27,8 @@ class CarSelection : public host::Component {
     void OnClickCarBuy();
     void OnFreeCash();
     void OnVideoCompleted();
+    // The free cash a rewarded video earns (the street shop's and the free-roam offer's).
+    static void EarnFreeCash();
 
   private:
     void SetController(bool on);

@@ -2,6 +2,7 @@
 
 #include "host/physics.h"
 #include "host/registry.h"
+#include "world/SiitingCar.h"
 
 namespace vyk {
 
@@ -11,11 +12,11 @@ void DriveTank::OnStart() {
 }
 
 void DriveTank::OnTriggerEnter(host::Collider& other) {
-    if (other.gameObject().tag() == "Player") ButtonACTIVATION();
+    if (SiitingCar::OnFoot(other)) ButtonACTIVATION();
 }
 
 void DriveTank::OnTriggerExit(host::Collider& other) {
-    if (other.gameObject().tag() == "Player" && TankIn) TankIn->gameObject().SetActive(false);
+    if (SiitingCar::OnFoot(other) && TankIn) TankIn->gameObject().SetActive(false);
 }
 
 void DriveTank::ButtonACTIVATION() {

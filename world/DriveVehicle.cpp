@@ -15,13 +15,13 @@ void DriveVehicle::OnStart() {
 }
 
 void DriveVehicle::OnTriggerEnter(host::Collider& other) {
-    if (other.gameObject().tag() != "Player") return;
+    if (!SiitingCar::OnFoot(other)) return;
     if (button) button->SetActive(true);
     if (SiitingCar::instance) SiitingCar::instance->currentCar = car;
 }
 
 void DriveVehicle::OnTriggerExit(host::Collider& other) {
-    if (other.gameObject().tag() != "Player") return;
+    if (!SiitingCar::OnFoot(other)) return;
     // A player switched off as they take the seat has not walked away from the car.
     if (!other.isActiveAndEnabled()) return;
     DisableCar();

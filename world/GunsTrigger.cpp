@@ -9,7 +9,7 @@ namespace vyk {
 namespace {}  // namespace
 
 void GunsTrigger::OnTriggerEnter(host::Collider& other) {
-    if (other.gameObject().tag() != "Player") return;
+    if (!SiitingCar::OnFoot(other)) return;
     host::SetActive(Camera, true);
     host::SetActive(gunpanel, true);
     SetArmed(false);

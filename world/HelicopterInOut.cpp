@@ -38,14 +38,14 @@ void HelicopterInOut::OnCollisionExit(const host::Collision&) {
 }
 
 void HelicopterInOut::OnTriggerEnter(host::Collider& other) {
-    if (other.gameObject().tag() != "Player") return;
+    if (!SiitingCar::OnFoot(other)) return;
     ShowButton(iIn, true);
     Follow(host::Ref<host::GameObject>(&gameObject()));
 }
 
 void HelicopterInOut::OnTriggerExit(host::Collider& other) {
     // The map stays on the helicopter.
-    if (other.gameObject().tag() == "Player") ShowButton(iIn, false);
+    if (SiitingCar::OnFoot(other)) ShowButton(iIn, false);
 }
 
 void HelicopterInOut::HeliCopIn() {

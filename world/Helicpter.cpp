@@ -10,7 +10,7 @@ namespace vyk {
 namespace {}  // namespace
 
 void Helicpter::OnTriggerEnter(host::Collider& other) {
-    if (other.gameObject().tag() != "Player") return;
+    if (!SiitingCar::OnFoot(other)) return;
     host::SetActive(touchcanvas, true);
     host::SetActive(AimCanvas, false);
     if (auto& seats = SiitingCar::instance.get()) {

@@ -12,6 +12,7 @@
 #include "host/registry.h"
 #include "host/services.h"
 #include "host/time.h"
+#include "host/vehicles.h"
 #include "menu/MainMenuPopUp.h"
 #include "monetization/AdsManager.h"
 #include "play/GameManager.h"
@@ -119,13 +120,18 @@ void SiitingCar::OnUpdate() {
             if (GameManager::instance->conditiontext)
                 GameManager::instance->conditiontext->text = "DEATH MATCH SUCCESSFULLY COMPLETED";
         }
-    } else if (mode == 4 && m_leftTimetwo > 0 && CountDown(m_leftTimetwo)) {
+    } else if (mode == 4 && m_leftTimetwo > 0 && !Won() && CountDown(m_leftTimetwo)) {
         if (GameManager::instance) {
             GameManager::instance->GameOver();
             if (GameManager::instance->conditiontext)
                 GameManager::instance->conditiontext->text = "TIME IS OUT";
         }
     }
+}
+
+bool SiitingCar::Won() {
+    // A stunt run that reached its finish is over: its clock no longer turns it into game over.
+    return GameManager::instance && GameManager::instance->isLC;
 }
 
 bool SiitingCar::CountDown(float& left) {
@@ -147,6 +153,16 @@ bool SiitingCar::CountDown(float& left) {
 void SiitingCar::AddPopup() {
     if (GunSelection::Mode() == 3 && AdsManager::Instance && AdsManager::Instance->isAdReady)
         host::SetActive(addpop, true);
+}
+
+void SiitingCar::AddPopWatch() {
+    host::SetActive(addpop, false);
+    if (AdsManager::Instance)
+        AdsManager::Instance->ShowRewarded([] { CarSelection::EarnFreeCash(); });
+}
+
+void SiitingCar::AddPopClose() {
+    host::SetActive(addpop, false);
 }
 
 int SiitingCar::GetLeftMinutes() const {
@@ -175,8 +191,21 @@ void SiitingCar::SetMode(size_t index, bool on) {
 
 // ---- the seats -------------------------------------------------------------------------------
 
+bool SiitingCar::OnFoot(const host::Collider& other) {
+    const auto& object = other.gameObject();
+    if (object.tag() != "Player") return false;
+    return !object.GetComponent<host::CarController>() &&
+           !object.GetComponent<host::TankController>() &&
+           !object.GetComponent<host::HelicopterController>();
+}
+
+void SiitingCar::SetDriven(const host::Ref<host::GameObject>& vehicle, bool driven) {
+    if (vehicle) vehicle->setTag(driven ? "Player" : "Untagged");
+}
+
 void SiitingCar::CarSitting() {
     FollowOnMap(currentCar);
+    SetDriven(currentCar, true);
     playerCar = currentCar ? currentCar->GetComponent<host::CarController>() : nullptr;
     host::SetActive(shooters, false);
     host::SetActive(footcanvas, false);
@@ -198,6 +227,7 @@ void SiitingCar::CarSitting() {
 
 void SiitingCar::CarOut() {
     FollowOnMap(SelectedCharacter());
+    SetDriven(currentCar, false);
     if (currentCar)
         if (auto controller = currentCar->GetComponent<host::CarController>())
             controller->setEnabled(false);
@@ -219,6 +249,7 @@ void SiitingCar::CarOut() {
 
 void SiitingCar::RCTankSitting() {
     host::SetActive(TankCam, true);
+    SetDriven(Tank, true);
     FollowOnMap(Tank);
     host::SetActive(shooters, false);
     host::SetActive(footcanvas, false);
@@ -241,6 +272,7 @@ void SiitingCar::RCTankSitting() {
 
 void SiitingCar::RCTankOut() {
     host::SetActive(TankCam, false);
+    SetDriven(Tank, false);
     FollowOnMap(SelectedCharacter());
     if (Tank)
         if (auto controller = Tank->GetComponent<host::TankController>())
@@ -408,7 +440,8 @@ VYK_REGISTER_AS(SiitingCar, vyk::SiitingCar, "SiitingCar") {
                TankCanvasNew, tankcamnew, freemodestartpoint, City, Modes, Tank, TankCam,
                TankCanvas, UberPanel, m_leftTime, m_leftTimetwo, CarBuyButton, CarCashPack, CarBuy,
                addpop, uberpassanger, carselectst, playerCar, currentCar, m_text);
-    VYK_HANDLERS(type, AddPopup, Uber, UberAccept, UberReject, CarSitting, CarOut, RCTankSitting,
-                 RCTankOut, Complete, CarPaneloNoFF, BuyCar, StoreCoins, BuyCashPack, OnBuyYesBtn);
+    VYK_HANDLERS(type, AddPopup, AddPopWatch, AddPopClose, Uber, UberAccept, UberReject, CarSitting,
+                 CarOut, RCTankSitting, RCTankOut, Complete, CarPaneloNoFF, BuyCar, StoreCoins,
+                 BuyCashPack, OnBuyYesBtn);
     VYK_INSTANCE(type, instance);
 }

@@ -58,6 +58,9 @@ class SiitingCar : public host::Component {
     void OnUpdate() override;
 
     void AddPopup();
+    // The offer's buttons: watch a rewarded video for the free cash, or close the offer.
+    void AddPopWatch();
+    void AddPopClose();
 
     // The seats: walking, driving a car, driving the tank.
     void CarSitting();
@@ -85,6 +88,13 @@ class SiitingCar : public host::Component {
     // The character the player controls (entry charSelected of the characters' list).
     static host::Ref<host::GameObject> SelectedCharacter();
 
+    // The player on foot: a collider tagged "Player" that is no vehicle. A vehicle carries the
+    // tag while the player drives it, so that the finish and failure volumes see it; the volumes
+    // that offer a seat, a shop or a sale are for a player who walks up to them.
+    static bool OnFoot(const host::Collider& other);
+    // The tag of a vehicle as the player takes its seat ("Player") and leaves it ("Untagged").
+    static void SetDriven(const host::Ref<host::GameObject>& vehicle, bool driven);
+
   private:
     host::Sequence ImageFading();
     host::Sequence CarOutImageFading();
@@ -101,6 +111,7 @@ class SiitingCar : public host::Component {
     int GetLeftSecondstwo() const;
     float GetInitialTime() const;
     // One frame of a countdown; true on the frame that ends it.
+    static bool Won();
     bool CountDown(float& left);
     void SetMode(size_t index, bool on);
 

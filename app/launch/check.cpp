@@ -1,12 +1,12 @@
 // vyk check [--scenes DIR]: loads every scene and template of the folder, checks its build list,
 // and lists every error.
-#include <filesystem>
 #include <iostream>
 
 #include "app/launch/commands.h"
 #include "app/launch/options.h"
-#include "runtime/build_list.h"
-#include "runtime/scene_files.h"
+#include "runtime/checked_files.h"
+#include "runtime/scene/build_list.h"
+#include "runtime/scene/files.h"
 
 namespace app {
 
@@ -16,7 +16,8 @@ void CheckUsage(std::ostream& out) {
            "\n"
            "Loads every scene (DIR/*.json) and template (DIR/templates/*.json) and prints every\n"
            "error as FILE:LINE: message; every scene of DIR/build-list.txt must have its file.\n"
-           "Exits 1 when there is an error, 0 otherwise.\n"
+           "Exits 1 when there is an error, 0 otherwise, 2 for bad usage or a folder that is\n"
+           "missing or holds no scene file.\n"
            "DIR defaults to $VYK_SCENES, else the game's own scenes folder.\n";
 }
 }  // namespace
@@ -33,13 +34,19 @@ int Check(const Args& args) {
         return 0;
     }
     if (dir.empty()) dir = runtime::DefaultSceneDir();
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) {
-        std::cerr << "vyk check: no scenes folder '" << dir << "'\n";
+    if (auto why = runtime::NotAFolder(dir)) {
+        std::cerr << "vyk check: no scenes folder '" << dir << "': it " << *why
+                  << "; give the folder of the scene files with --scenes DIR\n";
         return 2;
     }
     runtime::SceneLibrary library(dir);
     auto report = library.Check();
+    // A folder without a single scene checks nothing: most likely the wrong folder.
+    if (report.scenes == 0) {
+        std::cerr << "vyk check: no scene files (NAME.json) in '" << dir
+                  << "'; give the folder of the scene files with --scenes DIR\n";
+        return 2;
+    }
     for (auto& e : runtime::CheckBuildList(dir)) report.errors.push_back(std::move(e));
     for (const auto& e : report.errors) std::cout << e << '\n';
     const size_t k = report.errors.size();

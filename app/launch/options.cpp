@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include "runtime/checked_files.h"
+
 namespace app {
 
 namespace fs = std::filesystem;
@@ -113,20 +115,22 @@ std::string FromScript(const std::string& script, const std::string& path) {
 
 bool ReadScript(const std::string& file, std::string_view command, std::ostream& err,
                 scenario::Script& out) {
-    std::error_code ec;
-    if (fs::is_directory(file, ec)) {
-        err << "vyk " << command << ": the script " << file << " is a folder, not a file\n";
+    if (auto why = runtime::NotARegularFile(file)) {
+        err << "vyk " << command << ": the script " << file << " " << *why
+            << "; give a script file (docs/scenarios.md)\n";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-        err << "vyk " << command << ": cannot read the script " << file << '\n';
+    std::string text;
+    if (auto why = runtime::ReadCappedFile(file, kMaxScriptBytes, text)) {
+        err << "vyk " << command << ": the script " << file << " " << *why << '\n';
         return false;
     }
-    if (auto e = scenario::ParseScript(text.str(), file, out)) {
+    if (auto e = scenario::ParseScript(text, file, out)) {
         err << file << ':' << e->line << ": " << e->message << '\n';
+        return false;
+    }
+    if (auto e = scenario::ExpandIncludes(out)) {
+        err << e->file << ':' << e->line << ": " << e->message << '\n';
         return false;
     }
     return true;
@@ -153,9 +157,9 @@ bool Prepare(const LaunchOptions& options, std::string_view command,
     }
     const std::string sceneDir =
         options.scenes.empty() ? runtime::DefaultSceneDir() : place(options.scenes);
-    std::error_code ec;
-    if (!fs::is_directory(sceneDir, ec)) {
-        err << "vyk " << command << ": no scene folder at " << sceneDir << '\n';
+    if (auto why = runtime::NotAFolder(sceneDir)) {
+        err << "vyk " << command << ": no scene folder at " << sceneDir << ": it " << *why
+            << "; give the folder of the scene files with --scenes DIR\n";
         return false;
     }
     out.scenes = std::make_unique<runtime::SceneLibrary>(sceneDir);

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/launch/commands.h"
-#include "app/scenario/parse.h"
-#include "runtime/scene_files.h"
-#include "runtime/store.h"
+#include "app/scenario/language/parse.h"
+#include "runtime/scene/files.h"
+#include "runtime/services/store.h"
 #include "runtime/world.h"
 
 namespace app {
@@ -76,6 +76,10 @@ Option WholeOption(std::string name, int64_t lo, int64_t hi, N& field) {
 
 // Prints the parser's message as a command's usage error: "vyk COMMAND: message (...)".
 void UsageError(std::ostream& err, std::string_view command, std::string_view message);
+
+// The largest script read: far beyond any real one, small enough to refuse a runaway file
+// before it fills memory.
+inline constexpr uint64_t kMaxScriptBytes = uint64_t(16) << 20;
 
 // What a launch has read and opened before the game starts.
 struct Launch {

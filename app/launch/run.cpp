@@ -3,7 +3,7 @@
 
 #include "app/launch/commands.h"
 #include "app/launch/options.h"
-#include "app/scenario/scenario.h"
+#include "app/scenario/language/scenario.h"
 
 namespace app {
 

@@ -5,10 +5,9 @@
 // icons of the on-screen controls. The layout is display-free and tested; drawing goes through
 // the 2D batch.
 #include <array>
-#include <optional>
-#include <string_view>
 
 #include "app/window/draw2d.h"
+#include "app/window/icons.h"
 #include "host/math.h"
 #include "host/ui.h"
 #include "runtime/scene_index.h"
@@ -29,37 +28,6 @@ std::array<host::Vector2, 3> Arrow(host::Vector2 at, float heading, float size);
 // map and the shooters come from the caller's index of the scenes.
 void Draw(Draw2D& d2, host::Vector2 screen, runtime::SceneIndex& scene);
 
-// The control icons, by an image's sprite "icon:NAME" (any case).
-enum class Icon {
-    ArrowUp,
-    ArrowDown,
-    ArrowLeft,
-    ArrowRight,
-    Wheel,
-    Pedal,
-    Brake,
-    Reverse,
-    Nitro,
-    Fire,
-    Jump,
-    Crouch,
-    Run,
-    Reload,
-    Enter,
-    Exit,
-    Aim,
-    Zoom,
-    Climb,
-    Descend,
-    TurnLeft,
-    TurnRight,
-    Tilt,
-    NextGun,
-    Power,
-    Cash,
-    Enemy
-};
-std::optional<Icon> IconNamed(std::string_view sprite);
 // Draws an image whose sprite names an icon in its rectangle (window pixels), in its colour;
 // false for any other image. An icon on a pad whose control is held is drawn brighter and
 // larger, and the wheel and the tilt turn with the steering.

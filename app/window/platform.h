@@ -16,7 +16,7 @@
 #include "app/window/draw2d.h"
 #include "host/ads.h"
 #include "host/math.h"
-#include "runtime/sandboxes.h"
+#include "runtime/services/sandboxes.h"
 #include "runtime/world.h"
 
 namespace app {

@@ -16,8 +16,8 @@
 
 #include "app/launch/commands.h"
 #include "app/launch/options.h"
-#include "app/scenario/parse.h"
-#include "app/scenario/scenario.h"
+#include "app/scenario/language/parse.h"
+#include "app/scenario/language/scenario.h"
 #include "app/window/draw2d.h"
 #include "app/window/draw3d.h"
 #include "app/window/font.h"
@@ -30,9 +30,9 @@
 #include "app/window/view.h"
 #include "host/ui.h"
 #include "runtime/input.h"
-#include "runtime/sandboxes.h"
-#include "runtime/scene_files.h"
-#include "runtime/store.h"
+#include "runtime/scene/files.h"
+#include "runtime/services/sandboxes.h"
+#include "runtime/services/store.h"
 #include "runtime/world.h"
 
 namespace app {
@@ -119,6 +119,12 @@ std::optional<int> ParseArgs(const Args& args, PlayOptions& o) {
     if (o.launch.help) {
         PlayUsage(std::cout);
         return 0;
+    }
+    if (o.watch && o.launch.script.empty()) {
+        UsageError(std::cerr, "play",
+                   "--watch goes with --script FILE: it holds a script's frame rate (the game "
+                   "without a script always runs at its frame rate)");
+        return 2;
     }
     if (!o.screenshot.empty() && o.launch.script.empty() && o.frames == 0) {
         UsageError(std::cerr, "play", "--screenshot goes with --script or --frames");

@@ -14,7 +14,7 @@
 #include "host/object.h"
 #include "host/registry.h"
 #include "host/ui.h"
-#include "runtime/scene_files.h"
+#include "runtime/scene/files.h"
 #include "runtime/world.h"
 
 using namespace host;

@@ -9,7 +9,7 @@
 #include "host/object.h"
 #include "host/prefs.h"
 #include "monetization/AdsManager.h"
-#include "runtime/sandboxes.h"
+#include "runtime/services/sandboxes.h"
 #include "world_fixture.h"
 
 namespace vyktest {

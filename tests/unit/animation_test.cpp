@@ -11,7 +11,7 @@
 #include "host/object.h"
 #include "host/registry.h"
 #include "host/time.h"
-#include "runtime/scene_files.h"
+#include "runtime/scene/files.h"
 #include "world_fixture.h"
 
 using namespace host;

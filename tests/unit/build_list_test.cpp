@@ -1,5 +1,5 @@
 // The build list: the scenes by build index, as scene data.
-#include "runtime/build_list.h"
+#include "runtime/scene/build_list.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

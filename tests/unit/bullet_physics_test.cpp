@@ -10,7 +10,7 @@
 
 #include "host/object.h"
 #include "host/physics.h"
-#include "runtime/physics.h"
+#include "runtime/physics/physics.h"
 #include "world_fixture.h"
 
 using namespace host;

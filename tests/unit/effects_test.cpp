@@ -10,7 +10,7 @@
 #include "host/object.h"
 #include "host/physics.h"
 #include "host/render.h"
-#include "runtime/scene_files.h"
+#include "runtime/scene/files.h"
 #include "world_fixture.h"
 
 using namespace host;

@@ -17,7 +17,7 @@
 #include "host/weapons.h"
 #include "kits_fixture.h"
 #include "runtime/input.h"
-#include "runtime/scene_files.h"
+#include "runtime/scene/files.h"
 
 using namespace host;
 

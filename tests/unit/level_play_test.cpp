@@ -23,7 +23,7 @@
 #include "play/MissionFailed.h"
 #include "play/StuntLevelManager.h"
 #include "play/StuntsFinishing.h"
-#include "runtime/scene_files.h"
+#include "runtime/scene/files.h"
 #include "world_fixture.h"
 
 using namespace host;
@@ -356,6 +356,19 @@ TEST_F(LevelPlay, TheFinishMarkerStopsAndIsNoLongerDrawn) {
     EXPECT_TRUE(LogHas("MeshRenderer"));
 }
 
+TEST_F(LevelPlay, AFlagsBoardBelowItsVolumeIsHiddenWithItsPoleAndNothingElse) {
+    auto gm = Manager(1);
+    auto level = GameObject::Create("Level");
+    auto beside = Child(level, "Beside")->AddComponent<ShapeRenderer>();
+    auto flag = Child(level, "Flag");
+    auto pole = flag->AddComponent<ShapeRenderer>();
+    auto board = Child(flag, "Marker")->AddComponent<ShapeRenderer>();
+    flag->AddComponent<LevelComplete>()->OnTriggerEnter(*Visitor("Player"));
+    EXPECT_FALSE(pole->enabled());
+    EXPECT_FALSE(board->enabled());
+    EXPECT_TRUE(beside->enabled());
+}
+
 TEST_F(LevelPlay, AFailureZoneLosesTheLevelForThePlayerOnly) {
     auto gm = Manager(1);
     auto zone = GameObject::Create("Zone")->AddComponent<MissionFailed>();
@@ -448,7 +461,8 @@ TEST_F(LevelPlay, AMissingPartOfALevelLoadsAndTheCheckNamesIt) {
         {"name": "Water", "components": [{"type": "GameOver"}]},
         {"name": "Course", "components": [{"type": "CheckpointController"}]},
         {"name": "Levels", "components": [{"type": "LevelManager", "isTesting": true, "TestLevel": 3}]},
-        {"name": "Fine", "components": [{"type": "GameOver", "tags": ["Player"]}]}
+        {"name": "Fine", "components": [{"type": "BoxCollider", "isTrigger": true},
+                                        {"type": "GameOver", "tags": ["Player"]}]}
     ]})");
     const auto report = lib.Check();
     ASSERT_EQ(report.errors.size(), 4u);
@@ -470,4 +484,48 @@ TEST_F(LevelPlay, AMissingPartOfALevelLoadsAndTheCheckNamesIt) {
     w.RunFrames(2);
     EXPECT_TRUE(GameObject::Find("Water"));
     EXPECT_EQ(Preferences::Instance().Level(), 3);
+}
+
+TEST_F(LevelPlay, TheCheckNamesAVolumeNothingCanEnterAndAPanelWithNoWayOut) {
+    const std::string dir = ::testing::TempDir() + "level_volumes";
+    std::filesystem::create_directories(dir);
+    runtime::SceneLibrary lib(dir);
+    // A level scene: a player on foot, a car the player can drive (untagged while parked) and a
+    // helicopter; the volumes each compare tags of their own.
+    lib.SetText("City.json", R"({"objects": [
+        {"name": "GameManager", "components": [{"type": "GameManager"}]},
+        {"name": "Hero", "tag": "Player", "active": false, "components": [{"type": "CapsuleCollider"}]},
+        {"name": "Car", "components": [{"type": "BoxCollider"}, {"type": "CarController"}]},
+        {"name": "Heli", "tag": "Helicopter", "components": [{"type": "BoxCollider"}]},
+        {"name": "Finish", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "LevelComplete"}]},
+        {"name": "Pad", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "CheckpointComplete"}]},
+        {"name": "Flag", "components": [{"type": "LevelComplete"}]},
+        {"name": "Pool", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "GameOver", "tags": ["Plyer", "Boat"]}]},
+        {"name": "Sea", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "GameOver", "tags": ["Plyer", "Helicopter"]}]},
+        {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "UiRect"}], "children": [
+          {"name": "Offer", "active": false, "components": [
+            {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+            {"type": "Image"}]},
+          {"name": "Pause", "active": false, "components": [
+            {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+            {"type": "Image"}], "children": [{"name": "Resume", "components": [{"type": "UiRect"}, {"type": "Button"}]}]},
+          {"name": "Cover", "active": false, "components": [
+            {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+            {"type": "Image", "raycastTarget": false}]},
+          {"name": "Badge", "active": false, "components": [{"type": "UiRect"}, {"type": "Image"}]}
+        ]}
+    ]})");
+    const auto report = lib.Check();
+    const char* expected[] = {
+        "City.json:8: /Flag: LevelComplete.volume: no trigger collider on its object: nothing can "
+        "enter the volume",
+        "City.json:9: /Pool: GameOver.tags: no collider of the scene is tagged \"Plyer\", "
+        "\"Boat\": "
+        "nothing that can enter the volume sets it off",
+        "/Canvas/Offer: Image.raycastTarget: a panel over the whole screen, shown later, without a "
+        "button: once it shows, nothing takes the player out of it",
+    };
+    ASSERT_EQ(report.errors.size(), 3u) << ::testing::PrintToString(report.errors);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(report.errors[i].find(expected[i]), std::string::npos) << report.errors[i];
 }

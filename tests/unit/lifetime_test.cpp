@@ -9,7 +9,7 @@
 #include "host/object.h"
 #include "host/scene.h"
 #include "runtime/counted.h"
-#include "runtime/scene_files.h"
+#include "runtime/scene/files.h"
 #include "runtime/world.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "host/object.h"
 #include "host/physics.h"
-#include "runtime/navigation.h"
+#include "runtime/navigation/navigation.h"
 #include "runtime/world.h"
 
 using namespace host;

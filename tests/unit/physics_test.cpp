@@ -11,7 +11,7 @@
 #include "host/layers.h"
 #include "host/object.h"
 #include "host/registry.h"
-#include "runtime/physics.h"
+#include "runtime/physics/physics.h"
 #include "world_fixture.h"
 
 using namespace host;

@@ -11,7 +11,7 @@
 #include "host/input.h"
 #include "host/object.h"
 #include "host/ui.h"
-#include "runtime/scene_files.h"
+#include "runtime/scene/files.h"
 #include "world_fixture.h"
 
 using namespace host;

@@ -96,14 +96,35 @@ INSTANTIATE_TEST_SUITE_P(Table, ProjectileSpeed,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProjectileTest, AFlightStartsAtItsOwnPositionAndWaitsItsDelay) {
-    // A root projectile away from the origin flies from where it stands.
-    auto p = Projectile({5, 1, 0}, 8);
+    // A root projectile at the origin flies from where it stands.
+    auto p = Projectile({0, 1, 0}, 8);
     p->TimeDelay = 0.5f;
+    // Its start point is its local position taken in its own space: (0, 1, 0) from (0, 1, 0).
     for (int i = 0; i < 16; ++i) world().Frame();
-    EXPECT_EQ(p->transform().position(), Vector3(5, 1, 0));
+    EXPECT_EQ(p->transform().position(), Vector3(0, 1, 0));
     for (int i = 0; i < 2; ++i) world().Frame();
     EXPECT_GT(p->transform().position().z, 0.0f);
-    EXPECT_FLOAT_EQ(p->transform().position().x, 5);
+    EXPECT_FLOAT_EQ(p->transform().position().x, 0);
+    EXPECT_FLOAT_EQ(p->transform().position().y, 2);
+}
+
+TEST_F(ProjectileTest, ABoltAheadOfItsHandSetsOffThatFarAgainAlongItsOwnAxes) {
+    // A hand at (2, 1, 0) turned to face +x, its bolt 0.3 ahead of it: the bolt stands at
+    // (2.3, 1, 0) and its first step starts from its own space's (0, 0, 0.3), 0.3 further on.
+    auto hand = GameObject::Create("Hand");
+    hand->transform().setPosition({2, 1, 0});
+    hand->transform().setRotation(Quaternion::Euler(0, 90, 0));
+    auto p = Projectile({0, 0, 0}, 8);
+    p->transform().SetParent(&hand->transform(), false);
+    p->transform().setLocalPosition({0, 0, 0.3f});
+    p->transform().setLocalRotation(Quaternion::identity());
+    p->gameObject().SetActive(false);
+    p->gameObject().SetActive(true);  // the flight starts over from here
+    FirstMove(p);
+    const Vector3 at = p->transform().position();
+    EXPECT_NEAR(at.x, 2.6f + 8 * kDt, 1e-4f);
+    EXPECT_NEAR(at.y, 1, 1e-4f);
+    EXPECT_NEAR(at.z, 0, 1e-4f);
 }
 
 struct ReachCase {

@@ -1,11 +1,16 @@
 // In-app purchases through the ad manager and the sandboxed store.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 #include "ads_fixture.h"
+#include "child_fixture.h"
 #include "data/GameConfiguration.h"
+#include "popup_fixture.h"
 
 using vyk::AdsManager;
 using vyk::GameConfiguration;
@@ -97,6 +102,113 @@ TEST_F(Purchases, TheGrantIsOnDiskBeforeTheStoreIsToldItIsComplete) {
     EXPECT_EQ(onDisk, 20000);
     world_.reset();
     std::filesystem::remove_all(dir);
+}
+
+// A disk that refuses to save, in a child process: made before the store is opened, then
+// blocked and freed again around each purchase.
+struct RefusingDisk {
+    const char* name;
+    std::function<std::string(const std::string& dir)> prepare;  // "" or why not
+    std::function<void(const std::string&dir)> block, unblock;
+};
+
+// A purchase is complete only once its grant is on disk. While the disk refuses, the store is
+// told to wait (so it delivers the purchase again), the player is told why, asking again does
+// not grant twice, and once the disk takes writes again the purchase is finished with exactly
+// one grant on disk. Every paid product, the remove-ads flag included.
+TEST_F(Purchases, APurchaseIsCompleteOnlyOnceItsGrantIsOnDisk) {
+    static rlimit savedLimit{};
+    const std::vector<RefusingDisk> disks = {
+        {"a full disk", [](const std::string& dir) { return vyktest::TinyDisk(dir, "512k"); },
+         [](const std::string& dir) { vyktest::FillDisk(dir); },
+         [](const std::string& dir) { std::filesystem::remove(dir + "/filler"); }},
+        {"a file size limit", [](const std::string&) { return std::string(); },
+         [](const std::string&) {
+             std::signal(SIGXFSZ, SIG_IGN);
+             getrlimit(RLIMIT_FSIZE, &savedLimit);
+             rlimit zero = savedLimit;
+             zero.rlim_cur = 0;
+             setrlimit(RLIMIT_FSIZE, &zero);
+         },
+         [](const std::string&) { setrlimit(RLIMIT_FSIZE, &savedLimit); }},
+    };
+    struct Product {
+        const char* sku;
+        int32_t cash;  // 0: the remove-ads product
+    };
+    const Product products[] = {{"cp_1", 2000},  {"cp_2", 4000},  {"cp_3", 8000},
+                                {"cp_4", 20000}, {"cp_5", 30000}, {"remove_ads", 0}};
+    for (const RefusingDisk& disk : disks) {
+        SCOPED_TRACE(disk.name);
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("vyk-purchase-disk-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const vyktest::ChildReport r = vyktest::InChild([&]() -> std::string {
+            const std::string d = dir.string();
+            if (auto why = disk.prepare(d); !why.empty()) return "skip: " + why;
+            const std::string path = d + "/prefs.db";
+            NewWorld();
+            world().SetStore(runtime::PrefStore::Open(path));
+            Start();
+            host::Prefs::SetInt("vyk_PointHoard", 100);
+            auto popup = vyktest::MakePopup("Popup");
+            Frames(1);
+            std::ostringstream out;
+            int32_t cash = 100;
+            for (const Product& p : products) {
+                const std::string sku = p.sku;
+                const auto buy = [&](const std::string& tag) {
+                    if (p.cash)
+                        manager().PurchaseProduct(sku, Grant(p.cash, tag));
+                    else
+                        manager().RemoveAds();
+                };
+                granted.clear();
+                host::SetActive(popup->Dialog, false);
+                disk.block(d);
+                buy(sku);
+                Frames(2);
+                const auto pending = manager().unsavedGrants();
+                if (store().Completed(sku) != 0 || store().Unfinished(sku) != 1)
+                    out << sku << ": completed while the disk refused\n";
+                if (std::find(pending.begin(), pending.end(), sku) == pending.end())
+                    out << sku << ": not waiting for the disk\n";
+                if (!popup->Dialog->activeSelf() ||
+                    popup->headingText->text != AdsManager::kUnsavedPurchaseHeading ||
+                    popup->instructionText->text != AdsManager::kUnsavedPurchaseText)
+                    out << sku << ": the player was not told\n";
+                // Asked for again meanwhile: delivered again, granted no second time.
+                buy(sku + " again");
+                Frames(2);
+                disk.unblock(d);
+                Frames(3);
+                if (store().Paid(sku) != 1 || store().Completed(sku) != 1 ||
+                    store().Unfinished(sku) != 0)
+                    out << sku << ": paid " << store().Paid(sku) << ", completed "
+                        << store().Completed(sku) << ", open " << store().Unfinished(sku)
+                        << " once the disk took writes\n";
+                if (p.cash && granted != std::vector<std::string>{sku})
+                    out << sku << ": granted " << granted.size() << " times\n";
+                if (!manager().unsavedGrants().empty()) out << sku << ": still waiting\n";
+                cash += p.cash;
+                auto onDisk = runtime::PrefStore::Open(path);
+                if (onDisk->GetInt("vyk_PointHoard", -1) != cash)
+                    out << sku << ": cash on disk " << onDisk->GetInt("vyk_PointHoard", -1)
+                        << ", not " << cash << "\n";
+                if (!p.cash && onDisk->GetString("RemoveAds", "") != "true")
+                    out << sku << ": the flag is not on disk\n";
+            }
+            if (!LogHas("purchase of cp_1 not saved yet")) out << "no log line\n";
+            return out.str().empty() ? "ok" : out.str();
+        });
+        std::filesystem::remove_all(dir);
+        if (r.skipped) {
+            std::cout << "[ SKIPPED  ] " << disk.name << ": " << r.text << '\n';
+            continue;
+        }
+        EXPECT_EQ(r.text, "ok");
+    }
 }
 
 TEST_F(Purchases, AProductMissingFromTheCatalogueOrUnavailableCannotBeBought) {

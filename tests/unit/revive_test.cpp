@@ -121,3 +121,27 @@ TEST_F(Revive, AnEnemyWithoutAPanelDiesAtOnce) {
     EXPECT_EQ(enemyDeaths, 1);
     EXPECT_EQ(Time::timeScale(), 1);
 }
+
+TEST_F(Revive, AFatalHitAfterARewardIsANewOfferThatTheFirstCountdownLeavesAlone) {
+    Drop();
+    world().RunSeconds(3.05);
+    health->revive_btn->Press();
+    world().RunFrames(3);
+    ASSERT_EQ(health->currentHealth(), 300);
+    world().RunSeconds(0.5);
+    health->setCurrentHealth(health->currentHealth() - 400);  // -100, the first countdown at 7
+    EXPECT_EQ(Time::timeScale(), 0);
+    EXPECT_TRUE(health->revive_panel->activeSelf());
+    EXPECT_EQ(health->Timer->text, "10");
+    EXPECT_FALSE(health->isDead());
+    world().RunSeconds(8.0);  // the first countdown's end has passed: the new offer still runs
+    EXPECT_TRUE(health->revive_panel->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 0);
+    EXPECT_EQ(health->Timer->text, "3");
+    EXPECT_EQ(deaths, 0);
+    world().RunSeconds(3.5);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_TRUE(health->isDead());
+    EXPECT_FALSE(health->revive_panel->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 1);
+}

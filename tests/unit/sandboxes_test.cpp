@@ -1,6 +1,6 @@
 // The service sandboxes on their own: timing, steering, counts, the hand-off to the main thread,
 // the analytics file and the store's transactions.
-#include "runtime/sandboxes.h"
+#include "runtime/services/sandboxes.h"
 
 #include <gtest/gtest.h>
 

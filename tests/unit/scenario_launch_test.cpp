@@ -1,6 +1,7 @@
 // The launch path: the one option parser of vyk run, vyk play and vyk check, and what a launch
 // refuses before the game starts (a script that is a folder, a missing scene folder).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -170,4 +171,95 @@ TEST(LaunchOptions, PlayRefusesWhatRunRefuses) {
         EXPECT_NE(run.out.find("vyk run: " + c.message), std::string::npos) << c.args << "\n"
                                                                             << run.out;
     }
+}
+
+// A path or option that cannot be used is named for what it is, with what to give instead, and
+// the launch fails (exit 2) before anything is made or read without end: a script that is a
+// device or a pipe, or too large; a store path that is a folder, a device or a folder's name; a
+// scene folder that is a file or holds no scene; --watch without a script.
+TEST(LaunchOptions, BadPathsAreNamedWithWhatToGiveInstead) {
+    Folder dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string d = dir.path();
+    const std::string ok = dir.File("ok.vyk", "set int a 1\n");
+    ASSERT_EQ(::mkfifo((d + "/pipe.vyk").c_str(), 0644), 0);
+    {
+        std::ofstream big(d + "/big.vyk", std::ios::binary);
+        const std::string line(1023, '#');
+        for (uint64_t n = 0; n <= app::kMaxScriptBytes; n += 1024) big << line << '\n';
+    }
+    fs::create_directories(d + "/empty/templates");
+    dir.File("empty/templates/T.json", "{}");
+    const bool window = Vyk("", "play --help").out.find("has no window") == std::string::npos;
+    struct Case {
+        std::string args, message;
+        bool play;  // a vyk play case (skipped in a build without a window)
+    };
+    const Case cases[] = {
+        {"run --script /dev/zero",
+         "vyk run: the script /dev/zero is a character device, not a file; give a script file",
+         false},
+        {"run --script " + d + "/pipe.vyk",
+         "the script " + d + "/pipe.vyk is a named pipe (FIFO), not a file; give a script file",
+         false},
+        {"run --script " + d + "/missing.vyk",
+         "the script " + d + "/missing.vyk does not exist; give a script file", false},
+        {"run --script " + d + "/big.vyk", "bytes, over the limit of 16777216 bytes", false},
+        {"run --script " + ok + " --prefs /",
+         "preference store \"/\" is a folder, not a file; give the path of a store file in it, "
+         "such as \"/prefs.db\"",
+         false},
+        {"run --script " + ok + " --prefs " + fs::temp_directory_path().string(),
+         "is a folder, not a file; give the path of a store file in it", false},
+        {"run --script " + ok + " --prefs /dev/null",
+         "preference store \"/dev/null\" is a character device, not a file; give the path of a "
+         "store file",
+         false},
+        {"run --script " + ok + " --prefs newdir/",
+         "the path names a folder, not a file; give the path of a store file, such as \"" + d +
+             "/newdir/prefs.db\"",
+         false},
+        {"run --script " + ok + " --scenes ok.vyk",
+         "vyk run: no scene folder at " + ok +
+             ": it is a file, not a folder; give the folder of the scene files with --scenes DIR",
+         false},
+        {"check --scenes " + d + "/empty",
+         "vyk check: no scene files (NAME.json) in '" + d +
+             "/empty'; give the folder of the scene files with --scenes DIR",
+         false},
+        {"check --scenes " + ok,
+         "vyk check: no scenes folder '" + ok + "': it is a file, not a folder; give the folder",
+         false},
+        {"play --watch", "vyk play: --watch goes with --script FILE", true},
+    };
+    for (const Case& c : cases) {
+        if (c.play && !window) continue;
+        const Ran r = Vyk("DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=", c.args);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_EQ(r.out.find("delete"), std::string::npos) << c.args << "\n" << r.out;
+    }
+    EXPECT_FALSE(fs::exists(d + "/newdir")) << "a folder's name makes no folder";
+}
+
+// A scene file or template that is a named pipe is reported as one by vyk check, not as a
+// missing template (with itself as the suggestion), and nothing waits on the pipe.
+TEST(LaunchOptions, ASceneFileThatIsAPipeIsNamedForWhatItIs) {
+    Folder dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string d = dir.path();
+    fs::create_directories(d + "/templates");
+    ASSERT_EQ(::mkfifo((d + "/templates/T.json").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((d + "/Other.json").c_str(), 0644), 0);
+    dir.File("Main.json", R"({"objects": [{"name": "A", "template": "T"}]})");
+    const Ran r = Vyk("", "check --scenes " + d);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find(d + "/templates/T.json:0: the file is a named pipe (FIFO), not a file"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(d + "/Other.json:0: the file is a named pipe (FIFO), not a file"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("no template"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("did you mean"), std::string::npos) << r.out;
 }

@@ -1,6 +1,6 @@
 // Scenario scripts: the parser, targets, float comparison, the player over scenes built in code,
 // the store across restarts and runs, exit codes, and the command table's extension point.
-#include "app/scenario/scenario.h"
+#include "app/scenario/language/scenario.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "app/launch/commands.h"
-#include "app/scenario/parse.h"
+#include "app/scenario/language/parse.h"
 #include "host/prefs.h"
 #include "host/registry.h"
 #include "host/scene.h"
@@ -18,7 +18,7 @@
 #include "host/statics.h"
 #include "host/time.h"
 #include "host/ui.h"
-#include "runtime/store.h"
+#include "runtime/services/store.h"
 
 using namespace app::scenario;
 using host::Component;

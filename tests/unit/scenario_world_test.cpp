@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "app/scenario/scenario.h"
+#include "app/scenario/language/scenario.h"
 #include "host/input.h"
 #include "host/physics.h"
 #include "host/registry.h"

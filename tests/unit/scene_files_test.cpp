@@ -1,6 +1,4 @@
 // Scene files: the format, references, templates, button bindings, the errors and the checker.
-#include "runtime/scene_files.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +16,7 @@
 #include "host/render.h"
 #include "host/scene.h"
 #include "host/ui.h"
+#include "runtime/scene/files.h"
 #include "world_fixture.h"
 
 using namespace host;

@@ -241,3 +241,17 @@ TEST_F(Showroom, TheRewardAddsFreeCashUpToTheLimitAndShowsTheCarAgain) {
 }
 
 }  // namespace
+
+TEST_F(Showroom, AnOwnedCarShowsSelectedByTheSelectedCharactersKeyNotTheCarSelection) {
+    for (int id : {1, 2})
+        GameConfiguration::SetIntegerGameKeyValue(
+            GameConfiguration::IndexedName(GameConfiguration::characterKey, id), 1);
+    GameConfiguration::SetIntegerGameKeyValue(GameConfiguration::characterSelected, 1);
+    GameConfiguration::SetIntegerGameKeyValue(GameConfiguration::characterKey, 2);
+    Walk(1);
+    EXPECT_EQ(shop->selectedtext->text, "SELECTED");
+    EXPECT_FALSE(shop->next_btn->interactable);
+    Walk(2);
+    EXPECT_EQ(shop->selectedtext->text, "SELECT");
+    EXPECT_TRUE(shop->next_btn->interactable);
+}

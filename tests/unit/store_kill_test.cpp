@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/store.h"
+#include "runtime/services/store.h"
 
 namespace {
 

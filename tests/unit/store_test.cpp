@@ -1,5 +1,5 @@
 // The preference store: typed reads, the commit cycle, the file format and its failure modes.
-#include "runtime/store.h"
+#include "runtime/services/store.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -9,6 +9,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@
 #include <sstream>
 #include <vector>
 
+#include "child_fixture.h"
 #include "host/prefs.h"
 #include "runtime/world.h"
 
@@ -36,6 +38,10 @@ namespace fs = std::filesystem;
 using runtime::PrefStore;
 using runtime::StoreError;
 using runtime::StoreValue;
+using vyktest::ChildReport;
+using vyktest::FillDisk;
+using vyktest::InChild;
+using vyktest::TinyDisk;
 
 // A fresh directory per test, removed afterwards.
 class TempDir {
@@ -494,7 +500,6 @@ TEST(PrefStoreRejects, FilesThatAreNotAStoreAreLeftUntouched) {
         {"string entry holding a number",
          [](const std::string& p) { StoreThen(p, "INSERT INTO prefs VALUES('x', 2, 5);"); },
          "invalid value"},
-        {"directory", [](const std::string& p) { fs::create_directory(p); }, "directory"},
         // A trigger would run on the next save: this one would wipe every key.
         {"store with a trigger",
          [](const std::string& p) {
@@ -505,6 +510,42 @@ TEST(PrefStoreRejects, FilesThatAreNotAStoreAreLeftUntouched) {
         {"store with a view",
          [](const std::string& p) { StoreThen(p, "CREATE VIEW cash AS SELECT * FROM prefs;"); },
          "does not have (view \"cash\")"},
+        // Made with writable_schema: SQLite's own prefix does not make an object harmless.
+        {"store with a trigger named like SQLite's own objects",
+         [](const std::string& p) {
+             StoreThen(p,
+                       "PRAGMA writable_schema = ON;"
+                       "INSERT INTO sqlite_schema VALUES('trigger', 'sqlite_t', 'prefs', 0,"
+                       " 'CREATE TRIGGER sqlite_t AFTER UPDATE ON prefs BEGIN UPDATE prefs SET"
+                       " value = 0 WHERE key = ''vyk_PointHoard''; END');");
+         },
+         "does not have (trigger \"sqlite_t\")"},
+        {"store with a view named like SQLite's own objects",
+         [](const std::string& p) {
+             StoreThen(p,
+                       "PRAGMA writable_schema = ON;"
+                       "INSERT INTO sqlite_schema VALUES('view', 'sqlite_v', 'sqlite_v', 0,"
+                       " 'CREATE VIEW sqlite_v AS SELECT * FROM prefs');");
+         },
+         "does not have (view \"sqlite_v\")"},
+        // The same column names, but "vyk_a" would replace "vyk_A".
+        {"prefs table whose keys ignore case",
+         [](const std::string& p) {
+             StoreThen(p,
+                       "PRAGMA writable_schema = ON;"
+                       "UPDATE sqlite_schema SET sql = 'CREATE TABLE prefs(key TEXT COLLATE NOCASE"
+                       " PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID'"
+                       " WHERE name = 'prefs';");
+         },
+         "the prefs table has a wrong schema"},
+        {"vyk_meta table with another definition",
+         [](const std::string& p) {
+             StoreThen(p,
+                       "PRAGMA writable_schema = ON;"
+                       "UPDATE sqlite_schema SET sql = 'CREATE TABLE vyk_meta(key TEXT PRIMARY KEY"
+                       " NOT NULL, value INTEGER) WITHOUT ROWID' WHERE name = 'vyk_meta';");
+         },
+         "the vyk_meta table has a wrong schema"},
         {"store with an index and a table of another program",
          [](const std::string& p) {
              StoreThen(p, "CREATE INDEX by_kind ON prefs(kind); CREATE TABLE scores(n);");
@@ -533,6 +574,61 @@ TEST(PrefStoreRejects, FilesThatAreNotAStoreAreLeftUntouched) {
         EXPECT_EQ(Listing(dir.Path()), listing) << "nothing may be created next to it";
         EXPECT_EQ(fs::is_directory(path), std::string(c.name) == "directory");
     }
+}
+
+// A path that is not a file is named for what it is, with what to give instead; nothing is
+// made or changed there, and nothing advises deleting it (it may be "/" or "/dev/null").
+TEST(PrefStoreRejects, PathsThatAreNotAFileAreNamedWithWhatToGive) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::function<std::string(const TempDir&)> make;  // the path given
+        const char* says;
+        const char* instead;
+    };
+    const std::vector<Case> cases = {
+        {"the root folder", [](const TempDir&) { return std::string("/"); },
+         "\"/\" is a folder, not a file", "such as \"/prefs.db\""},
+        {"the temporary folder", [](const TempDir&) { return fs::temp_directory_path().string(); },
+         "is a folder, not a file", "prefs.db\""},
+        {"a folder",
+         [](const TempDir& d) {
+             fs::create_directory(d.File("prefs.db"));
+             return d.File("prefs.db");
+         },
+         "is a folder, not a file", "give the path of a store file in it"},
+        {"the null device", [](const TempDir&) { return std::string("/dev/null"); },
+         "is a character device, not a file", "give the path of a store file"},
+        {"a named pipe",
+         [](const TempDir& d) {
+             ::mkfifo(d.File("prefs.db").c_str(), 0644);
+             return d.File("prefs.db");
+         },
+         "is a named pipe (FIFO), not a file", "give the path of a store file"},
+        {"a new folder's name", [](const TempDir& d) { return d.File("newdir/"); },
+         "the path names a folder, not a file", "newdir/prefs.db\""},
+        {"a folder's name with a dot", [](const TempDir& d) { return d.File("newdir/."); },
+         "the path names a folder, not a file", "newdir/prefs.db\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        const std::string path = c.make(d);
+        const auto listing = Listing(d.Path());
+        try {
+            PrefStore::Open(path);
+            ADD_FAILURE() << "expected StoreError";
+        } catch (const StoreError& e) {
+            const std::string msg = e.what();
+            EXPECT_EQ(e.kind(), StoreError::Kind::NotAFile) << msg;
+            EXPECT_NE(msg.find(c.says), std::string::npos) << msg;
+            EXPECT_NE(msg.find(c.instead), std::string::npos) << msg;
+            EXPECT_EQ(msg.find("delete"), std::string::npos) << msg;
+            EXPECT_EQ(msg.find("damaged"), std::string::npos) << msg;
+        }
+        EXPECT_EQ(Listing(d.Path()), listing) << "nothing is made";
+    }
+    EXPECT_FALSE(fs::exists("/prefs.db"));
 }
 
 // --- Commit failures ---------------------------------------------------------------------------
@@ -664,51 +760,6 @@ TEST(PrefStoreCommitFailure, AGameLogsASaveThatFailsOnceAndItsEnd) {
 
 // --- Failures of the disk and the system -------------------------------------------------------
 
-// What a child process reported, or why it could not set its case up.
-struct ChildReport {
-    bool skipped = false;
-    std::string text;
-};
-
-// Runs fn in a child process, for limits, mounts and users that must not reach the test runner,
-// and returns what fn returned; a report starting "skip: " says that this machine cannot make
-// the case.
-ChildReport InChild(const std::function<std::string()>& fn) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {true, "no pipe"};
-    const pid_t pid = ::fork();
-    if (pid < 0) return {true, "no fork"};
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string out;
-        try {
-            out = fn();
-        } catch (const std::exception& e) {
-            out = std::string("exception: ") + e.what();
-        }
-        for (size_t off = 0; off < out.size();) {
-            const ssize_t n = ::write(fds[1], out.data() + off, out.size() - off);
-            if (n <= 0) break;
-            off += size_t(n);
-        }
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        text.append(buf, size_t(n));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status)) return {false, "the child died: status " + std::to_string(status)};
-    if (text.rfind("skip: ", 0) == 0) return {true, text.substr(6)};
-    return {false, text};
-}
-
 // The child's report of a failure: kind, cause and message on three lines.
 std::string Describe(const StoreError& e) {
     return std::to_string(int(e.kind())) + "\n" + e.cause() + "\n" + e.what();
@@ -731,32 +782,6 @@ std::string OwnFolder(const std::string& dir) {
     }
     const std::string mine = dir + "/mine";
     return ::mkdir(mine.c_str(), 0755) == 0 ? mine : "";
-}
-
-// In a child: a tmpfs of 64 kB at dir, seen only by this process. Returns why not, or "".
-std::string TinyDisk(const std::string& dir) {
-    if (::unshare(CLONE_NEWNS) != 0) {
-        // Not root: a user namespace of its own may still mount.
-        const uid_t uid = ::geteuid();
-        const gid_t gid = ::getegid();
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return "no mount namespace";
-        const auto put = [](const char* file, const std::string& text) {
-            std::ofstream(file) << text;
-        };
-        put("/proc/self/setgroups", "deny");
-        put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
-        put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
-    }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "no private /";
-    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) return "no tmpfs";
-    return "";
-}
-
-// Fills the disk that holds dir until it refuses.
-void FillDisk(const std::string& dir) {
-    std::ofstream out(dir + "/filler", std::ios::binary);
-    const std::string block(1024, 'f');
-    for (int i = 0; i < 1 << 16 && out.write(block.data(), block.size()); ++i) out.flush();
 }
 
 void MakeStore(const std::string& path) {
@@ -829,6 +854,30 @@ TEST(PrefStoreEnvironment, FailuresOfTheDiskAreNamedAndAValidStoreIsNeverCalledB
              return r;
          },
          K::ReadOnly, "the folder is read-only"},
+        // Less than 1 MiB free, but what stops the store is that it is read-only.
+        {"a read-only store on a nearly full disk",
+         [](const std::string& dir) {
+             if (auto why = TinyDisk(dir); !why.empty()) return "skip: " + why;
+             ::chmod(dir.c_str(), 0777);
+             const std::string mine = OwnFolder(dir);
+             if (mine.empty()) return std::string("skip: cannot leave root");
+             MakeStore(mine + "/prefs.db");
+             ::chmod((mine + "/prefs.db").c_str(), 0444);
+             return Attempt([&] {
+                 auto s = PrefStore::Open(mine + "/prefs.db");
+                 s->SetInt("vyk_PointHoard", 5);
+                 s->Commit();
+             });
+         },
+         K::ReadOnly, "the file is read-only"},
+        {"a store in the kernel's sysfs",
+         [](const std::string&) {
+             struct statfs fs {};
+             if (::statfs("/sys", &fs) != 0 || fs.f_type != 0x62656572)
+                 return std::string("skip: no sysfs at /sys");
+             return Attempt([&] { PrefStore::Open("/sys/vyk-store-test/prefs.db"); });
+         },
+         K::ReadOnly, "the kernel's sysfs"},
         {"a directory where the log file goes",
          [](const std::string& dir) {
              MakeStore(dir + "/prefs.db");
@@ -983,6 +1032,78 @@ TEST(PrefStoreProcesses, ASecondProcessIsRefusedSoThatNoCashIsLost) {
     ::close(tell);
     ::close(heard);
     EXPECT_EQ(PrefStore::Open(path)->GetInt("vyk_PointHoard", 0), 7000);
+}
+
+// SQLite keeps the log next to the name a store is opened by: a second name (a hard link) would
+// have a log of its own, so a file with two names is refused under either, holder or not.
+TEST(PrefStoreProcesses, AFileWithTwoNamesIsRefusedUnderEither) {
+    TempDir dir;
+    const std::string path = dir.File("prefs.db");
+    const std::string alias = dir.File("alias.db");
+    MakeStore(path);
+    int tell = -1, heard = -1;
+    const pid_t a = Holder(path, &tell, &heard);
+    ASSERT_GT(a, 0);
+    char c = 0;
+    ASSERT_EQ(::read(heard, &c, 1), 1) << "the first process could not open the store";
+    ASSERT_EQ(::link(path.c_str(), alias.c_str()), 0);
+    const std::string before = ReadBytes(path);
+    for (const std::string& name : {alias, path}) {
+        SCOPED_TRACE(name);
+        const std::string r = OpenFromAnotherProcess(name);
+        EXPECT_EQ(r.rfind(std::to_string(int(StoreError::Kind::Linked)) + "\n", 0), 0u) << r;
+        EXPECT_NE(r.find("2 names (hard links)"), std::string::npos) << r;
+        EXPECT_NE(r.find("remove the other links"), std::string::npos) << r;
+        EXPECT_EQ(r.find("delete"), std::string::npos) << r;
+    }
+    EXPECT_FALSE(fs::exists(alias + "-wal")) << "nothing was written under the second name";
+    // The holder buys and quits; the file still has two names, and is still refused.
+    c = 'b';
+    ASSERT_EQ(::write(tell, &c, 1), 1);
+    ::waitpid(a, nullptr, 0);
+    ::close(tell);
+    ::close(heard);
+    EXPECT_NE(OpenFromAnotherProcess(alias).find("hard links"), std::string::npos);
+    // One name again: the holder's purchase is there.
+    ASSERT_EQ(::unlink(alias.c_str()), 0);
+    EXPECT_EQ(PrefStore::Open(path)->GetInt("vyk_PointHoard", 0), 3000);
+    (void)before;
+}
+
+// The lock is never opened through a link: the file a link at its name points to is neither
+// created nor changed, and the message names the link.
+TEST(PrefStoreProcesses, ALinkAtTheLocksNameIsNotFollowed) {
+    TempDir dir;
+    const std::string path = dir.File("prefs.db");
+    MakeStore(path);
+    const std::string lock = fs::weakly_canonical(path).string() + ".lock";
+    struct Case {
+        const char* name;
+        bool targetExists;
+    };
+    for (const Case& c : {Case{"a dangling link", false}, Case{"a link to a file", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string target = dir.File("elsewhere");
+        fs::remove(target);
+        if (c.targetExists) WriteBytes(target, "keep me");
+        fs::remove(lock);
+        fs::create_symlink(target, lock);
+        try {
+            PrefStore::Open(path);
+            ADD_FAILURE() << "expected StoreError";
+        } catch (const StoreError& e) {
+            const std::string msg = e.what();
+            EXPECT_NE(msg.find("is a symbolic link, not a file"), std::string::npos) << msg;
+            EXPECT_NE(msg.find("move it away"), std::string::npos) << msg;
+        }
+        EXPECT_EQ(fs::exists(target), c.targetExists) << "the link's target is not made";
+        if (c.targetExists) {
+            EXPECT_EQ(ReadBytes(target), "keep me");
+        }
+        EXPECT_TRUE(fs::is_symlink(lock)) << "the link is left as it is";
+    }
+    fs::remove(lock);
+    EXPECT_EQ(PrefStore::Open(path)->GetInt("vyk_PointHoard", 0), 1000);
 }
 
 TEST(PrefStoreProcesses, StoresOfOneProcessShareTheHold) {

@@ -1,6 +1,6 @@
 // The bot's street grid: stretches of street whose ends meet make crossroads, and routes run
 // along them by the shortest way.
-#include "app/scenario/streets.h"
+#include "app/scenario/bot/streets.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "host/registry.h"
 #include "host/weapons.h"
 #include "kits_fixture.h"
-#include "runtime/scene_files.h"
+#include "runtime/scene/files.h"
 
 using namespace host;
 

@@ -203,6 +203,37 @@ TEST_F(WorldPlay, LeavingACarsVolumeDisablesItAndTheLastVolumeEnteredIsTheCar) {
     EXPECT_EQ(seats->currentCar, other);
 }
 
+TEST_F(WorldPlay, ADrivenVehicleIsThePlayersForTheVolumesButOpensNoSeat) {
+    auto body = car->AddComponent<BoxCollider>();
+    auto tankBody = seats->Tank->AddComponent<BoxCollider>();
+    auto other = Vehicle("Other", {40, 0, 0});
+    other->AddComponent<CarController>();
+    auto otherEntry = Child(other, "Entry")->AddComponent<DriveVehicle>();
+    otherEntry->car = other;
+    otherEntry->button = Hidden("OtherGetIn");
+    world().Frame();
+    entry->OnTriggerEnter(*feet);
+    EXPECT_EQ(car->tag(), "Untagged");  // parked, it sets nothing off
+    seats->CarSitting();
+    EXPECT_EQ(car->tag(), "Player");
+    // Driven past another car, and past the tank: neither offers its seat.
+    otherEntry->OnTriggerEnter(*body);
+    tankEntry->OnTriggerEnter(*body);
+    EXPECT_FALSE(otherEntry->button->activeSelf());
+    EXPECT_FALSE(tankEntry->TankIn->gameObject().activeSelf());
+    EXPECT_EQ(seats->currentCar, car);
+    seats->CarOut();
+    EXPECT_EQ(car->tag(), "Untagged");
+    seats->RCTankSitting();
+    EXPECT_EQ(seats->Tank->tag(), "Player");
+    otherEntry->OnTriggerEnter(*tankBody);
+    EXPECT_FALSE(otherEntry->button->activeSelf());
+    seats->RCTankOut();
+    EXPECT_EQ(seats->Tank->tag(), "Untagged");
+    otherEntry->OnTriggerEnter(*feet);  // on foot again
+    EXPECT_TRUE(otherEntry->button->activeSelf());
+}
+
 TEST_F(WorldPlay, TakingTheSeatIsNotWalkingAwayFromTheCar) {
     entry->OnTriggerEnter(*feet);
     seats->CarSitting();

@@ -7,8 +7,8 @@
 #include "host/services.h"
 #include "host/statics.h"
 #include "host/time.h"
-#include "runtime/browser.h"
 #include "runtime/lifecycle.h"
+#include "runtime/services/browser.h"
 #include "world_fixture.h"
 
 using namespace host;

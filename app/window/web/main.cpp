@@ -21,9 +21,9 @@
 
 #include "app/launch/commands.h"
 #include "app/launch/options.h"
-#include "app/scenario/parse.h"
-#include "app/scenario/scenario.h"
-#include "app/scenario/targets.h"
+#include "app/scenario/language/parse.h"
+#include "app/scenario/language/scenario.h"
+#include "app/scenario/language/targets.h"
 #include "app/window/draw2d.h"
 #include "app/window/draw3d.h"
 #include "app/window/font.h"
@@ -35,9 +35,9 @@
 #include "host/registry.h"
 #include "host/ui.h"
 #include "runtime/input.h"
-#include "runtime/sandboxes.h"
-#include "runtime/scene_files.h"
-#include "runtime/store.h"
+#include "runtime/scene/files.h"
+#include "runtime/services/sandboxes.h"
+#include "runtime/services/store.h"
 #include "runtime/world.h"
 
 namespace app {
