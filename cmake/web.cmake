@@ -92,7 +92,7 @@ function(vyk_web_targets)
   target_link_libraries(vyk_web PRIVATE vyk_game vyk_app vyk_runtime Freetype::Freetype)
   target_link_options(vyk_web PRIVATE
     -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
-    -sINITIAL_MEMORY=67108864 -sEXIT_RUNTIME=0 -lidbfs.js
+    -sINITIAL_MEMORY=67108864 -sEXIT_RUNTIME=0
     "-sEXPORTED_FUNCTIONS=[_main,_malloc,_free]"
     "-sEXPORTED_RUNTIME_METHODS=[ccall,cwrap,FS,UTF8ToString,stringToUTF8,lengthBytesUTF8]"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes@/scenes"

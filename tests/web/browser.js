@@ -175,6 +175,43 @@ async function main() {
       await ctx.close();
     });
 
+    await check('storage refused: saves are off, the game plays on', async () => {
+      const c = await browser.createBrowserContext();
+      const t = await newPage(c, () => {
+        Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } });
+      });
+      await t.page.goto(url);
+      await until('the first frame', () => t.page.evaluate(() => window.vykFirstFrameAt), 30000);
+      const s = await state(t.page);
+      if (s.storage) throw new Error('the game thinks it saves');
+      await tapOn(t, 'AdsManager.OnAcceptConsent');
+      await until('the main menu', async () => (await state(t.page)).scene === 'MainMenu', 20000);
+      await shot(t.page, 'saves-off');
+      await c.close();
+    });
+
+    await check('the quota full: the game says it cannot save, and plays on', async () => {
+      const c = await browser.createBrowserContext();
+      const t = await newPage(c, () => {
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (...a) {
+          if (window.vykQuotaFull) throw new DOMException('full', 'QuotaExceededError');
+          return put.apply(this, a);
+        };
+      });
+      await t.page.goto(url);
+      await until('the first frame', () => t.page.evaluate(() => window.vykFirstFrameAt), 30000);
+      await t.page.evaluate(() => { window.vykQuotaFull = true; });
+      await tapOn(t, 'AdsManager.OnAcceptConsent');
+      await until('the saves failing', async () => (await state(t.page)).savesFailing, 10000);
+      await until('the main menu', async () => (await state(t.page)).scene === 'MainMenu', 20000);
+      await shot(t.page, 'quota-full');
+      // Room again: the next copy goes through and the notice goes.
+      await t.page.evaluate(() => { window.vykQuotaFull = false; });
+      await until('the saves written', async () => !(await state(t.page)).savesFailing, 10000);
+      await c.close();
+    });
+
     // One player from a fresh browser: the consent, the menu, a purchase, a reload, the city.
     const ctx = await browser.createBrowserContext();
     let t = await newPage(ctx);
@@ -217,7 +254,7 @@ async function main() {
       cash = after;
     });
     await check('a reload keeps the cash', async () => {
-      await sleep(800);  // the batched copy to IndexedDB
+      // At once, before the batched copy: the flush as the page goes keeps the purchase.
       await t.page.reload();
       await until('the first frame', () => t.page.evaluate(() => window.vykFirstFrameAt), 30000);
       const menuAt = await until('the main menu', async () => {

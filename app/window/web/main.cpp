@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -308,8 +309,9 @@ class WebGame {
         o << "{\"frame\":" << (w ? w->frameCount() : 0) << ",\"scene\":\""
           << (w ? w->activeSceneName() : std::string()) << "\",\"width\":" << width_
           << ",\"height\":" << height_ << ",\"storage\":" << (storage_ ? "true" : "false")
-          << ",\"blocking\":" << (platform_.blocking() ? "true" : "false") << ",\"fps\":" << fps_
-          << ",\"logicMs\":" << logicMs_ << ",\"frameMs\":" << frameMs_
+          << ",\"blocking\":" << (platform_.blocking() ? "true" : "false")
+          << ",\"savesFailing\":" << (pageSaveFailure_.empty() ? "false" : "true")
+          << ",\"fps\":" << fps_ << ",\"logicMs\":" << logicMs_ << ",\"frameMs\":" << frameMs_
           << ",\"drawCalls\":" << drawCalls_ << "}";
         return o.str();
     }
@@ -451,16 +453,28 @@ class WebGame {
                 return "The game cannot save: " + failure->cause() + ".";
         return "";
     }
-    // The store's files changed since the last look: the page copies them to IndexedDB.
+    // A commit since the last look: the page copies the store's files to IndexedDB. A frame
+    // commits what changed in it, so changed entries mean a commit; a commit that failed is
+    // retried each frame, so a store dirty at the last look may have been written since; and
+    // the files changing (size, time) catch what is written another way.
     void WatchSaves() {
         if (!storage_) return;
+        bool changed = false;
+        if (auto* s = store()) {
+            if (s->Entries() != lastEntries_) {
+                lastEntries_ = s->Entries();
+                changed = true;
+            }
+            changed = changed || wasDirty_;
+            wasDirty_ = s->Dirty();
+        }
         long long stamp = 0;
         for (const char* suffix : {"", "-wal"}) {
             struct stat st {};
             if (stat((std::string(kStorePath) + suffix).c_str(), &st) == 0)
                 stamp = stamp * 1000003 + st.st_size * 31 + st.st_mtime;
         }
-        if (stamp != savesStamp_) {
+        if (stamp != savesStamp_ || changed) {
             savesStamp_ = stamp;
             vyk_page_saves_changed();
         }
@@ -485,6 +499,8 @@ class WebGame {
     bool mouseDown_ = false;
     std::string storeProblem_, pageSaveFailure_;
     long long savesStamp_ = -1;
+    std::map<std::string, runtime::StoreValue, std::less<>> lastEntries_;
+    bool wasDirty_ = false;
     int width_ = 1, height_ = 1;
     float pixelScale_ = 1;
     host::Vector2 screen_{1, 1};

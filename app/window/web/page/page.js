@@ -22,40 +22,82 @@
   var fill = document.querySelector('#loading .fill');
   function progress(f) { fill.style.width = Math.round(Math.max(0, Math.min(1, f)) * 100) + '%'; }
 
-  // Saves: the store lives in /saves, an IndexedDB-backed file system. Copies to IndexedDB are
-  // batched (one in flight at a time) so a frame never waits for one.
-  var saves = { ok: false, busy: false, again: false, timer: 0, failed: '' };
-  function syncSaves() {
-    if (!saves.ok) return;
+  // Saves: the store's files live in /saves in memory and are copied whole into one IndexedDB
+  // record after every commit (one copy in flight at a time, the next one right after it) and
+  // when the page is hidden or closed. One record in one transaction: a reload at any moment
+  // finds the last copy whole, never half of one.
+  var saves = { ok: false, db: null, busy: false, again: false, failed: '' };
+  function savesFailed(why) {
+    if (why === saves.failed) return;
+    saves.failed = why;
+    Module.ccall('vyk_saves_failed', null, ['string'], [why]);
+  }
+  function saveNow() {
+    if (!saves.ok || !saves.db) return;
     if (saves.busy) { saves.again = true; return; }
-    saves.busy = true;
-    FS.syncfs(false, function (err) {
-      saves.busy = false;
-      var why = '';
-      if (err) {
-        var name = (err && (err.name || (err.target && err.target.error && err.target.error.name))) || '';
-        why = /Quota/i.test(String(name) + String(err)) ? 'the browser\'s storage for this page is full'
-                                                         : 'the browser refused to store the saves';
-        console.warn('vyk: saving to IndexedDB failed:', err);
-      }
-      if (why !== saves.failed) {
-        saves.failed = why;
-        Module.ccall('vyk_saves_failed', null, ['string'], [why]);
-      }
-      window.vykSavedAt = performance.now();
-      if (saves.again || why) {
-        saves.again = false;
-        // A refusal is tried again, not given up on: the quota may be freed.
-        clearTimeout(saves.timer);
-        saves.timer = setTimeout(syncSaves, why ? 2000 : 100);
-      }
+    var files = {};
+    FS.readdir('/saves').forEach(function (name) {
+      var p = '/saves/' + name;
+      if (FS.isFile(FS.stat(p).mode)) files[name] = FS.readFile(p);
     });
+    var done = function (err) {
+      saves.busy = false;
+      if (err) {
+        var name = String((err && err.name) || err);
+        console.warn('vyk: saving to IndexedDB failed:', err);
+        savesFailed(/Quota/i.test(name) ? 'the browser\'s storage for this page is full'
+                                        : 'the browser refused to store the saves');
+        // Tried again, not given up on: room may be made.
+        setTimeout(saveNow, 2000);
+        return;
+      }
+      savesFailed('');
+      window.vykSavedAt = performance.now();
+      if (saves.again) { saves.again = false; saveNow(); }
+    };
+    saves.busy = true;
+    try {
+      var tx = saves.db.transaction('files', 'readwrite');
+      tx.oncomplete = function () { done(null); };
+      tx.onerror = function () { done(tx.error); };
+      tx.onabort = function () { done(tx.error || new Error('aborted')); };
+      tx.objectStore('files').put({ files: files, at: Date.now() }, 'store');
+    } catch (e) {
+      done(e);
+    }
   }
   function flushSaves() {
     if (!window.vykRunning) return;
     Module._vyk_flush();
-    clearTimeout(saves.timer);
-    syncSaves();
+    saves.again = false;
+    if (saves.busy) saves.again = true; else saveNow();
+  }
+  // Opens the saves' database and puts its files back in /saves; calls back whether the browser
+  // keeps saves for this page.
+  function loadSaves(cb) {
+    var idb;
+    try { idb = window.indexedDB; } catch (e) { idb = null; }
+    if (!idb) { cb(false); return; }
+    var req;
+    try { req = idb.open('vyk-saves', 1); } catch (e) { console.warn('vyk: no saves:', e); cb(false); return; }
+    req.onupgradeneeded = function () { req.result.createObjectStore('files'); };
+    req.onerror = function () { console.warn('vyk: no saves:', req.error); cb(false); };
+    req.onsuccess = function () {
+      var db = req.result;
+      try {
+        var get = db.transaction('files', 'readonly').objectStore('files').get('store');
+        get.onsuccess = function () {
+          var rec = get.result;
+          if (rec && rec.files) for (var name in rec.files) FS.writeFile('/saves/' + name, rec.files[name]);
+          saves.db = db;
+          cb(true);
+        };
+        get.onerror = function () { console.warn('vyk: the saves cannot be read:', get.error); cb(false); };
+      } catch (e) {
+        console.warn('vyk: the saves cannot be read:', e);
+        cb(false);
+      }
+    };
   }
 
   var Module = window.Module = {
@@ -77,19 +119,8 @@
       }
       var done = function (ok) { saves.ok = ok; Module.vykStorage = ok; removeRunDependency('vyk-saves'); };
       addRunDependency('vyk-saves');
-      var idb;
-      try { idb = window.indexedDB; } catch (e) { idb = null; }
-      if (!idb || typeof window.vykScript === 'string') { done(false); return; }
-      try {
-        FS.mount(IDBFS, {}, '/saves');
-        FS.syncfs(true, function (err) {
-          if (err) console.warn('vyk: the browser keeps no saves for this page:', err);
-          done(!err);
-        });
-      } catch (e) {
-        console.warn('vyk: the browser keeps no saves for this page:', e);
-        done(false);
-      }
+      if (typeof window.vykScript === 'string') { done(false); return; }
+      loadSaves(done);
     }],
     onRuntimeInitialized: function () { window.vykRunning = true; },
     onAbort: function (what) {
@@ -108,10 +139,7 @@
       $('turn').classList.add('ready');
       window.vykFirstFrameAt = performance.now();
     },
-    vykSavesChanged: function () {
-      if (saves.timer) return;
-      saves.timer = setTimeout(function () { saves.timer = 0; syncSaves(); }, 250);
-    },
+    vykSavesChanged: saveNow,
     vykScriptDone: function (code, text) {
       hide('loading');
       window.vykScriptResult = { code: code, text: text };
