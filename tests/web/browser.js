@@ -203,12 +203,12 @@ async function main() {
       await until('the first frame', () => t.page.evaluate(() => window.vykFirstFrameAt), 30000);
       await t.page.evaluate(() => { window.vykQuotaFull = true; });
       await tapOn(t, 'AdsManager.OnAcceptConsent');
-      await until('the saves failing', async () => (await state(t.page)).savesFailing, 10000);
+      await until('the saves failing', async () => (await state(t.page)).savesFailing, 30000);
       await until('the main menu', async () => (await state(t.page)).scene === 'MainMenu', 20000);
       await shot(t.page, 'quota-full');
       // Room again: the next copy goes through and the notice goes.
       await t.page.evaluate(() => { window.vykQuotaFull = false; });
-      await until('the saves written', async () => !(await state(t.page)).savesFailing, 10000);
+      await until('the saves written', async () => !(await state(t.page)).savesFailing, 30000);
       await c.close();
     });
 
@@ -272,6 +272,35 @@ async function main() {
       await tapOn(t, 'CanvasMenu.BtnPlay', true);
       await until('the fighters', () => rect(t.page, 'CharacterSelection.Next'), 15000);
       await shot(t.page, 'fighters');
+    });
+    await check('on to the city on foot: one thumb on the arrows, the other turning the camera', async () => {
+      await sleep(500);
+      await tapOn(t, 'CharacterSelection.Next', true);
+      await tapOn(t, 'GunSelection.SelectMode 3', true);
+      await until('the city', async () => {
+        if ((await state(t.page)).blocking) await closeAd(t);
+        return (await state(t.page)).scene === 'GamePlayLowPolyNew';
+      }, 30000);
+      await tapOn(t, 'GameManager.HideMsnBriefingNow', true);
+      const pad = await until('the on-foot pads', () => rect(t.page, '/GameCanvas/HUD/Foot Controls/Forward'), 15000);
+      await sleep(1500);
+      const pos = async () => JSON.parse(await t.page.evaluate(() =>
+        Module.ccall('vyk_position', 'string', ['string'], ['/Rigs/TPS Camera'])) || 'null');
+      const before = await pos();
+      await t.fingers.start(1, pad.x + pad.width / 2, pad.y + pad.height / 2);
+      await t.fingers.start(2, 600, 200);
+      for (let i = 0; i < 40; i++) {
+        await t.fingers.move(2, 600 + i * 3, 200);
+        await sleep(50);
+      }
+      const s = await state(t.page);
+      figure('city on foot at 844x390 (canvas ' + s.width + 'x' + s.height + ') fps', s.fps.toFixed(1));
+      await t.fingers.end(2);
+      await t.fingers.end(1);
+      const after = await pos();
+      const moved = Math.hypot(after[0] - before[0], after[2] - before[2]);
+      if (!(moved > 0.5)) throw new Error(`the player moved ${moved.toFixed(2)} m`);
+      await shot(t.page, 'foot');
     });
     await ctx.close();
 

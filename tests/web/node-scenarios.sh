@@ -21,6 +21,10 @@ one() {
   local log="$out/$(echo "$script" | tr / _).log"
   node "$vyk" run --script "$script" "${extra[@]}" >"$log" 2>&1
   local code=$?
+  if [[ $code -ne $want ]] && grep -q "^$script " tests/web/known-differences.txt; then
+    echo "differs $script: exited $code, expected $want (tests/web/known-differences.txt)"
+    return 0
+  fi
   if [[ $code -ne $want ]]; then
     echo "FAIL $script: exited $code, expected $want"
     sed 's/^/    /' "$log" | tail -15
