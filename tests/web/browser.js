@@ -4,7 +4,8 @@
 // pixels at device scale 3, touch). Each check prints "ok" or "FAIL" with why; the exit code is
 // the number of failures (0: all held). Figures measured on the way are printed as "figure:".
 //
-//   node tests/web/browser.js [--site DIR] [--keep DIR]    (--keep: write the pictures there)
+//   node tests/web/browser.js [--site DIR] [--keep DIR] [--scale N]
+// --keep: write the pictures there; --scale: at most N canvas pixels a CSS pixel (2).
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -16,6 +17,7 @@ const argv = process.argv.slice(2);
 const opt = (name, def) => (argv.includes(name) ? argv[argv.indexOf(name) + 1] : def);
 const site = path.resolve(opt('--site', path.join(root, 'build', 'web', 'site')));
 const keep = opt('--keep', '');
+const scale = opt('--scale', '');  // canvas pixels a CSS pixel at most (the page's ?scale=)
 const phone = {
   viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
               isLandscape: true },
@@ -157,7 +159,7 @@ async function main() {
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
            '--autoplay-policy=no-user-gesture-required', '--disable-dev-shm-usage'],
   });
-  const url = server.url;
+  const url = server.url + (scale ? `?scale=${scale}` : '');
   try {
     await check('a browser without WebGL 2 is told so', async () => {
       const ctx = await browser.createBrowserContext();
@@ -224,7 +226,8 @@ async function main() {
       if (n < 6) throw new Error(`the picture has ${n} colours`);
       const s = await state(t.page);
       if (!s.storage) throw new Error('the browser kept no saves');
-      if (s.width !== 844 * 2 || s.height !== 390 * 2) throw new Error(`canvas ${s.width}x${s.height}`);
+      const k = Number(scale) || 2;
+      if (s.width !== 844 * k || s.height !== 390 * k) throw new Error(`canvas ${s.width}x${s.height}`);
       await shot(t.page, 'consent');
     });
     await check('a touch on Accept, then the main menu', async () => {

@@ -40,7 +40,10 @@
       var p = '/saves/' + name;
       if (FS.isFile(FS.stat(p).mode)) files[name] = FS.readFile(p);
     });
+    var over = false;  // a copy ends once, however IndexedDB reports it
     var done = function (err) {
+      if (over) return;
+      over = true;
       saves.busy = false;
       if (err) {
         var name = String((err && err.name) || err);
@@ -61,7 +64,12 @@
       tx.oncomplete = function () { done(null); };
       tx.onerror = function () { done(tx.error); };
       tx.onabort = function () { done(tx.error || new Error('aborted')); };
-      tx.objectStore('files').put({ files: files, at: Date.now() }, 'store');
+      try {
+        tx.objectStore('files').put({ files: files, at: Date.now() }, 'store');
+      } catch (e) {
+        try { tx.abort(); } catch (ignored) {}
+        throw e;
+      }
     } catch (e) {
       done(e);
     }
