@@ -193,6 +193,40 @@ void PlacedTemplatesFirstLoad(benchmark::State& state) {
     state.counters["objects"] = 5.0 * n + (n + 19) / 20;
 }
 
+// A scene placing T0, where T(i) places T(i + 1) as its child, `depth` templates in all (the
+// limit is 100; a chain past it is refused: `depth` 1000 and 3000 measure how quickly).
+void TemplateChainFirstLoad(benchmark::State& state) {
+    const int depth = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lib = std::make_unique<runtime::SceneLibrary>("/nonexistent-bench-scenes");
+        for (int i = 0; i < depth; ++i) {
+            const std::string name = "T" + std::to_string(i);
+            lib->SetText("templates/" + name + ".json",
+                         i + 1 == depth
+                             ? "{\"name\": \"" + name + "\"}"
+                             : "{\"name\": \"" + name + "\", \"children\": [{\"template\": \"T" +
+                                   std::to_string(i + 1) + "\"}]}");
+        }
+        lib->SetText("Start.json", R"({"objects": [{"template": "T0"}]})");
+        auto world = std::make_unique<runtime::World>();
+        world->SetSceneSource(lib->Source());
+        state.ResumeTiming();
+        bool loaded = true;
+        try {
+            world->Boot();
+        } catch (const runtime::SceneError&) {
+            loaded = false;
+        }
+        state.PauseTiming();
+        if (loaded != (depth <= 100)) state.SkipWithError("the limit is not 100");
+        world.reset();
+        lib.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(depth);
+}
+
 size_t Count(const Transform& t) {
     size_t n = 1;
     for (int i = 0; i < t.childCount(); ++i) n += Count(t.GetChild(i));
@@ -251,3 +285,10 @@ BENCHMARK(PlacedTemplatesFirstLoad)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(CityFirstLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(TemplateChainFirstLoad)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);

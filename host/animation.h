@@ -157,6 +157,8 @@ class Animator : public Component {
     // The state entered first (scene field "defaultState"); empty: the first state.
     std::string defaultState;
     float speed = 1;
+    // The largest speed factor a scene may give (the animator's and each state's).
+    static constexpr float kMostSpeed = 1000;
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorState> states;
     // Checked from every state but never to the current state itself.

@@ -89,6 +89,8 @@ class ParticleSystem : public Component {
     int particleCount() const { return int(count_); }
     // The most particles one system keeps; more in a scene file is an error.
     static constexpr int32_t kMostParticles = 100000;
+    // The highest rateOverTime a scene may give, particles a second.
+    static constexpr float kMostRate = 1000000;
     // Problems of the data as a scene gives it: (field, what is wrong).
     std::vector<std::pair<std::string, std::string>> Check() const;
     // The live particles, for a window to draw.

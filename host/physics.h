@@ -24,6 +24,8 @@
 // colliders enabled since then where they are now; Physics::SyncTransforms() brings every
 // collider up to its current transform at once.
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/layers.h"
@@ -150,6 +152,9 @@ class Collider : public Component {
     Ref<Rigidbody> attachedRigidbody() const;
     // The point of the shape nearest to a world position; the position itself when inside.
     Vector3 ClosestPoint(const Vector3& position) const;
+    // A shape that reaches beyond the physical range, as the object places it (see the physics:
+    // such a collider takes no part). (field, what is wrong).
+    std::vector<std::pair<std::string, std::string>> Needs() const;
 
     void OnEnabled() override;
     void OnDisabled() override;

@@ -439,7 +439,7 @@ STORY = [
     ("Reach the rooftop helipad and escape the ambush.", 0),
     ("Deliver the armored truck to the hideout without wrecking it.", 180),
     ("Eliminate the rival crew at the construction site.", 0),
-    ("Race through every checkpoint before the timer runs out.", 150),
+    ("Race through every checkpoint before the timer runs out.", 180),
     ("Hunt down the gang lieutenants hiding in the old town.", 0),
     ("Storm the mansion and defeat the kingpin's bodyguards.", 0),
     ("Lose the police in the getaway car and reach the west end.", 0),

@@ -5,7 +5,7 @@
 # Node, the page in headless Chromium; VYK_WEB=0 leaves them out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh window
+scripts/setup.sh window fuzz
 jobs=$(nproc)
 
 cmake --preset debug >/dev/null

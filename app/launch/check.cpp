@@ -4,7 +4,7 @@
 
 #include "app/launch/commands.h"
 #include "app/launch/options.h"
-#include "runtime/checked_files.h"
+#include "runtime/files.h"
 #include "runtime/scene/build_list.h"
 #include "runtime/scene/files.h"
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "runtime/checked_files.h"
+#include "runtime/files.h"
 
 namespace app {
 

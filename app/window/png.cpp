@@ -1,9 +1,14 @@
 #include "app/window/png.h"
 
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include "runtime/files.h"
 
 namespace app {
 
@@ -27,8 +32,17 @@ bool WritePng(const std::string& path, const Picture& pic, std::string& error) {
         error = "the picture is empty";
         return false;
     }
-    File file(std::fopen(path.c_str(), "wb"));
+    // Written to a new file beside it (never through a link) and renamed into place.
+    std::string tmp;
+    const int fd = runtime::CreateTemporaryBeside(path, tmp);
+    if (fd < 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    File file(::fdopen(fd, "wb"));
     if (!file) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
         error = "cannot write " + path;
         return false;
     }
@@ -36,6 +50,7 @@ bool WritePng(const std::string& path, const Picture& pic, std::string& error) {
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, nullptr);
+        ::unlink(tmp.c_str());
         error = "libpng does not start";
         return false;
     }
@@ -44,6 +59,7 @@ bool WritePng(const std::string& path, const Picture& pic, std::string& error) {
         rows[size_t(y)] = const_cast<png_bytep>(pic.rgb.data() + size_t(y) * pic.width * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
+        ::unlink(tmp.c_str());
         error = "cannot write " + path + ": " + error;
         return false;
     }
@@ -55,7 +71,10 @@ bool WritePng(const std::string& path, const Picture& pic, std::string& error) {
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(file.get()) != 0) {
+    const bool written = std::fflush(file.get()) == 0;
+    const bool closed = std::fclose(file.release()) == 0;
+    if (!written || !closed || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
         error = "cannot write " + path;
         return false;
     }

@@ -8,6 +8,7 @@
 #include "host/render.h"
 #include "host/services.h"
 #include "host/time.h"
+#include "runtime/xorshift.h"
 
 namespace host {
 
@@ -30,13 +31,8 @@ Color ColorAt(const std::vector<ColorKey>& keys, const Color& base, float t) {
 }  // namespace
 
 uint32_t ParticleSystem::Next() {
-    // xorshift32: small, fast and the same everywhere.
-    uint32_t x = rng_;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    rng_ = x;
-    return x;
+    rng_ = runtime::XorShift(rng_);
+    return rng_;
 }
 
 float ParticleSystem::Between(const Vector2& range) {
@@ -98,6 +94,7 @@ void ParticleSystem::Emit(int n) {
     Reserve();
     const Vector3 origin = transform().position();
     const Quaternion rotation = transform().rotation();
+    n = int(std::min(size_t(std::max(n, 0)), particles_.size() - count_));
     for (int i = 0; i < n; ++i) Spawn(origin, rotation);
 }
 
@@ -148,15 +145,22 @@ void ParticleSystem::Simulate(float dt) {
     if (!playing_) return;
     const Vector3 origin = transform().position();
     const Quaternion rotation = transform().rotation();
+    // A frame makes at most as many particles as there is room for, whatever the rate or the
+    // burst asks: the rest would be dropped by Spawn anyway.
     if (burstDue_) {
         burstDue_ = false;
-        for (int i = 0; i < burst; ++i) Spawn(origin, rotation);
+        const size_t n = std::min(size_t(std::max(burst, 0)), particles_.size() - count_);
+        for (size_t i = 0; i < n; ++i) Spawn(origin, rotation);
     }
     emitDebt_ += double(rateOverTime) * dt;
+    if (std::isnan(emitDebt_)) emitDebt_ = 0;
     // The margin keeps a rate that adds up to a whole number from losing one to rounding.
-    while (emitDebt_ >= 1 - 1e-6) {
-        emitDebt_ -= 1;
-        Spawn(origin, rotation);
+    if (emitDebt_ >= 1 - 1e-6) {
+        const double due = std::floor(emitDebt_ + 1e-6);
+        emitDebt_ = std::isinf(due) ? 0 : emitDebt_ - due;
+        const double room = double(particles_.size() - count_);
+        const size_t n = size_t(std::min(due, room));
+        for (size_t i = 0; i < n; ++i) Spawn(origin, rotation);
     }
     cycleTime_ += dt;
     if (duration > 0 && cycleTime_ >= duration) {
@@ -196,8 +200,14 @@ std::vector<std::pair<std::string, std::string>> ParticleSystem::Check() const {
     range("lifetime", lifetime, true);
     range("startSpeed", startSpeed, false);
     range("startSize", startSize, false);
-    if (rateOverTime < 0) out.emplace_back("rateOverTime", "not below 0");
-    if (burst < 0) out.emplace_back("burst", "not below 0");
+    if (rateOverTime < 0)
+        out.emplace_back("rateOverTime", "not below 0");
+    else if (!(rateOverTime <= kMostRate))
+        out.emplace_back("rateOverTime", "at most " + std::to_string(int(kMostRate)) + " a second");
+    if (burst < 0)
+        out.emplace_back("burst", "not below 0");
+    else if (burst > kMostParticles)
+        out.emplace_back("burst", "at most " + std::to_string(kMostParticles));
     if (looping && !(duration > 0))
         out.emplace_back("duration", "a looping system lasts more than 0 s");
     for (size_t i = 1; i < colorOverLifetime.size(); ++i)

@@ -7,14 +7,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "host/physics.h"
+#include "runtime/files.h"
 #include "runtime/navigation/navigation.h"
+#include "runtime/physics/geometry.h"
 
 namespace runtime {
 
@@ -138,6 +140,13 @@ NavGeometry CollectNavGeometry(const NavBuildParams& params) {
         if (!c->isActiveAndEnabled() || c->isTrigger) continue;
         if (!mask.Contains(c->gameObject().layer())) continue;
         if (auto rb = c->attachedRigidbody(); rb && !rb->isKinematic) continue;
+        // The physics refuses colliders beyond its range, and so does the mesh.
+        const host::Bounds bounds = c->bounds();
+        const Vector3 lo = bounds.min(), hi = bounds.max();
+        bool inRange = true;
+        for (int j = 0; j < 3; ++j)
+            inRange = inRange && lo[j] >= -phys::kMostCoordinate && hi[j] <= phys::kMostCoordinate;
+        if (!inRange) continue;
         const host::Transform& t = c->transform();
         if (auto* box = dynamic_cast<host::BoxCollider*>(c.get())) {
             g.AddBox(t.localToWorldMatrix(), box->center, box->size);
@@ -167,7 +176,7 @@ NavGeometry CollectNavGeometry(const NavBuildParams& params) {
 
 namespace {
 
-constexpr uint32_t kFormatVersion = 1;
+constexpr uint32_t kFormatVersion = 2;
 constexpr char kMagic[8] = {'V', 'Y', 'K', 'N', 'A', 'V', 'M', 'S'};
 
 // A 64-bit hash eight bytes at a time (the cache file is megabytes: it is hashed on every load).
@@ -323,14 +332,40 @@ int Log2Ceil(int v) {
 
 }  // namespace
 
-NavTiles BuildNavTiles(const NavGeometry& g, const NavBuildParams& p, int threads) {
-    NavTiles result;
-    if (g.tris.empty()) return result;
-    float bmin[3], bmax[3];
+namespace {
+
+// The tile grid a geometry and settings make: Recast's configuration, the bounds, the tiles and
+// the triangles that reach into each (borders included). The build and the cache's check share it.
+struct Grid {
+    rcConfig cfg;
+    float bmin[3] = {0, 0, 0}, bmax[3] = {0, 0, 0};
+    float tileWidth = 0;
+    int tilesX = 0, tilesZ = 0;
+    int maxTiles = 0, maxPolys = 0;
+    bool empty = true, tooLarge = false;
+    std::vector<TileJob> jobs;  // z, then x
+
+    // A tile's bounds as its header holds them (without the border).
+    void TileBounds(int x, int z, float* tmin, float* tmax) const {
+        tmin[0] = bmin[0] + float(x) * tileWidth;
+        tmin[1] = bmin[1];
+        tmin[2] = bmin[2] + float(z) * tileWidth;
+        tmax[0] = bmin[0] + float(x + 1) * tileWidth;
+        tmax[1] = bmax[1];
+        tmax[2] = bmin[2] + float(z + 1) * tileWidth;
+    }
+};
+
+Grid MakeGrid(const NavGeometry& g, const NavBuildParams& p) {
+    Grid grid;
+    std::memset(&grid.cfg, 0, sizeof grid.cfg);
+    if (g.tris.empty()) return grid;
+    grid.empty = false;
+    float* bmin = grid.bmin;
+    float* bmax = grid.bmax;
     rcCalcBounds(g.verts.data(), int(g.verts.size() / 3), bmin, bmax);
 
-    rcConfig cfg;
-    std::memset(&cfg, 0, sizeof cfg);
+    rcConfig& cfg = grid.cfg;
     cfg.cs = p.cellSize;
     cfg.ch = p.cellHeight;
     cfg.walkableSlopeAngle = p.slope;
@@ -357,16 +392,18 @@ NavTiles BuildNavTiles(const NavGeometry& g, const NavBuildParams& p, int thread
     // Detour's 32-bit polygon references share 22 bits between the tile and the polygon.
     const int tileBits = std::min(Log2Ceil(tilesX * tilesZ), 14);
     if (tilesX * tilesZ > (1 << tileBits)) {
-        result.tooLarge = true;  // far too big for this resolution
-        return result;
+        grid.tooLarge = true;  // far too big for this resolution
+        return grid;
     }
-    rcVcopy(result.origin, bmin);
-    result.tileWidth = tileWidth;
-    result.maxTiles = 1 << tileBits;
-    result.maxPolys = 1 << (22 - tileBits);
+    grid.tileWidth = tileWidth;
+    grid.tilesX = tilesX;
+    grid.tilesZ = tilesZ;
+    grid.maxTiles = 1 << tileBits;
+    grid.maxPolys = 1 << (22 - tileBits);
 
     // Triangles to the tiles they overlap, borders included.
-    std::vector<TileJob> jobs(size_t(tilesX) * tilesZ);
+    std::vector<TileJob>& jobs = grid.jobs;
+    jobs.resize(size_t(tilesX) * tilesZ);
     for (int z = 0; z < tilesZ; ++z)
         for (int x = 0; x < tilesX; ++x) jobs[size_t(z) * tilesX + x] = {x, z, {}};
     const float border = float(cfg.borderSize) * cfg.cs;
@@ -386,6 +423,26 @@ NavTiles BuildNavTiles(const NavGeometry& g, const NavBuildParams& p, int thread
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x) jobs[size_t(z) * tilesX + x].tris.push_back(t);
     }
+    return grid;
+}
+
+}  // namespace
+
+NavTiles BuildNavTiles(const NavGeometry& g, const NavBuildParams& p, int threads) {
+    NavTiles result;
+    const Grid grid = MakeGrid(g, p);
+    if (grid.empty) return result;
+    if (grid.tooLarge) {
+        result.tooLarge = true;
+        return result;
+    }
+    const rcConfig& cfg = grid.cfg;
+    const float* bmin = grid.bmin;
+    rcVcopy(result.origin, bmin);
+    result.tileWidth = grid.tileWidth;
+    result.maxTiles = grid.maxTiles;
+    result.maxPolys = grid.maxPolys;
+    const std::vector<TileJob>& jobs = grid.jobs;
 
     std::vector<std::vector<unsigned char>> built(jobs.size());
     std::atomic<size_t> next{0};
@@ -393,10 +450,8 @@ NavTiles BuildNavTiles(const NavGeometry& g, const NavBuildParams& p, int thread
         rcContext ctx(false);
         for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
             const TileJob& job = jobs[i];
-            const float tmin[3] = {bmin[0] + float(job.x) * tileWidth, bmin[1],
-                                   bmin[2] + float(job.z) * tileWidth};
-            const float tmax[3] = {bmin[0] + float(job.x + 1) * tileWidth, bmax[1],
-                                   bmin[2] + float(job.z + 1) * tileWidth};
+            float tmin[3], tmax[3];
+            grid.TileBounds(job.x, job.z, tmin, tmax);
             built[i] = BuildTile(ctx, g, job, cfg, tmin, tmax, p);
         }
     };
@@ -415,10 +470,22 @@ NavTiles BuildNavTiles(const NavGeometry& g, const NavBuildParams& p, int thread
 
 // ---- the cache file -------------------------------------------------------------------------
 //
-//   magic, version, key, origin[3], tileWidth, maxTiles, maxPolys, tile count,
+//   magic, version, key, the geometry it was built from (vertex count, triangle count, collider
+//   count, bounds), origin[3], tileWidth, maxTiles, maxPolys, tile count,
 //   per tile: x, z, size, bytes; then the hash of everything before it.
+//
+// The file is another program's input as much as ours: anyone may have put it there. It is read
+// only when it is a regular file of a plausible size, and used only when every tile is the tile
+// that this geometry and these settings would make at its place (the grid, the bounds, the agent)
+// and everything Detour follows in it (vertex indices, neighbours, detail meshes, the bounding
+// volume tree) stays inside the tile; every polygon corner must stand on a triangle of this
+// geometry. Anything else: the mesh is built again.
 
 namespace {
+
+// Some thirty times the city's (2.2 MiB for its 2,000 colliders); a larger file is not read at
+// all, and the mesh is built instead.
+constexpr size_t kMaxCacheBytes = size_t(64) << 20;
 
 // The size that a tile's header says its data has, as Detour lays it out; 0 when the header
 // cannot be read. A tile whose size differs is not handed to Detour.
@@ -441,6 +508,127 @@ size_t TileSize(const std::vector<unsigned char>& data) {
            align(sizeof(dtOffMeshConnection) * size_t(h.offMeshConCount));
 }
 
+bool Near(float a, float b, float tolerance) {
+    return std::fabs(a - b) <= tolerance;  // false for NaN
+}
+
+// Whether p lies within `margin` (across) and `rise` (up and down) of a triangle's box.
+bool OverTriangle(const NavGeometry& g, int t, const float* p, float margin, float rise) {
+    float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (int k = 0; k < 3; ++k) {
+        const float* v = &g.verts[size_t(g.tris[size_t(t) * 3 + k]) * 3];
+        for (int j = 0; j < 3; ++j) lo[j] = std::min(lo[j], v[j]), hi[j] = std::max(hi[j], v[j]);
+    }
+    return p[0] >= lo[0] - margin && p[0] <= hi[0] + margin && p[2] >= lo[2] - margin &&
+           p[2] <= hi[2] + margin && p[1] >= lo[1] - rise && p[1] <= hi[1] + rise;
+}
+
+// Whether a tile's data is the tile that the grid puts at (x, z), and safe for Detour to follow.
+bool ValidTile(const std::vector<unsigned char>& data, const Grid& grid, const TileJob& job,
+               const NavGeometry& g, const NavBuildParams& p) {
+    if (TileSize(data) != data.size()) return false;
+    dtMeshHeader h;
+    std::memcpy(&h, data.data(), sizeof h);
+    if (h.x != job.x || h.y != job.z || h.layer != 0 || h.userId != 0) return false;
+    if (h.polyCount < 1 || h.polyCount > grid.maxPolys || h.vertCount < 3) return false;
+    if (h.maxLinkCount < 1 || h.detailMeshCount != h.polyCount || h.offMeshConCount != 0 ||
+        h.offMeshBase != h.polyCount || h.bvNodeCount > 2 * h.polyCount)
+        return false;
+    const float cs = grid.cfg.cs, ch = grid.cfg.ch;
+    if (!Near(h.walkableHeight, p.height, 1e-4f) || !Near(h.walkableRadius, p.radius, 1e-4f) ||
+        !Near(h.walkableClimb, p.climb, 1e-4f) || !Near(h.bvQuantFactor, 1.0f / cs, 1e-3f))
+        return false;
+    float tmin[3], tmax[3];
+    grid.TileBounds(job.x, job.z, tmin, tmax);
+    // Recast raises the top by the agent's height in cells, for the room above the highest floor.
+    tmax[1] += float(grid.cfg.walkableHeight) * ch;
+    for (int j = 0; j < 3; ++j) {
+        const float tolerance = 1e-3f + 1e-5f * std::fabs(tmin[j]);
+        if (!Near(h.bmin[j], tmin[j], tolerance) || !Near(h.bmax[j], tmax[j], tolerance))
+            return false;
+    }
+
+    auto align = [](size_t v) { return (v + 3) & ~size_t(3); };
+    const unsigned char* at = data.data() + align(sizeof(dtMeshHeader));
+    auto section = [&](size_t bytes) {
+        const unsigned char* here = at;
+        at += align(bytes);
+        return here;
+    };
+    // Each section copied out (the tile's bytes need not be aligned for its types).
+    auto take = [&](auto& out, size_t count) {
+        out.resize(count);
+        const size_t bytes = count * sizeof(out[0]);
+        const unsigned char* from = section(bytes);
+        if (bytes) std::memcpy(out.data(), from, bytes);
+    };
+    std::vector<float> verts, dverts;
+    std::vector<dtPoly> polys;
+    std::vector<dtPolyDetail> details;
+    std::vector<unsigned char> dtris;
+    std::vector<dtBVNode> nodes;
+    take(verts, size_t(h.vertCount) * 3);
+    take(polys, size_t(h.polyCount));
+    section(sizeof(dtLink) * size_t(h.maxLinkCount));  // rebuilt by Detour when the tile is added
+    take(details, size_t(h.detailMeshCount));
+    take(dverts, size_t(h.detailVertCount) * 3);
+    take(dtris, 4 * size_t(h.detailTriCount));
+    take(nodes, size_t(h.bvNodeCount));
+
+    // Every point inside the tile's box (its border and a little height to spare).
+    const float border = float(grid.cfg.borderSize) * cs + cs;
+    const float rise = p.climb + 3 * ch;
+    auto inside = [&](const float* v) {
+        return v[0] >= tmin[0] - border && v[0] <= tmax[0] + border && v[2] >= tmin[2] - border &&
+               v[2] <= tmax[2] + border && v[1] >= tmin[1] - rise && v[1] <= tmax[1] + rise;
+    };
+    for (size_t i = 0; i < verts.size(); i += 3)
+        if (!inside(&verts[i])) return false;
+    for (size_t i = 0; i < dverts.size(); i += 3)
+        if (!inside(&dverts[i])) return false;
+    // Every polygon's corners are its tile's vertices, its neighbours its tile's polygons or
+    // a side of the tile, its detail mesh inside the detail arrays.
+    for (int i = 0; i < h.polyCount; ++i) {
+        const dtPoly& poly = polys[size_t(i)];
+        if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON ||
+            poly.getType() != DT_POLYTYPE_GROUND)
+            return false;
+        for (int k = 0; k < poly.vertCount; ++k) {
+            if (poly.verts[k] >= h.vertCount) return false;
+            const unsigned short n = poly.neis[k];
+            if (n & DT_EXT_LINK) {
+                if ((n & 0xff) > 7) return false;
+            } else if (n != 0 && n > h.polyCount) {
+                return false;
+            }
+        }
+        const dtPolyDetail& d = details[size_t(i)];
+        if (d.triCount < 1 || uint64_t(d.vertBase) + d.vertCount > uint64_t(h.detailVertCount) ||
+            uint64_t(d.triBase) + d.triCount > uint64_t(h.detailTriCount))
+            return false;
+        for (int t = 0; t < d.triCount; ++t) {
+            const unsigned char* tri = &dtris[(size_t(d.triBase) + size_t(t)) * 4];
+            for (int k = 0; k < 3; ++k)
+                if (tri[k] >= poly.vertCount + d.vertCount) return false;
+        }
+    }
+    // The tree's leaves are polygons; its escapes jump forward, and never past its end.
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        const int i = nodes[k].i;
+        if (i >= 0 ? i >= h.polyCount : i == INT32_MIN || k + size_t(-int64_t(i)) > nodes.size())
+            return false;
+    }
+    // Every corner stands on this geometry: a mesh made for other colliders does not.
+    const float margin = 2 * cs;
+    for (size_t i = 0; i < verts.size(); i += 3) {
+        bool on = false;
+        for (int t : job.tris)
+            if ((on = OverTriangle(g, t, &verts[i], margin, rise))) break;
+        if (!on) return false;
+    }
+    return true;
+}
+
 class Writer {
   public:
     template <class T>
@@ -448,15 +636,16 @@ class Writer {
         Bytes(&v, sizeof v);
     }
     void Bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        buf.insert(buf.end(), b, b + n);
+        const size_t at = buf.size();
+        buf.resize(at + n);
+        if (n) std::memcpy(buf.data() + at, p, n);
     }
     std::vector<unsigned char> buf;
 };
 
 class Reader {
   public:
-    explicit Reader(const std::vector<unsigned char>& b) : buf_(b) {}
+    explicit Reader(const std::string& b) : buf_(b) {}
     template <class T>
     bool Get(T& v) {
         return Bytes(&v, sizeof v);
@@ -470,17 +659,47 @@ class Reader {
     size_t left() const { return buf_.size() - pos_; }
 
   private:
-    const std::vector<unsigned char>& buf_;
+    const std::string& buf_;
     size_t pos_ = 0;
+};
+
+// What the file says of the geometry it was built from, beside the key.
+struct Source {
+    uint64_t verts = 0, tris = 0;
+    int32_t colliders = 0;
+    float bmin[3] = {0, 0, 0}, bmax[3] = {0, 0, 0};
+
+    static Source Of(const NavGeometry& g) {
+        Source s;
+        s.verts = g.verts.size() / 3;
+        s.tris = g.tris.size() / 3;
+        s.colliders = g.colliders;
+        if (!g.verts.empty()) rcCalcBounds(g.verts.data(), int(s.verts), s.bmin, s.bmax);
+        return s;
+    }
+    void Write(Writer& w) const {
+        w.Add(verts), w.Add(tris), w.Add(colliders);
+        w.Bytes(bmin, sizeof bmin), w.Bytes(bmax, sizeof bmax);
+    }
+    bool Read(Reader& r) {
+        return r.Get(verts) && r.Get(tris) && r.Get(colliders) && r.Bytes(bmin, sizeof bmin) &&
+               r.Bytes(bmax, sizeof bmax);
+    }
+    bool operator==(const Source& o) const {
+        return verts == o.verts && tris == o.tris && colliders == o.colliders &&
+               std::memcmp(bmin, o.bmin, sizeof bmin) == 0 &&
+               std::memcmp(bmax, o.bmax, sizeof bmax) == 0;
+    }
 };
 
 }  // namespace
 
-bool SaveNavTiles(const std::string& file, uint64_t key, const NavTiles& t) {
+bool SaveNavTiles(const std::string& file, uint64_t key, const NavGeometry& g, const NavTiles& t) {
     Writer w;
     w.Bytes(kMagic, sizeof kMagic);
     w.Add(kFormatVersion);
     w.Add(key);
+    Source::Of(g).Write(w);
     w.Bytes(t.origin, sizeof t.origin);
     w.Add(t.tileWidth);
     w.Add(int32_t(t.maxTiles));
@@ -496,45 +715,20 @@ bool SaveNavTiles(const std::string& file, uint64_t key, const NavTiles& t) {
     f.Bytes(w.buf.data(), w.buf.size());
     w.Add(f.h);
 
-    // Written aside and renamed into place: a reader (another run) never sees half a file.
+    // Written aside (a new file, never through a link) and renamed into place: a reader (another
+    // run) never sees half a file.
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path path(file);
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    static std::atomic<unsigned> counter{0};
-    const fs::path tmp = path.string() + ".tmp" + std::to_string(::getpid()) + "." +
-                         std::to_string(counter.fetch_add(1));
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(w.buf.data()), std::streamsize(w.buf.size()));
-        if (!out.flush()) {
-            out.close();
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return ReplaceFile(file, w.buf.data(), w.buf.size());
 }
 
-bool LoadNavTiles(const std::string& file, uint64_t key, NavTiles& t) {
-    std::vector<unsigned char> buf;
-    {
-        std::ifstream in(file, std::ios::binary | std::ios::ate);
-        if (!in) return false;
-        const std::streamoff size = in.tellg();
-        if (size < std::streamoff(sizeof kMagic + sizeof(uint64_t)) ||
-            size > (std::streamoff(1) << 31))
-            return false;
-        buf.resize(size_t(size));
-        in.seekg(0);
-        if (!in.read(reinterpret_cast<char*>(buf.data()), size)) return false;
-    }
+bool LoadNavTiles(const std::string& file, uint64_t key, const NavGeometry& g,
+                  const NavBuildParams& p, NavTiles& t) {
+    std::string buf;
+    if (ReadCappedFile(file, kMaxCacheBytes, buf, Links::Refuse)) return false;
+    if (buf.size() < sizeof kMagic + sizeof(uint64_t)) return false;
     // The hash of everything before it closes the file.
     Hash f;
     f.Bytes(buf.data(), buf.size() - sizeof(uint64_t));
@@ -548,27 +742,44 @@ bool LoadNavTiles(const std::string& file, uint64_t key, NavTiles& t) {
     uint32_t version = 0, count = 0;
     uint64_t fileKey = 0;
     int32_t maxTiles = 0, maxPolys = 0;
+    Source source;
     NavTiles out;
     if (!r.Bytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0)
         return false;
     if (!r.Get(version) || version != kFormatVersion) return false;
     if (!r.Get(fileKey) || fileKey != key) return false;
+    if (!source.Read(r) || !(source == Source::Of(g))) return false;
     if (!r.Bytes(out.origin, sizeof out.origin) || !r.Get(out.tileWidth)) return false;
     if (!r.Get(maxTiles) || !r.Get(maxPolys) || !r.Get(count)) return false;
-    if (!(out.tileWidth > 0) || maxTiles <= 0 || maxPolys <= 0 || count > uint32_t(maxTiles))
+
+    // The grid is the one this geometry makes, to the bit.
+    const Grid grid = MakeGrid(g, p);
+    if (grid.empty || grid.tooLarge) return false;
+    if (std::memcmp(out.origin, grid.bmin, sizeof out.origin) != 0 ||
+        std::memcmp(&out.tileWidth, &grid.tileWidth, sizeof out.tileWidth) != 0 ||
+        maxTiles != grid.maxTiles || maxPolys != grid.maxPolys ||
+        count > uint32_t(grid.jobs.size()))
         return false;
     out.maxTiles = maxTiles;
     out.maxPolys = maxPolys;
     out.tiles.resize(count);
+    int64_t last = -1;
     for (auto& tile : out.tiles) {
         int32_t x = 0, z = 0;
         uint32_t size = 0;
         if (!r.Get(x) || !r.Get(z) || !r.Get(size) || size > r.left()) return false;
+        // In tile order, once each, inside the grid, where the geometry has triangles.
+        if (x < 0 || x >= grid.tilesX || z < 0 || z >= grid.tilesZ) return false;
+        const int64_t index = int64_t(z) * grid.tilesX + x;
+        if (index <= last) return false;
+        last = index;
+        const TileJob& job = grid.jobs[size_t(index)];
+        if (job.tris.empty()) return false;
         tile.x = x;
         tile.z = z;
         tile.data.resize(size);
         if (!r.Bytes(tile.data.data(), size)) return false;
-        if (TileSize(tile.data) != size) return false;
+        if (!ValidTile(tile.data, grid, job, g, p)) return false;
     }
     if (r.left() != 0) return false;
     t = std::move(out);

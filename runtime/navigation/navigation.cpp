@@ -188,7 +188,7 @@ const host::NavMeshBuildInfo& NavigationWorld::Build(World& world) {
 
     NavTiles tiles;
     bool ok = false;
-    if (!info.cacheFile.empty() && LoadNavTiles(info.cacheFile, key, tiles)) {
+    if (!info.cacheFile.empty() && LoadNavTiles(info.cacheFile, key, geometry, params, tiles)) {
         ok = Assemble(tiles);
         info.fromCache = ok;
     }
@@ -197,7 +197,8 @@ const host::NavMeshBuildInfo& NavigationWorld::Build(World& world) {
         if (tiles.tooLarge)
             world.WriteLog("navigation: the scene is too large for a mesh of cell size " +
                            std::to_string(params.cellSize) + ": no mesh");
-        if (!tiles.tooLarge && !info.cacheFile.empty() && !SaveNavTiles(info.cacheFile, key, tiles))
+        if (!tiles.tooLarge && !info.cacheFile.empty() &&
+            !SaveNavTiles(info.cacheFile, key, geometry, tiles))
             world.WriteLog("navigation: could not write the mesh cache " + info.cacheFile);
         ok = Assemble(tiles);
         if (!ok) world.WriteLog("navigation: the mesh could not be assembled");

@@ -56,10 +56,16 @@ struct NavTiles {
 
 // Builds the tiles with Recast (independent tiles on worker threads, the same result as one).
 NavTiles BuildNavTiles(const NavGeometry& geometry, const NavBuildParams& params, int threads = 0);
-// The cache file: false, with nothing written, when it cannot be written.
-bool SaveNavTiles(const std::string& file, uint64_t key, const NavTiles& tiles);
-// False when the file is missing, damaged, of another version, or made for another key.
-bool LoadNavTiles(const std::string& file, uint64_t key, NavTiles& tiles);
+// The cache file of the tiles built from the geometry: false, with nothing written, when it
+// cannot be written.
+bool SaveNavTiles(const std::string& file, uint64_t key, const NavGeometry& geometry,
+                  const NavTiles& tiles);
+// False when the file is missing, not a regular file, too large, damaged, of another version,
+// made for another key or another geometry, or holds a tile that this geometry and these
+// settings would not make (see the file's format in navigation_build.cpp): the mesh is then
+// built again.
+bool LoadNavTiles(const std::string& file, uint64_t key, const NavGeometry& geometry,
+                  const NavBuildParams& params, NavTiles& tiles);
 
 // The World's mesh: built on the first query after a scene load, or on demand.
 class NavigationWorld final : public Subsystem {

@@ -264,6 +264,18 @@ Shape Shape::Capsule(const Pose& pose, const Vector3& center, float radius, floa
     return s;
 }
 
+bool InRange(const Shape& s) {
+    const Aabb b = s.Bounds();
+    for (int j = 0; j < 3; ++j)
+        if (!(b.lo[j] >= -kMostCoordinate && b.hi[j] <= kMostCoordinate)) return false;
+    return true;
+}
+
+bool SizeInRange(const Shape& s) {
+    const float most = std::max({s.half.x, s.half.y, s.half.z, s.radius, (s.b - s.a).magnitude()});
+    return most <= kMostCoordinate;
+}
+
 Aabb Shape::Bounds() const {
     switch (kind) {
         case ShapeKind::Box: {

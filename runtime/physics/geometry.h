@@ -71,6 +71,14 @@ struct Shape {
     float InnerRadius() const;
 };
 
+// How far from the origin, on every axis, a collider may reach (metres): the physical range.
+// Within it a float still tells centimetres apart; far beyond it Bullet's boxes overflow.
+constexpr float kMostCoordinate = 100000;
+// Whether the whole shape is finite and within kMostCoordinate of the origin on every axis.
+bool InRange(const Shape& s);
+// Whether its size alone (its half extents, its radius) is within kMostCoordinate.
+bool SizeInRange(const Shape& s);
+
 // The point of the shape nearest to p; p itself when inside.
 Vector3 ClosestPoint(const Shape& s, const Vector3& p);
 // Whether a sphere overlaps or touches the shape.

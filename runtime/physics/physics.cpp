@@ -655,6 +655,19 @@ void PhysicsWorld::RefreshShape(int i) {
         s.local = MakeShape(c, PoseBelow(c.gameObject(), s.owner->rb->gameObject()));
 }
 
+void PhysicsWorld::Refuse(int i, Body* wasChildOf) {
+    Slot& s = slots_[i];
+    RemoveStandalone(i);
+    if (wasChildOf) wasChildOf->dirty = true;
+    s.child = -1;
+    if (s.refused) return;
+    s.refused = true;
+    if (World* w = World::CurrentOrNull())
+        w->WriteLog("physics: " + s.collider->gameObject().path() + ": " + s.collider->typeName() +
+                    " outside the physical range (" + std::to_string(int(phys::kMostCoordinate)) +
+                    " m from the origin on every axis): it has no collider");
+}
+
 namespace {
 
 PhysicsWorld::Placed PlacedOf(const Collider& c) {
@@ -746,6 +759,11 @@ void PhysicsWorld::SyncTransforms() {
         const int layer = s.layer;
         const bool trigger = s.trigger;
         RefreshShape(i);
+        if (!phys::InRange(s.shape)) {
+            Refuse(i, wasChild ? before : nullptr);
+            continue;
+        }
+        s.refused = false;
         const bool child = s.owner && !s.trigger;
         if (s.owner || wasOwned) carried_.push_back(i);
         if (wasChild && (before != s.owner || !child) && before) before->dirty = true;
@@ -1518,6 +1536,27 @@ Ref<Rigidbody> Collider::attachedRigidbody() const {
     return nullptr;
 }
 
+std::vector<std::pair<std::string, std::string>> Collider::Needs() const {
+    using runtime::phys::kMostCoordinate;
+    std::vector<std::pair<std::string, std::string>> out;
+    const runtime::phys::Shape s = runtime::ShapeNow(*this);
+    if (runtime::phys::InRange(s)) return out;
+    const std::string range = std::to_string(int(kMostCoordinate)) + " m";
+    if (!runtime::phys::SizeInRange(s)) {
+        const int kind = shapeKind();
+        const char* field = kind == 0                                 ? "size"
+                            : kind == 1 || s.radius > kMostCoordinate ? "radius"
+                                                                      : "height";
+        out.emplace_back(field, "larger than the physical range (" + range +
+                                    ") with the object's scale: it has no collider");
+    } else {
+        out.emplace_back("center", "outside the physical range (" + range +
+                                       " from the origin on every axis) where the object's "
+                                       "position and scale put it: it has no collider");
+    }
+    return out;
+}
+
 Vector3 Collider::ClosestPoint(const Vector3& p) const {
     return runtime::phys::ClosestPoint(runtime::ShapeNow(*this), p);
 }
@@ -1638,7 +1677,8 @@ VYK_REGISTER_AS(Collider, host::Collider, "Collider") {
 
 VYK_REGISTER_AS(BoxCollider, host::BoxCollider, "BoxCollider") {
     using C = host::BoxCollider;
-    type.field("isTrigger", &C::isTrigger)
+    type.needs(&C::Needs)
+        .field("isTrigger", &C::isTrigger)
         .field("center", &C::center)
         .field("friction", &C::friction)
         .field("bounciness", &C::bounciness)
@@ -1647,7 +1687,8 @@ VYK_REGISTER_AS(BoxCollider, host::BoxCollider, "BoxCollider") {
 
 VYK_REGISTER_AS(SphereCollider, host::SphereCollider, "SphereCollider") {
     using C = host::SphereCollider;
-    type.field("isTrigger", &C::isTrigger)
+    type.needs(&C::Needs)
+        .field("isTrigger", &C::isTrigger)
         .field("center", &C::center)
         .field("friction", &C::friction)
         .field("bounciness", &C::bounciness)
@@ -1656,7 +1697,8 @@ VYK_REGISTER_AS(SphereCollider, host::SphereCollider, "SphereCollider") {
 
 VYK_REGISTER_AS(CapsuleCollider, host::CapsuleCollider, "CapsuleCollider") {
     using C = host::CapsuleCollider;
-    type.field("isTrigger", &C::isTrigger)
+    type.needs(&C::Needs)
+        .field("isTrigger", &C::isTrigger)
         .field("center", &C::center)
         .field("friction", &C::friction)
         .field("bounciness", &C::bounciness)

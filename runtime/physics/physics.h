@@ -145,9 +145,10 @@ class PhysicsWorld final : public Subsystem {
         uint64_t chainKey = 0;
         host::Ref<host::Rigidbody> body;
         std::unique_ptr<btCollisionShape> btShape;
-        phys::Shape shape;  // in the world, as the queries see it
-        phys::Shape local;  // on a body: in its object's frame (scaled)
-        phys::Shape built;  // what btShape and object were made from
+        phys::Shape shape;     // in the world, as the queries see it
+        phys::Shape local;     // on a body: in its object's frame (scaled)
+        phys::Shape built;     // what btShape and object were made from
+        bool refused = false;  // outside the physical range: not in Bullet (logged once)
     };
     struct Body {
         host::Ref<host::Rigidbody> rb;
@@ -199,6 +200,8 @@ class PhysicsWorld final : public Subsystem {
     void CompactBodies();
     Body* FindBody(host::Collider& c) const;
     void RefreshShape(int slot);
+    // A collider outside the physical range leaves Bullet until it is back inside it.
+    void Refuse(int slot, Body* wasChildOf);
     bool Quiet(Slot& s) const;
     void PlaceStandalone(int slot);
     void WakeAround(const btCollisionObject& moved);

@@ -357,9 +357,13 @@ void Animator::OnUpdate() {
     } else {
         const double a = before / len, b = played_ / len;
         const double firstPass = std::floor(a);
-        const double lastPass = std::min(std::floor(b), firstPass + 4);
-        for (double pass = firstPass; pass <= lastPass && index_ == state && !destroyed(); ++pass) {
-            const double lo = pass == firstPass ? a - pass : 0;
+        // Passes are counted in whole numbers: far enough into a clip (a huge speed, a tiny
+        // clip) adding one pass to the pass number no longer changes it.
+        const double span = std::floor(b) - firstPass;
+        const int passes = span >= 4 ? 4 : span > 0 ? int(span) : 0;
+        for (int k = 0; k <= passes && index_ == state && !destroyed(); ++k) {
+            const double pass = firstPass + k;
+            const double lo = k == 0 ? a - pass : 0;
             const double hi = pass == std::floor(b) ? b - pass : 1;
             FireEvents(float(lo * len), float(hi * len), first || pass != firstPass);
         }
@@ -399,6 +403,14 @@ std::vector<std::pair<std::string, std::string>> Animator::Check() const {
                 out.emplace_back(index("parameters", i) + ".name",
                                  "a second parameter \"" + parameters[i].name + "\"");
     }
+    auto speedOf = [&](const std::string& field, float v) {
+        if (!(std::fabs(v) <= kMostSpeed))
+            out.emplace_back(field, "from " + std::to_string(int(-kMostSpeed)) + " to " +
+                                        std::to_string(int(kMostSpeed)));
+    };
+    speedOf("speed", speed);
+    for (size_t i = 0; i < states.size(); ++i)
+        speedOf(index("states", i) + ".speed", states[i].speed);
     if (states.empty()) return out;
     if (!defaultState.empty() && !has(defaultState))
         out.emplace_back("defaultState", "no state \"" + defaultState + "\"");

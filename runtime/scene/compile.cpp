@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "host/animation.h"
 #include "host/audio.h"
@@ -349,7 +350,9 @@ class Compiler {
                           std::string(tname.substr(0, 80)) + ".json)";
                 if (env_.templateNames) problem += Suggest(tname, env_.templateNames());
             } else {
-                if (env_.templateDoc) tdoc = env_.templateDoc(tname, problem);
+                int depth = 0;
+                for (int32_t p = parent; p >= 0; p = doc_.objects[size_t(p)].parent) ++depth;
+                if (env_.templateDoc) tdoc = env_.templateDoc(tname, problem, depth);
                 quiet = !tdoc && problem.empty();
                 // Its errors are its own, but the file cannot load without it.
                 AddTemplate(tname);
@@ -373,6 +376,10 @@ class Compiler {
         else
             objectName = "GameObject";
         if (tdoc) {
+            if (tdoc->depth + 1 > doc_.depth) {
+                doc_.depth = tdoc->depth + 1;
+                doc_.deepest = std::string(tname);
+            }
             Splice(*tdoc, parent);
             // The names of the copy's objects stay in the template's doc.
             held_.push_back(tdoc);
@@ -397,16 +404,24 @@ class Compiler {
     }
 
     // Appends a copy of a template's objects under parent, its references moved into the copy.
+    // Its cost is that of the copy: the template's files are looked up only as its objects and
+    // sites name them, each once, in a table.
     void Splice(const CDoc& t, int32_t parent) {
         const int32_t base = int32_t(doc_.objects.size());
         const uint32_t siteBase = uint32_t(doc_.sites.size());
-        std::vector<uint16_t> files(t.others.size() + 1);
-        for (size_t f = 0; f < files.size(); ++f) files[f] = FileIndex(t.FileOf(uint16_t(f)));
+        constexpr uint32_t kUnmapped = 0x10000;
+        std::vector<uint32_t> files(t.others.size() + 1, kUnmapped);
+        auto file = [&](uint16_t f) {
+            if (f >= files.size()) return uint16_t(0);
+            if (files[f] == kUnmapped) files[f] = FileIndex(t.FileOf(f));
+            return uint16_t(files[f]);
+        };
+        doc_.objects.reserve(doc_.objects.size() + t.objects.size());
         for (size_t k = 0; k < t.objects.size(); ++k) {
             const CObject& from = t.objects[k];
             doc_.objects.push_back(from);
             CObject& o = doc_.objects.back();
-            o.file = files[from.file];
+            o.file = file(from.file);
             o.parent = from.parent < 0 ? parent : base + from.parent;
             for (CComponent& c : o.components)
                 for (CField& f : c.fields) Move(f.value, base, siteBase);
@@ -415,10 +430,9 @@ class Compiler {
         }
         for (const Site& from : t.sites) {
             doc_.sites.push_back(from);
-            doc_.sites.back().file = files[from.file];
+            doc_.sites.back().file = file(from.file);
             doc_.sites.back().object += base;
         }
-        for (const std::string& name : t.templates) AddTemplate(name);
     }
 
     static void Move(CValue& v, int32_t base, uint32_t siteBase) {
@@ -429,16 +443,16 @@ class Compiler {
 
     uint16_t FileIndex(const std::string& file) {
         if (file == doc_.file) return 0;
-        for (size_t i = 0; i < doc_.others.size(); ++i)
-            if (doc_.others[i] == file) return uint16_t(i + 1);
+        if (auto it = fileIndex_.find(file); it != fileIndex_.end()) return it->second;
         if (doc_.others.size() >= 0xfffe) return 0;
         doc_.others.push_back(file);
-        return uint16_t(doc_.others.size());
+        const auto index = uint16_t(doc_.others.size());
+        fileIndex_.emplace(file, index);
+        return index;
     }
 
     void AddTemplate(std::string_view name) {
-        if (std::find(doc_.templates.begin(), doc_.templates.end(), name) == doc_.templates.end())
-            doc_.templates.emplace_back(name);
+        if (templateSet_.emplace(name).second) doc_.templates.emplace_back(name);
     }
 
     // "PATH": {"tag", "layer", "active", "transform", "components": [...]}: an object of the copy
@@ -1252,6 +1266,8 @@ class Compiler {
     std::vector<int32_t> copyEnd_;
     std::vector<std::pair<int32_t, const JNode*>> patches_;
     std::vector<std::shared_ptr<const CDoc>> held_;
+    std::unordered_map<std::string, uint16_t> fileIndex_;  // doc_.others, by name
+    std::unordered_set<std::string> templateSet_;          // doc_.templates
 };
 
 }  // namespace
@@ -1276,6 +1292,13 @@ void Compile(const std::string& file, std::string_view text, bool isTemplate, co
         c.Template(stem);
     } else {
         c.Scene();
+    }
+    // Parents come before their children.
+    std::vector<int> depths(doc.objects.size());
+    for (size_t i = 0; i < doc.objects.size(); ++i) {
+        const int32_t p = doc.objects[i].parent;
+        depths[i] = p >= 0 ? depths[size_t(p)] + 1 : 1;
+        doc.height = std::max(doc.height, depths[i]);
     }
     // The objects are checked before their components: the file's problems in line order.
     std::stable_sort(problems.begin() + std::ptrdiff_t(before), problems.end(),

@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "runtime/checked_files.h"
+#include "runtime/files.h"
 #include "runtime/scene/loader.h"
 
 namespace runtime {
@@ -66,6 +66,32 @@ struct Library : std::enable_shared_from_this<Library> {
     // The templates being compiled, outermost first: one that places a template on this list
     // places itself.
     std::vector<std::string> compiling;
+    // Set when a chain of templates being compiled grew past kMaxTemplateDepth, with the error
+    // the outermost of them gets; the others are compiled afresh when next asked for, each on
+    // its own, since how deep their own chains go was not found out.
+    bool cut = false;
+    std::string cutWhy;
+    // How deep the templates being compiled are placed, added up: where the objects of the
+    // innermost one begin.
+    int nesting = 0;
+
+    static std::string Chain(const std::vector<std::string>& names) {
+        std::string out;
+        for (const std::string& n : names) out += (out.empty() ? "" : " -> ") + n;
+        return "templates placed more than " + std::to_string(scene::kMaxTemplateDepth) +
+               " deep: " + out;
+    }
+    std::string Nested(const std::string& name) const {
+        std::string out;
+        for (const std::string& n : compiling) out += n + " -> ";
+        return "objects nested more than " + std::to_string(scene::kMaxObjectDepth) +
+               " deep with the templates placed: " + out + name;
+    }
+    void Cut(std::string why) {
+        if (compiling.empty()) return;  // from a scene: the error is the scene's own
+        cut = true;
+        cutWhy = std::move(why);
+    }
 
     std::string Display(const std::string& rel) const {
         return dir.empty() ? rel : dir + "/" + rel;
@@ -106,8 +132,8 @@ struct Library : std::enable_shared_from_this<Library> {
             env.templateExists = [this](std::string_view t) {
                 return PlainName(t) && Exists("templates/" + std::string(t) + ".json");
             };
-            env.templateDoc = [this](std::string_view t, std::string& why) {
-                return Placed(std::string(t), why);
+            env.templateDoc = [this](std::string_view t, std::string& why, int depth) {
+                return Placed(std::string(t), why, depth);
             };
             env.templateNames = [this] { return TemplateNames(); };
             if (isTemplate) compiling.push_back(name);
@@ -117,17 +143,23 @@ struct Library : std::enable_shared_from_this<Library> {
             } catch (...) {
                 e.compiling = false;
                 if (isTemplate) compiling.pop_back();
+                if (compiling.empty()) cut = false;
                 throw;
             }
             e.compiling = false;
             if (isTemplate) compiling.pop_back();
+            if (cut && !compiling.empty()) {
+                e = Entry{};
+                return e;
+            }
+            cut = false;
         }
         e.doc = std::move(doc);
         return e;
     }
 
     // A template's checked form for a copy placed in another file.
-    std::shared_ptr<const CDoc> Placed(const std::string& name, std::string& why) {
+    std::shared_ptr<const CDoc> Placed(const std::string& name, std::string& why, int depth) {
         if (auto it = templates.find(name); it != templates.end() && it->second.compiling) {
             std::string chain;
             for (auto c = std::find(compiling.begin(), compiling.end(), name); c != compiling.end();
@@ -136,8 +168,58 @@ struct Library : std::enable_shared_from_this<Library> {
             why = "templates place each other: " + chain + name;
             return nullptr;
         }
-        Entry& e = Get(true, name);
+        if (cut) {
+            why = cutWhy;
+            return nullptr;
+        }
+        if (compiling.size() >= scene::kMaxTemplateDepth) {
+            std::vector<std::string> names = compiling;
+            names.push_back(name);
+            cut = true;
+            cutWhy = why = Chain(names);
+            return nullptr;
+        }
+        if (nesting + depth + 1 > scene::kMaxObjectDepth) {
+            why = Nested(name);
+            Cut(why);
+            return nullptr;
+        }
+        Entry* placed = nullptr;
+        {
+            struct Back {
+                int& nesting;
+                int depth;
+                ~Back() { nesting -= depth; }
+            } back{nesting += depth, depth};
+            placed = &Get(true, name);
+        }
+        Entry& e = *placed;
+        if (cut) {
+            why = cutWhy;
+            return nullptr;
+        }
         if (!e.problems.empty()) return nullptr;
+        // Compiled before: its chain is known. Longer than the limit with this file's own
+        // templates: named from the outermost, along the template's longest chain.
+        if (compiling.size() + 1 + size_t(e.doc->depth) > scene::kMaxTemplateDepth) {
+            std::vector<std::string> names = compiling;
+            std::string next = name;
+            while (!next.empty() && names.size() <= scene::kMaxTemplateDepth) {
+                names.push_back(next);
+                auto it = templates.find(next);
+                next = it != templates.end() && it->second.doc ? it->second.doc->deepest : "";
+            }
+            why = Chain(names);
+            // Too long from the outermost template being compiled, not from this file: the
+            // error is the outermost's, the others are compiled again on their own.
+            Cut(why);
+            return nullptr;
+        }
+        if (nesting + depth + e.doc->height > scene::kMaxObjectDepth) {
+            why = Nested(name);
+            Cut(why);
+            return nullptr;
+        }
         return e.doc;
     }
 
@@ -153,13 +235,17 @@ struct Library : std::enable_shared_from_this<Library> {
         return out;
     }
 
-    // The problems of the templates a doc names, and of those they name.
+    // The problems of the templates a doc names, and of those they name (a walk of its own,
+    // however long the chains).
     void TemplateProblems(const CDoc& doc, std::set<std::string>& seen, std::vector<Problem>& out) {
-        for (const std::string& t : doc.templates) {
+        std::vector<std::string> next(doc.templates.rbegin(), doc.templates.rend());
+        while (!next.empty()) {
+            const std::string t = std::move(next.back());
+            next.pop_back();
             if (!seen.insert(t).second) continue;
             Entry& e = Get(true, t);
             out.insert(out.end(), e.problems.begin(), e.problems.end());
-            TemplateProblems(*e.doc, seen, out);
+            if (e.doc) next.insert(next.end(), e.doc->templates.rbegin(), e.doc->templates.rend());
         }
     }
 

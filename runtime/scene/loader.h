@@ -103,8 +103,15 @@ struct CDoc {
     // In hierarchy order: every object comes after its parent.
     std::vector<CObject> objects;
     std::vector<Site> sites;
-    // The templates its values name and those it places, directly or inside placed ones.
+    // The templates its values name and those it places itself (those placed inside them are
+    // theirs: the closure is walked through each template's own list).
     std::vector<std::string> templates;
+    // The longest chain of templates placed below it (0: it places none; 1: only templates
+    // that place none), and the template it places that begins that chain.
+    int depth = 0;
+    std::string deepest;
+    // How deep its objects nest, the copies of placed templates included (1: top objects only).
+    int height = 0;
     // The files of the templates it places (file 1 is others[0]; file 0 is `file`).
     std::vector<std::string> others;
 
@@ -116,13 +123,22 @@ struct CDoc {
 // that place each other many times over come near it.
 constexpr size_t kMaxObjects = size_t(1) << 20;
 
+// The longest chain of templates placing templates (A -> B -> C is 3), as a file's JSON nesting
+// is limited: the chain is compiled by recursion, and nothing real comes near it.
+constexpr size_t kMaxTemplateDepth = 100;
+// How deep objects may nest with the templates placed in them (a top object is 1 deep): each
+// file's own nesting is bounded by its JSON's, and this bounds them together.
+constexpr int kMaxObjectDepth = 100;
+
 struct CompileEnv {
     // Whether a template of that name exists.
     std::function<bool(std::string_view)> templateExists;
-    // The checked form of an existing template, for a copy of it placed in the file. Null when
-    // it cannot be placed: with why set when the reason belongs to this file (the template
-    // places itself through this one), with why empty when the template has errors of its own.
-    std::function<std::shared_ptr<const CDoc>(std::string_view, std::string& why)> templateDoc;
+    // The checked form of an existing template, for a copy of it placed in the file under an
+    // object `depth` deep (0: as a top object). Null when it cannot be placed: with why set
+    // when the reason belongs to this file (the template places itself through this one, or
+    // nests too deep), with why empty when the template has errors of its own.
+    std::function<std::shared_ptr<const CDoc>(std::string_view, std::string& why, int depth)>
+        templateDoc;
     // The names of the templates there are, for suggestions.
     std::function<std::vector<std::string>()> templateNames;
 };

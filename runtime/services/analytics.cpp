@@ -1,9 +1,13 @@
 // The analytics service as a sandbox: it keeps every record for tests and appends it as a JSON
 // line to a file next to the preference store.
-#include <fstream>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "runtime/files.h"
 #include "runtime/services/sandboxes.h"
 
 namespace runtime {
@@ -30,7 +34,7 @@ struct AnalyticsSandbox::Impl final : host::analytics::Service {
     std::vector<AnalyticsRecord> records;
     std::optional<std::string> pathOverride;
     std::string openedPath;
-    std::ofstream file;
+    int file = -1;  // opened for appending, never through a link
     bool fileFailed = false;
     // Lets impression listeners on ads that outlive the service find out that it is gone.
     std::shared_ptr<Impl*> self = std::make_shared<Impl*>(this);
@@ -40,6 +44,12 @@ struct AnalyticsSandbox::Impl final : host::analytics::Service {
         World* w = World::CurrentOrNull();
         return w && w->sharedStore() ? BesideStore(w->store().Path()) : std::string();
     }
+
+    void Close() {
+        if (file >= 0) ::close(file);
+        file = -1;
+    }
+    ~Impl() override { Close(); }
 
     void Add(AnalyticsRecord r) {
         World* w = World::CurrentOrNull();
@@ -52,13 +62,14 @@ struct AnalyticsSandbox::Impl final : host::analytics::Service {
         const std::string path = Path();
         if (path.empty()) return;
         if (path != openedPath) {
-            file.close();
-            file.clear();
-            file.open(path, std::ios::app);
+            Close();
+            file = OpenForAppend(path);
             openedPath = path;
-            fileFailed = !file;
+            fileFailed = file < 0;
             if (fileFailed && World::CurrentOrNull())
-                World::Current().WriteLog("error: analytics: cannot write " + path);
+                World::Current().WriteLog(
+                    "error: analytics: cannot write " + path + ": " +
+                    (errno == ELOOP ? "a symbolic link is there" : std::strerror(errno)));
         }
         if (fileFailed) return;
         nlohmann::json j = {{"frame", r.frame}, {"kind", r.kind}};
@@ -75,7 +86,11 @@ struct AnalyticsSandbox::Impl final : host::analytics::Service {
             j["valueMicros"] = r.value;
         }
         // One whole line per record, flushed, so a killed run leaves whole lines behind.
-        file << j.dump() << '\n' << std::flush;
+        const std::string line = j.dump() + '\n';
+        // One write per line: appended whole even when another run appends as well.
+        if (::write(file, line.data(), line.size()) != ssize_t(line.size()) &&
+            World::CurrentOrNull())
+            World::Current().WriteLog("error: analytics: cannot write " + path);
     }
 
     void Start() override {

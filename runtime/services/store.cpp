@@ -53,7 +53,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/checked_files.h"
+#include "runtime/files.h"
 
 namespace runtime {
 namespace {
@@ -604,11 +604,18 @@ void CreateStore(const std::string& path, const std::string& dir) {
                              ".");
     };
     const auto failErrno = [&](int err) { fail(SystemCause(err, tmp), std::strerror(err)); };
+    // The new file is made here, exclusively and not through a link, before SQLite opens it:
+    // whatever appears at the name after the removal above is never written through.
+    if (const int fd = CreateNewFile(tmp, 0644); fd >= 0) {
+        ::close(fd);
+    } else {
+        failErrno(errno);
+    }
     {
         sqlite3* raw = nullptr;
         int rc = sqlite3_open_v2(tmp.c_str(), &raw,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
-                                     SQLITE_OPEN_EXRESCODE,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
+                                     SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE,
                                  nullptr);
         Db db(raw);
         if (rc != SQLITE_OK) fail(SqliteCause(db.get(), rc, tmp), SqliteWords(db.get()));

@@ -1,6 +1,7 @@
 // libFuzzer target over the scene loader: the bytes are a scene file and a template file at
 // once. They are checked, loaded as the start scene, instantiated as a template, and played for
-// a few frames. A bad file must only ever end in a SceneError.
+// a few frames. A bad file must only ever end in a SceneError. An input that names "Chain" also
+// finds a chain of templates 105 deep (seeds/deep-chain.json places it).
 //
 // The component types have the names and fields of those of tests/unit/scene_files_test.cpp,
 // so that the test scenes in tests/data/scenes make a good seed corpus.
@@ -150,6 +151,7 @@ const char* const kEnemy = R"({
                   "spawn": {"template": "Bullet"}}],
   "children": [{"name": "Gun", "components": [{"type": "SfTarget"}]}]
 })";
+constexpr int kChain = 105;
 const char* const kBullet =
     R"({"components": [{"type": "SfAll", "spawn": {"template": "Enemy"}}]})";
 
@@ -163,6 +165,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lib.SetText("templates/Fuzz.json", text);
     lib.SetText("templates/Enemy.json", kEnemy);
     lib.SetText("templates/Bullet.json", kBullet);
+    // A chain of templates past the depth limit (Chain0 places Chain1 ... Chain104), for inputs
+    // that place one of them.
+    if (text.find("Chain") != std::string::npos)
+        for (int i = 0; i < kChain; ++i)
+            lib.SetText("templates/Chain" + std::to_string(i) + ".json",
+                        i + 1 < kChain ? "{\"children\": [{\"template\": \"Chain" +
+                                             std::to_string(i + 1) + "\"}]}"
+                                       : std::string("{}"));
     runtime::World world;
     world.SetSceneSource(lib.Source());
     try {

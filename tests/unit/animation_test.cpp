@@ -326,6 +326,20 @@ TEST_F(StateMachineTest, LoopingClipsFireTheirEventsEveryPass) {
     EXPECT_EQ(probe_->calls, (std::vector<std::string>{"Step", "Step"}));
 }
 
+// Speeds a scene may not give but game code can: a frame still ends, and the clip's events
+// come a few passes a frame at most.
+TEST_F(StateMachineTest, HugeSpeedsEndTheFrame) {
+    anim_->SetBool("Walk", true);
+    ASSERT_EQ(FramesUntil("Walk"), 1);
+    for (float speed : {1e17f, 3.4e38f, -3.4e38f, 1e9f}) {
+        anim_->speed = speed;
+        probe_->calls.clear();
+        world().RunFrames(3);
+        EXPECT_EQ(anim_->currentState(), "Walk") << speed;
+        EXPECT_LE(probe_->calls.size(), 15u) << speed;
+    }
+}
+
 TEST_F(StateMachineTest, ClipsPoseChildTransforms) {
     Transform& leg = Part("Legs/Left");
     anim_->SetBool("Walk", true);
@@ -462,7 +476,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "\"hasExitTime\": true, \"duration\": -1}]}]",
                    "states[0].transitions[0].duration: not below 0"},
         BadMachine{"TwoStatesOfOneName", "\"states\": [" + kIdle + "}, " + kIdle + "}]",
-                   "states[1].name: a second state \"Idle\""}),
+                   "states[1].name: a second state \"Idle\""},
+        BadMachine{"SpeedBeyondAFrame", "\"speed\": 1e17, \"states\": [" + kIdle + "}]",
+                   "speed: from -1000 to 1000"},
+        BadMachine{
+            "StateSpeedBeyondAFrame",
+            "\"states\": [{\"name\": \"Idle\", \"speed\": -1e17, \"clip\": {\"length\": 1}}]",
+            "states[0].speed: from -1000 to 1000"}),
     [](const ::testing::TestParamInfo<BadMachine>& info) { return std::string(info.param.name); });
 
 TEST(AnimationCheck, LegacyClipsThatCannotPlayAreErrors) {

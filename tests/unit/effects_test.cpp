@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,35 @@ TEST_F(Effects, ParticlesLiveEmitAndChangeOverTheirLife) {
         g->SetActive(true);
         world().RunFrames(c.frames);
         EXPECT_EQ(ps->particleCount(), c.expect) << c.name;
+        GameObject::DestroyImmediate(g);
+    }
+}
+
+// Values a scene may not give but game code can: a frame still ends, with the store full.
+TEST_F(Effects, HugeRatesAndBurstsFillTheStoreInOneFrameAndNoMore) {
+    struct Case {
+        const char* name;
+        std::function<void(ParticleSystem&)> setup;
+    };
+    const std::vector<Case> cases = {
+        {"a rate at which subtracting one changes nothing",
+         [](ParticleSystem& p) { p.rateOverTime = 1e17f; }},
+        {"the largest rate there is", [](ParticleSystem& p) { p.rateOverTime = 3.4e38f; }},
+        {"an endless rate", [](ParticleSystem& p) { p.rateOverTime = INFINITY; }},
+        {"a burst of two thousand million", [](ParticleSystem& p) { p.burst = 2000000000; }},
+        {"Emit of two thousand million", [](ParticleSystem& p) { p.Emit(2000000000); }},
+    };
+    for (const auto& c : cases) {
+        auto g = GameObject::Create(c.name);
+        g->SetActive(false);
+        auto ps = g->AddComponent<ParticleSystem>();
+        ps->lifetime = {5, 5};
+        ps->rateOverTime = 0;
+        ps->maxParticles = 64;
+        c.setup(*ps);
+        g->SetActive(true);
+        world().RunFrames(3);
+        EXPECT_EQ(ps->particleCount(), 64) << c.name;
         GameObject::DestroyImmediate(g);
     }
 }
@@ -360,6 +391,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadParticles{"RangeTheWrongWay", "\"startSpeed\": [5, 1]",
                      "startSpeed: the first value is the smaller"},
         BadParticles{"NegativeRate", "\"rateOverTime\": -1", "rateOverTime: not below 0"},
+        BadParticles{"RateBeyondAFrame", "\"rateOverTime\": 1e17",
+                     "rateOverTime: at most 1000000 a second"},
+        BadParticles{"BurstBeyondTheStore", "\"burst\": 2000000000", "burst: at most 100000"},
         BadParticles{"LoopOfNoTime", "\"duration\": 0", "duration: a looping system lasts"},
         BadParticles{"ColoursOutOfOrder", "\"colorOverLifetime\": [{\"time\": 1}, {\"time\": 0.5}]",
                      "colorOverLifetime[1].time: keys in time order"}),

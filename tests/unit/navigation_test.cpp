@@ -3,9 +3,14 @@
 #include "host/navigation.h"
 
 #include <gtest/gtest.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -535,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
                    runtime::NavTiles t;
                    t.tileWidth = 1;
                    t.maxTiles = t.maxPolys = 1;
-                   ASSERT_TRUE(runtime::SaveNavTiles(p.string(), 12345, t));
+                   ASSERT_TRUE(runtime::SaveNavTiles(p.string(), 12345, {}, t));
                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -570,6 +575,172 @@ void Town() {
     auto cap = c->AddComponent<CapsuleCollider>();
     cap->direction = 0;
     cap->height = 6;
+}
+
+// ---- crafted cache files --------------------------------------------------------------------
+//
+// Whole, well-formed files under the mesh's own name, with the right key and hash, that lie
+// about the mesh in them: each one is refused and the mesh built again.
+
+// The tiles of a scene built in a world of its own, with its key and geometry.
+struct Made {
+    runtime::NavGeometry geometry;
+    uint64_t key = 0;
+    runtime::NavTiles tiles;
+};
+Made Make(const std::function<void()>& scene) {
+    runtime::World w;
+    w.Boot();
+    scene();
+    Made m;
+    const runtime::NavBuildParams params;
+    m.geometry = runtime::CollectNavGeometry(params);
+    m.key = runtime::NavKey(m.geometry, params);
+    m.tiles = runtime::BuildNavTiles(m.geometry, params, 1);
+    return m;
+}
+
+// Where the sections of a tile's data begin, as Detour lays them out.
+struct Layout {
+    size_t verts, polys, links, details, dverts, dtris, nodes;
+    explicit Layout(const std::vector<unsigned char>& d) {
+        dtMeshHeader h;
+        std::memcpy(&h, d.data(), sizeof h);
+        auto align = [](size_t v) { return (v + 3) & ~size_t(3); };
+        verts = align(sizeof h);
+        polys = verts + align(12 * size_t(h.vertCount));
+        links = polys + align(sizeof(dtPoly) * size_t(h.polyCount));
+        details = links + align(sizeof(dtLink) * size_t(h.maxLinkCount));
+        dverts = details + align(sizeof(dtPolyDetail) * size_t(h.detailMeshCount));
+        dtris = dverts + align(12 * size_t(h.detailVertCount));
+        nodes = dtris + align(4 * size_t(h.detailTriCount));
+    }
+};
+
+// Changes a T at an offset of the first tile's data.
+template <class T>
+void Edit(runtime::NavTiles& t, size_t offset, const std::function<void(T&)>& change) {
+    auto& d = t.tiles.at(0).data;
+    T v;
+    std::memcpy(&v, d.data() + offset, sizeof v);
+    change(v);
+    std::memcpy(d.data() + offset, &v, sizeof v);
+}
+
+// The building scene's cache file, made from `from`'s tiles changed by `change`.
+std::function<void(const fs::path&)> Crafted(std::function<void(runtime::NavTiles&)> change,
+                                             std::function<void()> from = BuildingScene) {
+    return [change, from](const fs::path& p) {
+        const Made mine = Make(BuildingScene);
+        Made other = Make(from);
+        ASSERT_FALSE(other.tiles.tiles.empty());
+        change(other.tiles);
+        fs::remove(p);
+        ASSERT_TRUE(runtime::SaveNavTiles(p.string(), mine.key, mine.geometry, other.tiles));
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crafted, CorruptCache,
+    ::testing::Values(
+        Damage{"vertex_index_out_of_range", Crafted([](runtime::NavTiles& t) {
+                   Edit<dtPoly>(t, Layout(t.tiles[0].data).polys,
+                                [](dtPoly& p) { p.verts[1] = 60000; });
+               })},
+        Damage{"neighbour_out_of_range", Crafted([](runtime::NavTiles& t) {
+                   Edit<dtPoly>(t, Layout(t.tiles[0].data).polys,
+                                [](dtPoly& p) { p.neis[0] = 5000; });
+               })},
+        Damage{"side_out_of_range", Crafted([](runtime::NavTiles& t) {
+                   Edit<dtPoly>(t, Layout(t.tiles[0].data).polys,
+                                [](dtPoly& p) { p.neis[0] = DT_EXT_LINK | 0x40; });
+               })},
+        Damage{"polygon_of_too_many_corners", Crafted([](runtime::NavTiles& t) {
+                   Edit<dtPoly>(t, Layout(t.tiles[0].data).polys,
+                                [](dtPoly& p) { p.vertCount = 200; });
+               })},
+        Damage{"detail_mesh_out_of_range", Crafted([](runtime::NavTiles& t) {
+                   Edit<dtPolyDetail>(t, Layout(t.tiles[0].data).details,
+                                      [](dtPolyDetail& d) { d.vertBase = 1u << 30; });
+               })},
+        Damage{"detail_triangle_out_of_range", Crafted([](runtime::NavTiles& t) {
+                   Edit<unsigned char>(t, Layout(t.tiles[0].data).dtris,
+                                       [](unsigned char& c) { c = 250; });
+               })},
+        Damage{"tree_that_loops", Crafted([](runtime::NavTiles& t) {
+                   Edit<dtBVNode>(t, Layout(t.tiles[0].data).nodes,
+                                  [](dtBVNode& n) { n.i = INT32_MIN; });
+               })},
+        Damage{"tree_past_its_end", Crafted([](runtime::NavTiles& t) {
+                   Edit<dtBVNode>(t, Layout(t.tiles[0].data).nodes,
+                                  [](dtBVNode& n) { n.i = -100000; });
+               })},
+        Damage{"no_room_for_links", Crafted([](runtime::NavTiles& t) {
+                   auto& d = t.tiles[0].data;
+                   const Layout l(d);
+                   d.erase(d.begin() + long(l.links), d.begin() + long(l.details));
+                   Edit<dtMeshHeader>(t, 0, [](dtMeshHeader& h) { h.maxLinkCount = 0; });
+               })},
+        Damage{"vertex_not_a_number", Crafted([](runtime::NavTiles& t) {
+                   Edit<float>(t, Layout(t.tiles[0].data).verts, [](float& x) { x = NAN; });
+               })},
+        Damage{"vertex_off_the_tile", Crafted([](runtime::NavTiles& t) {
+                   Edit<float>(t, Layout(t.tiles[0].data).verts, [](float& x) { x += 1000; });
+               })},
+        Damage{"origin_not_a_number",
+               Crafted([](runtime::NavTiles& t) { t.origin[1] = NAN; })},
+        Damage{"tile_outside_the_grid", Crafted([](runtime::NavTiles& t) {
+                   t.tiles[0].x = 1000;
+                   Edit<dtMeshHeader>(t, 0, [](dtMeshHeader& h) { h.x = 1000; });
+               })},
+        Damage{"tile_twice",
+               Crafted([](runtime::NavTiles& t) { t.tiles.push_back(t.tiles[0]); })},
+        Damage{"another_scenes_mesh_with_this_key",
+               Crafted([](runtime::NavTiles&) {}, [] { Town(); })},
+        Damage{"another_scenes_mesh_in_this_grid",
+               Crafted([](runtime::NavTiles&) {},
+                       [] {
+                           // The same bounds, with the building in a corner.
+                           Ground();
+                           Box({22, 3, 22}, {10, 6, 10}, "Building");
+                       })},
+        // Not a file to read.
+        Damage{"fifo",
+               [](const fs::path& p) {
+                   fs::remove(p);
+                   ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+               }},
+        Damage{"link_to_a_device",
+               [](const fs::path& p) {
+                   fs::remove(p);
+                   fs::create_symlink("/dev/zero", p);
+               }},
+        Damage{"two_gigabytes_of_nothing",
+               [](const fs::path& p) {
+                   auto b = ReadAll(p);
+                   for (size_t i = 0; i < 64 && i < b.size(); ++i) b[i] ^= 0x33;
+                   WriteAll(p, b);
+                   fs::resize_file(p, (uintmax_t(1) << 31) - 1);
+               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A link at the name the cache is written under before it is renamed into place is never
+// followed: the file it points to keeps what it holds.
+TEST_F(Navigation, ALinkAtTheTemporaryNameIsNotFollowed) {
+    BuildingScene();
+    const NavMeshBuildInfo first = NavMesh::Info();
+    ASSERT_TRUE(fs::exists(first.cacheFile));
+    world_.reset();
+    fs::remove(first.cacheFile);
+    const fs::path victim = cache_ / "precious";
+    WriteAll(victim, {'k', 'e', 'e', 'p'});
+    for (int n = 0; n < 50; ++n)
+        fs::create_symlink(victim, first.cacheFile + ".tmp" + std::to_string(::getpid()) + "." +
+                                       std::to_string(n));
+    Fresh([](const std::string&) { BuildingScene(); });
+    EXPECT_TRUE(NavMesh::Info().built);
+    EXPECT_EQ(ReadAll(victim), (std::vector<char>{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(fs::symlink_status(first.cacheFile).type(), fs::file_type::regular);
 }
 
 TEST_F(Navigation, TheSameSceneGivesTheSameMeshAndPaths) {

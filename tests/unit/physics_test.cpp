@@ -12,6 +12,7 @@
 #include "host/object.h"
 #include "host/registry.h"
 #include "runtime/physics/physics.h"
+#include "runtime/scene/files.h"
 #include "world_fixture.h"
 
 using namespace host;
@@ -884,5 +885,106 @@ TEST_F(Physics, StepsWithManyCollidersAtRestTestFewPairs) {
     EXPECT_LE(s.treeHeight, 24);
     Take();
 }
+
+}  // namespace
+
+// ---- colliders beyond the physical range ---------------------------------------------------
+
+namespace {
+
+struct FarCollider {
+    const char* name;
+    std::string object;  // the keys of /Bad after its name
+    std::string error;   // what `vyk check` says, after "/Bad: "
+    const char* type;    // in the log line
+};
+
+class FarColliders : public vyktest::WorldTest, public ::testing::WithParamInterface<FarCollider> {
+  protected:
+    FarColliders() : vyktest::WorldTest(OneStepPerFrame()) {}
+};
+
+// A street of blocks on a ground, a ball dropped on it, and one collider beyond the range among
+// them: the scene loads, the collider takes no part (with a line in the log), and the rest of
+// the physics goes on.
+TEST_P(FarColliders, AreNamedByTheCheckAndLeftOutOfThePhysics) {
+    const FarCollider& c = GetParam();
+    std::string objects =
+        "{\"name\": \"Ground\", \"transform\": {\"position\": [0, -0.5, 0]}, \"components\": "
+        "[{\"type\": \"BoxCollider\", \"size\": [200, 1, 200]}]},\n";
+    for (int i = 0; i < 24; ++i)
+        objects += "{\"name\": \"Block " + std::to_string(i) +
+                   "\", \"transform\": {\"position\": [" + std::to_string(i * 6 - 72) +
+                   ", 5, 20]}, \"components\": [{\"type\": \"BoxCollider\", \"size\": [4, 10, "
+                   "4]}]},\n";
+    objects +=
+        "{\"name\": \"Ball\", \"transform\": {\"position\": [0, 3, 0]}, \"components\": "
+        "[{\"type\": \"Rigidbody\"}, {\"type\": \"SphereCollider\", \"radius\": 0.5}]},\n";
+    const std::string text =
+        "{\"objects\": [\n" + objects + "{\"name\": \"Bad\", " + c.object + "}]}";
+
+    runtime::SceneLibrary lib("/nonexistent-vyk-scenes");
+    lib.SetText("Start.json", text);
+    const auto report = lib.Check();
+    ASSERT_EQ(report.errors.size(), 1u) << c.name;
+    EXPECT_NE(report.errors[0].find("/Bad: " + c.error), std::string::npos) << report.errors[0];
+
+    world().SetSceneSource(lib.Source());
+    world().Boot();
+    world().RunFrames(100);
+    EXPECT_TRUE(LogHas(std::string("physics: /Bad: ") + c.type + " outside the physical range"))
+        << c.name;
+    EXPECT_NEAR(GameObject::Find("Ball")->transform().position().y, 0.5f, 0.05f) << c.name;
+    RaycastHit hit;
+    ASSERT_TRUE(host::Physics::Raycast({-72, 50, 20}, Vector3::down(), hit)) << c.name;
+    EXPECT_EQ(hit.collider->gameObject().name(), "Block 0");
+    // Moved back into the range by the game, it takes part again.
+    auto bad = GameObject::Find("Bad");
+    bad->transform().setPosition({0, 0, -30});
+    bad->transform().setLocalScale(Vector3::one());
+    for (const auto& col : bad->GetComponents<Collider>()) {
+        if (auto* box = dynamic_cast<BoxCollider*>(col.get())) box->size = {2, 2, 2};
+        if (auto* s = dynamic_cast<SphereCollider*>(col.get())) s->radius = 1;
+        if (auto* k = dynamic_cast<CapsuleCollider*>(col.get())) k->radius = 1, k->height = 2;
+        col->center = Vector3::zero();
+    }
+    world().RunFrames(2);
+    ASSERT_TRUE(host::Physics::Raycast({0, 50, -30}, Vector3::down(), hit)) << c.name;
+    EXPECT_EQ(hit.collider->gameObject().name(), "Bad") << c.name;
+}
+
+const std::string kBox = "\"components\": [{\"type\": \"BoxCollider\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, FarColliders,
+    ::testing::Values(
+        FarCollider{"TallBox", kBox + ", \"size\": [1, 1e38, 1]}]",
+                    "BoxCollider.size: larger than the physical range", "BoxCollider"},
+        FarCollider{"LessTallBox", kBox + ", \"size\": [1, 1e34, 1]}]",
+                    "BoxCollider.size: larger than the physical range", "BoxCollider"},
+        FarCollider{"LampOfNegativeSize",
+                    "\"transform\": {\"scale\": -1e38}, " + kBox + ", \"size\": [0.3, 4, 0.3]}]",
+                    "BoxCollider.size: larger than the physical range", "BoxCollider"},
+        FarCollider{"HugeSphere",
+                    "\"components\": [{\"type\": \"SphereCollider\", \"radius\": 1e38}]",
+                    "SphereCollider.radius: larger than the physical range", "SphereCollider"},
+        FarCollider{"LongCapsule",
+                    "\"components\": [{\"type\": \"CapsuleCollider\", \"height\": 3e38}]",
+                    "CapsuleCollider.height: larger than the physical range", "CapsuleCollider"},
+        FarCollider{"FarAway", "\"transform\": {\"position\": [1e38, 0, 0]}, " + kBox + "}]",
+                    "BoxCollider.center: outside the physical range", "BoxCollider"},
+        FarCollider{"JustBeyond", "\"transform\": {\"position\": [0, 0, -100001]}, " + kBox + "}]",
+                    "BoxCollider.center: outside the physical range", "BoxCollider"},
+        FarCollider{"FarCentre", kBox + ", \"center\": [0, 1e37, 0]}]",
+                    "BoxCollider.center: outside the physical range", "BoxCollider"},
+        FarCollider{"OnABody",
+                    "\"transform\": {\"position\": [0, 20, 0]}, \"components\": [{\"type\": "
+                    "\"Rigidbody\"}, {\"type\": \"BoxCollider\", \"size\": [1e38, 1, 1]}]",
+                    "BoxCollider.size: larger than the physical range", "BoxCollider"},
+        FarCollider{"BodyFarAway",
+                    "\"transform\": {\"position\": [0, 1e38, 0]}, \"components\": [{\"type\": "
+                    "\"Rigidbody\"}, {\"type\": \"SphereCollider\"}]",
+                    "SphereCollider.center: outside the physical range", "SphereCollider"}),
+    [](const ::testing::TestParamInfo<FarCollider>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -478,6 +478,32 @@ TEST(AnalyticsFile, RecordsAreAppendedAsJsonLinesNextToTheStore) {
     std::filesystem::remove_all(dir);
 }
 
+// A link where the analytics file goes is not followed: what it points to keeps what it holds.
+TEST(AnalyticsFile, ALinkInItsPlaceIsNotFollowed) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("vyk-analytics-link-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto victim = dir / "precious";
+    std::ofstream(victim) << "keep";
+    std::filesystem::create_symlink(victim, dir / "prefs.analytics.jsonl");
+    {
+        runtime::World w;
+        w.SetStore(runtime::PrefStore::Open((dir / "prefs.db").string()));
+        w.SetSceneSource([](int, const std::string&) { return true; });
+        w.Boot();
+        host::analytics::Get().Start();
+        bool logged = false;
+        for (const auto& l : w.LogLines())
+            logged |= l.find("analytics: cannot write") != std::string::npos;
+        EXPECT_TRUE(logged);
+    }
+    std::ifstream in(victim);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "keep");
+    std::filesystem::remove_all(dir);
+}
+
 // ---- purchases ------------------------------------------------------------------------------
 
 struct StoreRecorder : host::purchases::StoreListener {

@@ -442,6 +442,130 @@ TEST_F(SceneFiles, PlacedTemplatesAreCopiesWithTheirOverridesAndReferences) {
               tall->Find("Roof")->gameObject().GetComponent<SfTarget>().get());
 }
 
+// ---- chains of templates ----------------------------------------------------------------------
+
+struct TemplateChain {
+    const char* name;
+    int length;         // templates T0 -> T1 -> ... -> T(length - 1)
+    bool asChild;       // each places the next as a child (else as itself, a variant)
+    const char* first;  // a template asked for before the scene, or ""
+    bool loads;
+};
+
+// T(i) places T(i + 1), as a child or as its own top object; the last places none.
+void WriteChain(SceneLibrary& lib, int length, bool asChild) {
+    for (int i = 0; i < length; ++i) {
+        const std::string name = "T" + std::to_string(i), next = "T" + std::to_string(i + 1);
+        std::string text;
+        if (i + 1 == length)
+            text = "{\"name\": \"" + name + "\"}";
+        else if (asChild)
+            text =
+                "{\"name\": \"" + name + "\",\n\"children\": [{\"template\": \"" + next + "\"}]}";
+        else
+            text = "{\"template\": \"" + next + "\",\n\"name\": \"" + name + "\"}";
+        lib.SetText("templates/" + name + ".json", text);
+    }
+    lib.SetText("Start.json", R"({"objects": [{"template": "T0"}]})");
+}
+
+std::string ChainOf(int from, int count) {
+    std::string out;
+    for (int i = from; i < from + count; ++i)
+        out += (out.empty() ? "" : " -> ") + ("T" + std::to_string(i));
+    return out;
+}
+
+class TemplateChains : public vyktest::WorldTest,
+                       public ::testing::WithParamInterface<TemplateChain> {};
+
+// As a file's JSON nesting is limited, so is a chain of templates placing templates: 100 deep
+// loads, one more is an error of the outermost file, naming the chain, however it is reached;
+// a chain of a thousand is refused as quickly, with no deep recursion.
+TEST_P(TemplateChains, AreLimitedInDepth) {
+    const TemplateChain& c = GetParam();
+    SceneLibrary lib(kNowhere);
+    WriteChain(lib, c.length, c.asChild);
+    if (*c.first) {
+        EXPECT_TRUE(lib.FindTemplate(c.first)) << c.name;
+    }
+    world().SetSceneSource(lib.Source());
+    std::string message;
+    try {
+        world().Boot();
+    } catch (const SceneError& e) {
+        message = e.what();
+    }
+    if (c.loads) {
+        EXPECT_EQ(message, "") << c.name;
+        auto deepest = GameObject::Find("T" + std::to_string(c.length - 1));
+        EXPECT_TRUE(deepest || !c.asChild) << c.name;
+        EXPECT_TRUE(lib.Check().errors.empty()) << c.name;
+        return;
+    }
+    const std::string where =
+        c.asChild ? "/templates/T0.json:2: /T0/T1: " : "/templates/T0.json:1: /T0: ";
+    EXPECT_NE(message.find(where + "templates placed more than 100 deep: " + ChainOf(0, 101)),
+              std::string::npos)
+        << c.name << ": " << message.substr(0, 300);
+    EXPECT_TRUE(world().Roots().empty());
+    // The check names the chain too (a template that places one with this error fails with
+    // it, and says so once), and nothing else.
+    const auto report = lib.Check();
+    EXPECT_GE(report.errors.size(), 1u) << c.name;
+    EXPECT_LE(report.errors.size(), size_t(c.length - 100)) << c.name;
+    for (const auto& e : report.errors)
+        EXPECT_NE(e.find("templates placed more than 100 deep: "), std::string::npos)
+            << e.substr(0, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, TemplateChains,
+    ::testing::Values(TemplateChain{"ChildrenAtTheLimit", 100, true, "", true},
+                      TemplateChain{"VariantsAtTheLimit", 100, false, "", true},
+                      TemplateChain{"ChildrenOneTooMany", 101, true, "", false},
+                      TemplateChain{"VariantsTooMany", 150, false, "", false},
+                      TemplateChain{"TailCompiledFirst", 101, true, "T50", false},
+                      TemplateChain{"LastCompiledFirst", 101, true, "T100", false},
+                      TemplateChain{"AThousand", 1000, true, "", false}),
+    [](const ::testing::TestParamInfo<TemplateChain>& info) {
+        return std::string(info.param.name);
+    });
+
+// Objects nest at most 100 deep with the templates placed in them: a few templates, each deep
+// in its own file, are enough to pass it, and the recursion that compiles them stops there.
+TEST_F(SceneFiles, ObjectsNestedTooDeepThroughTemplatesAreAnError) {
+    for (int templates : {2, 3, 100}) {
+        SceneLibrary lib(kNowhere);
+        for (int i = 0; i < templates; ++i) {
+            std::string t = i + 1 < templates ? "{\"template\": \"N" + std::to_string(i + 1) + "\"}"
+                                              : std::string("{\"name\": \"Leaf\"}");
+            for (int k = 0; k < 40; ++k) t = "{\"name\": \"L\", \"children\": [" + t + "]}";
+            lib.SetText("templates/N" + std::to_string(i) + ".json", t);
+        }
+        lib.SetText("Start.json", R"({"objects": [{"template": "N0"}]})");
+        world().SetSceneSource(lib.Source());
+        std::string message;
+        try {
+            world().Boot();
+        } catch (const SceneError& e) {
+            message = e.what();
+        }
+        if (templates == 2) {
+            EXPECT_EQ(message, "");  // 81 deep
+            EXPECT_TRUE(GameObject::Find("Leaf"));
+            continue;
+        }
+        EXPECT_NE(message.find("/templates/N0.json:1: "), std::string::npos)
+            << message.substr(0, 300);
+        EXPECT_NE(message.find(": objects nested more than 100 deep with the templates placed: N0 "
+                               "-> N1 -> N2"),
+                  std::string::npos)
+            << message.substr(0, 300);
+        EXPECT_FALSE(lib.Check().errors.empty());
+    }
+}
+
 TEST_F(SceneFiles, TemplatesPlacingEachOtherAreFoundAndRefused) {
     SceneLibrary lib(kNowhere);
     lib.SetText("templates/Ping.json", R"({"children": [{"template": "Pong"}]})");

@@ -23,6 +23,7 @@
 #include "app/window/sound.h"
 #include "app/window/synth.h"
 #include "host/audio.h"
+#include "host/controls.h"
 #include "tests/unit/world_fixture.h"
 
 namespace {
@@ -297,6 +298,14 @@ TEST(WindowPng, WritesAndReadsBackThePixels) {
     fs::copy_file(dir / "a.png", dir / "cut.png");
     fs::resize_file(dir / "cut.png", size / 2);
     EXPECT_FALSE(app::ReadPng((dir / "cut.png").string(), back, error));
+
+    // A link where the picture goes is replaced by the picture, not written through.
+    std::ofstream((dir / "precious").string()) << "keep";
+    fs::create_symlink(dir / "precious", dir / "shot.png");
+    ASSERT_TRUE(app::WritePng((dir / "shot.png").string(), pic, error)) << error;
+    EXPECT_EQ(fs::symlink_status(dir / "shot.png").type(), fs::file_type::regular);
+    std::ifstream kept((dir / "precious").string());
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "keep");
     fs::remove_all(dir);
 }
 
@@ -335,6 +344,8 @@ TEST(WindowControls, EveryKeyHasOneMeaningAndTheHelpNamesIt) {
             EXPECT_FALSE(table[i].key == table[j].key && table[i].kind == table[j].kind)
                 << table[i].keyLabel << " twice";
         EXPECT_NE(help.find(table[i].name), std::string::npos) << table[i].name;
+        // A key stands for a control of the game's list, of the control's own kind.
+        EXPECT_EQ(host::Controls::Refusal(table[i].name, table[i].kind), "") << table[i].keyLabel;
         EXPECT_NE(help.find(table[i].keyLabel), std::string::npos) << table[i].keyLabel;
     }
 }

@@ -1,14 +1,59 @@
-#include "runtime/checked_files.h"
+#include "runtime/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 namespace runtime {
+
+int CreateNewFile(const std::string& path, unsigned mode) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+}
+
+int CreateTemporaryBeside(const std::string& path, std::string& tmp) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmp =
+            path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
+        const int fd = CreateNewFile(tmp, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool ReplaceFile(const std::string& path, const void* data, size_t size) {
+    std::string tmp;
+    const int fd = CreateTemporaryBeside(path, tmp);
+    if (fd < 0) return false;
+    const auto* p = static_cast<const unsigned char*>(data);
+    bool ok = true;
+    for (size_t done = 0; ok && done < size;) {
+        const ssize_t n = ::write(fd, p + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += size_t(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) ok = false, err = errno;
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        errno = err;
+    }
+    return ok;
+}
+
+int OpenForAppend(const std::string& path, unsigned mode) {
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                  mode_t(mode));
+}
 
 namespace {
 
@@ -45,13 +90,15 @@ std::optional<std::string> NotAFolder(const std::string& path) {
 }
 
 std::optional<std::string> ReadCappedFile(const std::string& path, uint64_t maxBytes,
-                                          std::string& out) {
+                                          std::string& out, Links links) {
     out.clear();
     // Non-blocking, so that opening a named pipe with no writer returns at once; what was
     // opened is then looked at before a byte is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                                            (links == Links::Refuse ? O_NOFOLLOW : 0));
     if (fd < 0) {
         const int err = errno;
+        if (err == ELOOP && links == Links::Refuse) return "is a symbolic link, not a file";
         if (err == ENOENT || err == ENOTDIR) return Missing(err);
         return std::string("cannot be opened: ") + std::strerror(err);
     }
