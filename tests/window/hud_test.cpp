@@ -119,12 +119,13 @@ TEST_F(WindowTouch, SeveralFingersHoldTheirPadsAtOnce) {
     // A move of another finger does not turn the wheel.
     controls_.TouchMove({10, 10}, 1);
     controls_.Steer(0.01f);
-    EXPECT_NEAR(host::CarController::steeringWheel.get(), 1, 1e-4f);
+    const std::string wheel(host::Controls::Wheel);
+    EXPECT_NEAR(axes_[wheel], 1, 1e-4f);
     controls_.TouchUp(2);
     EXPECT_EQ(events_, (std::vector<std::string>{"+Forward", "+Fire", "-Fire"}));
     controls_.TouchUp(3);
     controls_.Steer(0.1f);
-    EXPECT_NEAR(host::CarController::steeringWheel.get(), 0.4f, 1e-4f);
+    EXPECT_NEAR(axes_[wheel], 0.4f, 1e-4f);
     // The same finger going down again first lets go of what it held.
     ASSERT_TRUE(controls_.TouchDown({1700, 200}, kScreen, 1));
     controls_.ReleaseAll();

@@ -122,6 +122,9 @@ class WebGame {
         sink.tap = [](std::string_view name) {
             if (auto* in = Input()) in->Tap(name);
         };
+        sink.axis = [](std::string_view name, float value) {
+            if (auto* in = Input()) in->SetAxis(name, value);
+        };
         controls_.SetSink(std::move(sink));
         sound_ = std::make_unique<Sound>();
         if (!sound_->open()) std::cerr << "vyk: " << sound_->why() << "\n";
