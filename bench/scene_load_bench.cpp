@@ -7,6 +7,7 @@
 //                     overrides), read, checked and built with its templates, in a fresh library
 //   TemplateChainFirstLoad/N, TemplateChainWideFirstLoad/N  a chain of N templates placing each
 //                     other, the second with ten objects added at every level
+//   TemplateChainWideCheck/N  the wide chain's templates checked only (time and allocations)
 //   CityFirstLoad     the game's city (scenes/GamePlayLowPolyNew.json and its templates) read,
 //                     checked and built in a fresh library, as at the first start of the game
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "alloc_counter.h"
 #include "host/object.h"
 #include "host/registry.h"
 #include "runtime/scene/files.h"
@@ -229,30 +231,35 @@ void TemplateChainFirstLoad(benchmark::State& state) {
     state.SetComplexityN(depth);
 }
 
-// As TemplateChainFirstLoad, with ten objects of three components added at every level, one of
-// them overriding a field of the level below: the first load checks the `depth` templates and
-// builds the 11 * `depth` objects (99 deep at most: the last level's objects are then 100 deep).
+// T(i) places T(i + 1) as a child, beside ten objects of three components, and overrides a
+// field of one of the level below (99 deep at most: the last level's objects are then 100 deep).
+void WriteWideChain(runtime::SceneLibrary& lib, int depth) {
+    for (int i = 0; i < depth; ++i) {
+        const std::string name = "T" + std::to_string(i);
+        std::string text = "{\"name\": \"" + name + "\", \"id\": \"g" + std::to_string(i) +
+                           "\", \"components\": [{\"type\": \"BenchBody\"}], \"children\": [\n";
+        for (int k = 0; k < 10; ++k)
+            text += Object(i, "P" + std::to_string(k), "..", i * 10 + k) + "},\n";
+        if (i + 1 == depth) {
+            text.resize(text.size() - 2);
+        } else {
+            text += "{\"template\": \"T" + std::to_string(i + 1) +
+                    "\", \"overrides\": {\"P3\": {\"components\": [{\"type\": "
+                    "\"BenchFlag\", \"level\": " +
+                    std::to_string(i) + "}]}}}";
+        }
+        lib.SetText("templates/" + name + ".json", text + "]}");
+    }
+}
+
+// A scene placing the wide chain: the first load checks the `depth` templates and builds the
+// 11 * `depth` objects.
 void TemplateChainWideFirstLoad(benchmark::State& state) {
     const int depth = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         auto lib = std::make_unique<runtime::SceneLibrary>("/nonexistent-bench-scenes");
-        for (int i = 0; i < depth; ++i) {
-            const std::string name = "T" + std::to_string(i);
-            std::string text = "{\"name\": \"" + name + "\", \"id\": \"g" + std::to_string(i) +
-                               "\", \"components\": [{\"type\": \"BenchBody\"}], \"children\": [\n";
-            for (int k = 0; k < 10; ++k)
-                text += Object(i, "P" + std::to_string(k), "..", i * 10 + k) + "},\n";
-            if (i + 1 == depth) {
-                text.resize(text.size() - 2);
-            } else {
-                text += "{\"template\": \"T" + std::to_string(i + 1) +
-                        "\", \"overrides\": {\"P3\": {\"components\": [{\"type\": "
-                        "\"BenchFlag\", \"level\": " +
-                        std::to_string(i) + "}]}}}";
-            }
-            lib->SetText("templates/" + name + ".json", text + "]}");
-        }
+        WriteWideChain(*lib, depth);
         lib->SetText("Start.json", R"({"objects": [{"template": "T0"}]})");
         auto world = std::make_unique<runtime::World>();
         world->SetSceneSource(lib->Source());
@@ -266,6 +273,30 @@ void TemplateChainWideFirstLoad(benchmark::State& state) {
     }
     state.SetComplexityN(depth);
     state.counters["objects"] = 11.0 * depth;
+}
+
+// The wide chain's templates checked, nothing built: what their checked forms cost, in time
+// and in heap allocations.
+void TemplateChainWideCheck(benchmark::State& state) {
+    const int depth = int(state.range(0));
+    uint64_t allocations = 0, runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lib = std::make_unique<runtime::SceneLibrary>("/nonexistent-bench-scenes");
+        WriteWideChain(*lib, depth);
+        state.ResumeTiming();
+        {
+            vykbench::AllocationRegion region;
+            if (!lib->FindTemplate("T0")) state.SkipWithError("no template");
+            allocations += region.End();
+            ++runs;
+        }
+        state.PauseTiming();
+        lib.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(depth);
+    state.counters["allocations"] = runs ? double(allocations) / double(runs) : 0;
 }
 
 size_t Count(const Transform& t) {
@@ -334,6 +365,12 @@ BENCHMARK(TemplateChainFirstLoad)
     ->Arg(3000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(TemplateChainWideFirstLoad)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(99)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(TemplateChainWideCheck)
     ->Arg(25)
     ->Arg(50)
     ->Arg(99)
