@@ -1,5 +1,6 @@
 // The cost of a fight: 30 AI shooters that look for the player, close in and shoot, in a street
-// grid of 2,000 static buildings, and taking copies from a warm object pool.
+// grid of 2,000 static buildings (the arena of ai_arena.h), and taking copies from a warm object
+// pool.
 //
 // BM_CombatFrame times whole frames (game logic and physics, one fixed step each) and reports
 // the heap allocations per steady frame. BM_CombatKits times only the kits' share of the same
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ai_arena.h"
 #include "alloc_counter.h"
 #include "host/object.h"
 #include "host/physics.h"
@@ -26,9 +28,7 @@ using host::GameObject;
 using host::Ref;
 using host::Vector3;
 
-constexpr int kBuildings = 2000;
-constexpr int kEnemies = 30;
-constexpr float kBlock = 12;  // a building of 8 and a street of 4
+using vykbench::AiArena;
 
 Ref<GameObject> Character(const std::string& name, Vector3 at, float health) {
     auto go = GameObject::Create(name);
@@ -44,55 +44,19 @@ Ref<GameObject> Character(const std::string& name, Vector3 at, float health) {
 
 class Fight {
   public:
-    Fight() {
-        runtime::WorldOptions o;
-        o.fps = 50;
-        world_ = std::make_unique<runtime::World>(o);
-        world_->SetSceneSource([](int, const std::string&) { return true; });
-        world_->Boot();
-        // A grid of blocks with a square in the middle, where the player stands: the enemies
-        // come at it from all round, out of the streets, and see it across the square.
-        const int side = 47;
-        const Vector3 centre(23 * kBlock, 0, 23 * kBlock);
-        int made = 0;
-        for (int i = 0; made < kBuildings; ++i) {
-            const Vector3 at(float(i % side) * kBlock, 5, float(i / side) * kBlock);
-            if (Vector3::Distance(Vector3(at.x, 0, at.z), centre) < 20) continue;
-            auto b = GameObject::Create("Building");
-            b->transform().setPosition(at);
-            b->AddComponent<host::BoxCollider>()->size = Vector3(8, 10, 8);
-            ++made;
-        }
-        player_ = Character("Player", centre, 1e9f);
+    Fight() : arena_(false) {
+        // The player stands in the square with no ground: the enemies come at it from all
+        // round, out of the streets, and see it across the square.
+        player_ = Character("Player", AiArena::Centre(), 1e9f);
         player_->setTag("Player");
         player_->SetActive(true);
-        for (int i = 0; i < kEnemies; ++i) {
-            // Two rings: the inner one in sight across the square, the outer one in the streets.
-            const float angle = float(i) * 12.0f;
-            const float radius = i % 2 ? 14.0f : 30.0f;
-            const Vector3 at =
-                centre + host::Quaternion::Euler(0, angle, 0) * Vector3(0, 0, radius);
-            auto e = Character("Enemy", at, 100);
-            auto gun = e->AddComponent<host::WeaponController>();
-            host::WeaponData w;
-            w.rateOfFire = 2;
-            w.damage = 1;
-            w.range = 60;
-            w.spread = 2;
-            w.ammo.infinite = true;
-            gun->weapons = {w};
-            gun->seed = i + 1;
-            auto ai = e->AddComponent<host::AIShooterController>();
-            ai->seed = i + 1;
-            ai->fightDistance = 10;
-            ai->sightRange = 40;
-            e->SetActive(true);
-            ais_.push_back(ai);
-        }
+        for (int i = 0; i < AiArena::kEnemies; ++i)
+            ais_.push_back(
+                AiArena::Arm(*Character("Enemy", AiArena::RingPlace(i, 14, 30), 100), i + 1));
         // They close in and settle at their fighting distance.
-        for (int i = 0; i < 300; ++i) world_->Frame();
+        for (int i = 0; i < 300; ++i) world().Frame();
     }
-    runtime::World& world() { return *world_; }
+    runtime::World& world() { return arena_.world(); }
     void UpdateKits() {
         for (auto& ai : ais_) ai->OnUpdate();
     }
@@ -103,7 +67,7 @@ class Fight {
     }
 
   private:
-    std::unique_ptr<runtime::World> world_;
+    AiArena arena_;
     Ref<GameObject> player_;
     std::vector<Ref<host::AIShooterController>> ais_;
 };

@@ -1,6 +1,6 @@
 // The fight on foot: 30 AI shooters that hunt the player along the navigation mesh, see it and
 // shoot, and the player walking on its capsule character controller under a third-person camera,
-// in a street grid of 2,000 static buildings on a ground.
+// in a street grid of 2,000 static buildings on a ground (the arena of ai_arena.h).
 //
 // BM_FightersFrame times whole frames (game logic and physics, one fixed step each) and reports
 // the heap allocations per steady frame. BM_FightersKits times the kits' share of the same
@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "ai_arena.h"
 #include "alloc_counter.h"
 #include "host/character.h"
+#include "host/controls.h"
 #include "host/navigation.h"
 #include "host/object.h"
 #include "host/physics.h"
@@ -28,11 +30,10 @@ using host::GameObject;
 using host::Ref;
 using host::Vector3;
 
-constexpr int kBuildings = 2000;
-constexpr int kEnemies = 30;
-constexpr float kBlock = 12;  // a building of 8 and a street of 4
+using vykbench::AiArena;
 
-Ref<GameObject> Enemy(Vector3 at, int seed) {
+// A walking enemy: a switched-off capsule character with health, armed by the arena.
+Ref<host::AIShooterController> Enemy(Vector3 at, int seed) {
     auto go = GameObject::Create("Enemy");
     go->SetActive(false);
     go->transform().setPosition(at);
@@ -41,72 +42,34 @@ Ref<GameObject> Enemy(Vector3 at, int seed) {
     capsule->radius = 0.4f;
     capsule->height = 1.8f;
     go->AddComponent<host::HealthController>();
-    auto gun = go->AddComponent<host::WeaponController>();
-    host::WeaponData w;
-    w.rateOfFire = 2;
-    w.damage = 1;
-    w.range = 60;
-    w.spread = 2;
-    w.ammo.infinite = true;
-    gun->weapons = {w};
-    gun->seed = seed;
-    auto ai = go->AddComponent<host::AIShooterController>();
-    ai->seed = seed;
-    ai->fightDistance = 10;
-    ai->sightRange = 40;
-    go->SetActive(true);
-    return go;
+    return AiArena::Arm(*go, seed);
 }
 
 class Streets {
   public:
-    Streets() {
+    Streets() : arena_(true) {
         host::NavMesh::SetCacheDirectory("");
-        runtime::WorldOptions o;
-        o.fps = 50;
-        world_ = std::make_unique<runtime::World>(o);
-        world_->SetSceneSource([](int, const std::string&) { return true; });
-        world_->Boot();
-        const int side = 47;
-        const Vector3 centre(23 * kBlock, 0, 23 * kBlock);
-        auto ground = GameObject::Create("Ground");
-        ground->transform().setPosition(centre + Vector3(0, -0.5f, 0));
-        ground->AddComponent<host::BoxCollider>()->size =
-            Vector3(side * kBlock + 20, 1, side * kBlock + 20);
-        int made = 0;
-        for (int i = 0; made < kBuildings; ++i) {
-            const Vector3 at(float(i % side) * kBlock, 5, float(i / side) * kBlock);
-            if (Vector3::Distance(Vector3(at.x, 0, at.z), centre) < 20) continue;
-            auto b = GameObject::Create("Building");
-            b->transform().setPosition(at);
-            b->AddComponent<host::BoxCollider>()->size = Vector3(8, 10, 8);
-            ++made;
-        }
         host::NavMesh::Build();
         auto player = GameObject::Create("Player");
         player->setTag("Player");
-        player->transform().setPosition(centre);
+        player->transform().setPosition(AiArena::Centre());
         controller_ = player->AddComponent<host::CharacterController>();
         auto h = player->AddComponent<host::HealthController>();
         h->maxHealth = h->_currentHealth = 1e9f;
         player->AddComponent<host::ShooterManager>()->alwaysAim = true;
         camera_ = GameObject::Create("Camera")->AddComponent<host::ThirdPersonCamera>();
         camera_->target = player;
-        for (int i = 0; i < kEnemies; ++i) {
-            // An inner ring in sight across the square, an outer one out of sight in the
-            // streets, hunting the player along the mesh once they have seen it.
-            const float radius = i % 2 ? 14.0f : 40.0f;
-            const Vector3 at =
-                centre + host::Quaternion::Euler(0, float(i) * 12.0f, 0) * Vector3(0, 0, radius);
-            ais_.push_back(Enemy(at, i + 1)->GetComponent<host::AIShooterController>());
-        }
+        // The outer ring, out of sight in the streets, hunts the player along the mesh once it
+        // has seen it.
+        for (int i = 0; i < AiArena::kEnemies; ++i)
+            ais_.push_back(Enemy(AiArena::RingPlace(i, 14, 40), i + 1));
         // The player walks round in a circle in the square.
-        runtime::InputState::Of(*world_).SetHeld("Forward", true);
+        runtime::InputState::Of(arena_.world()).SetHeld(host::Controls::Forward, true);
         for (int i = 0; i < 300; ++i) Frame();
     }
     void Frame() {
         camera_->yaw += 1;
-        world_->Frame();
+        arena_.world().Frame();
     }
     void UpdateKits() {
         for (auto& ai : ais_) ai->OnUpdate();
@@ -126,7 +89,7 @@ class Streets {
     }
 
   private:
-    std::unique_ptr<runtime::World> world_;
+    AiArena arena_;
     Ref<host::CharacterController> controller_;
     Ref<host::ThirdPersonCamera> camera_;
     std::vector<Ref<host::AIShooterController>> ais_;

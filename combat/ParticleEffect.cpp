@@ -1,6 +1,9 @@
 #include "combat/ParticleEffect.h"
 
+#include <string_view>
+
 #include "flow/GunSelection.h"
+#include "host/controls.h"
 #include "host/input.h"
 #include "host/registry.h"
 
@@ -18,12 +21,13 @@ void Follow(const host::Ref<host::GameObject>& effect, const host::Ref<host::Gam
 }
 
 struct Attack {
-    const char* button;  // the virtual button
+    std::string_view button;  // the virtual button
     const char* parameter;
 };
 constexpr Attack kAttacks[] = {
-    {"H", "Attack"},     {"U", "PunchAttack"}, {"L", "IceAttack"},
-    {"K", "PinkAttack"}, {"O", "RedAttack"},
+    {host::Controls::H, "Attack"},    {host::Controls::U, "PunchAttack"},
+    {host::Controls::L, "IceAttack"}, {host::Controls::K, "PinkAttack"},
+    {host::Controls::O, "RedAttack"},
 };
 
 }  // namespace
@@ -49,7 +53,7 @@ void ParticleEffect::OnUpdate() {
     for (const auto& attack : kAttacks) {
         if (!host::Input::ButtonDown(attack.button)) continue;
         SetBool(attack.parameter, true);
-        if (attack.button[0] == 'L') isOn = true;
+        if (attack.button == host::Controls::L) isOn = true;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/controls.h"
 #include "host/math.h"
 #include "host/object.h"
 #include "host/physics.h"
@@ -43,13 +44,13 @@ class CharacterController : public Component {
     Ref<ThirdPersonCamera> camera;
 
     // Touch-input controls: held to walk and run, tapped to jump and to crouch or stand up.
-    std::string forwardButton = "Forward";
-    std::string backwardButton = "Backward";
-    std::string leftButton = "Left";
-    std::string rightButton = "Right";
-    std::string runButton = "Run";
-    std::string jumpButton = "Jump";
-    std::string crouchButton = "Crouch";
+    std::string forwardButton{Controls::Forward};
+    std::string backwardButton{Controls::Backward};
+    std::string leftButton{Controls::Left};
+    std::string rightButton{Controls::Right};
+    std::string runButton{Controls::Run};
+    std::string jumpButton{Controls::Jump};
+    std::string crouchButton{Controls::Crouch};
 
     bool isGrounded() const { return grounded_; }
     bool isCrouching() const { return crouching_; }

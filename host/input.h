@@ -1,11 +1,12 @@
 #pragma once
 // Player input as game code reads it: the primary pointer (mouse button or touch), the named
-// buttons of the touch-input kit (read while held) and the virtual buttons (read for a press in
-// the current frame). The window feeds it from the mouse, touches and keys; scripts from
-// `hold` and `tap`.
+// buttons of the touch-input kit (read while held), the virtual buttons (read for a press in
+// the current frame) and the steering axes. The names are the controls of host/controls.h. The
+// window feeds it from the mouse, touches and keys; scripts from `hold`, `tap` and `steering`.
 #include <string>
 #include <string_view>
 
+#include "host/controls.h"
 #include "host/math.h"
 #include "host/object.h"
 
@@ -19,6 +20,8 @@ Vector2 PointerPosition();
 bool ButtonHeld(std::string_view name);
 // A virtual button went down in this frame.
 bool ButtonDown(std::string_view name);
+// Where an axis stands (Controls::Tilt, Controls::Wheel), -1 to 1; 0 until something sets it.
+float Axis(std::string_view name);
 
 }  // namespace host::Input
 

@@ -27,6 +27,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/controls.h"
 #include "host/math.h"
 #include "host/object.h"
 #include "host/ref.h"
@@ -360,11 +361,36 @@ class TypeBuilder {
                                }});
         return *this;
     }
+    // A text field that names a control of that kind (host/controls.h), or is empty for none. A
+    // scene file that names anything else fails its check.
+    template <class C>
+    TypeBuilder& control(std::string name, std::string C::*member, ControlKind kind) {
+        static_assert(std::is_base_of_v<C, T>);
+        field(name, member);
+        return check([name, member, kind](const T& c) {
+            std::vector<std::pair<std::string, std::string>> out;
+            const std::string& v = c.*member;
+            if (!v.empty())
+                if (std::string why = Controls::Refusal(v, kind); !why.empty())
+                    out.emplace_back(name, std::move(why));
+            return out;
+        });
+    }
     // The type's own check of its data after a scene set its fields (see TypeInfo::check).
+    // Several checks of one type all run.
     template <class C>
     TypeBuilder& check(std::vector<std::pair<std::string, std::string>> (C::*m)() const) {
         static_assert(std::is_base_of_v<C, T>);
-        t_.check = [m](const Component& c) { return (static_cast<const T&>(c).*m)(); };
+        return check([m](const T& c) { return (c.*m)(); });
+    }
+    TypeBuilder& check(
+        std::function<std::vector<std::pair<std::string, std::string>>(const T&)> f) {
+        auto before = std::move(t_.check);
+        t_.check = [before = std::move(before), f = std::move(f)](const Component& c) {
+            auto out = before ? before(c) : std::vector<std::pair<std::string, std::string>>{};
+            for (auto& problem : f(static_cast<const T&>(c))) out.push_back(std::move(problem));
+            return out;
+        };
         return *this;
     }
     // What the type's rules need of its data (see TypeInfo::needs).

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/animation.h"
+#include "host/controls.h"
 #include "host/math.h"
 #include "host/navigation.h"
 #include "host/object.h"
@@ -153,8 +154,8 @@ class ShooterManager : public Component {
     bool alwaysAim = false;
     Ref<WeaponController> weaponController;
     // Touch-input controls read while held.
-    std::string fireButton = "Fire";
-    std::string aimButton = "Aim";
+    std::string fireButton{Controls::Fire};
+    std::string aimButton{Controls::Aim};
     // Farthest point aimed at when the aim ray hits nothing.
     float aimDistance = 100;
 

@@ -3,12 +3,12 @@
 // controller.
 //
 // Each controller sits on an object with a Rigidbody and moves it by forces every fixed step.
-// They read the on-screen controls by their names (host::Input::ButtonHeld): "Forward",
-// "Backward", "Left", "Right", "Nitro", "Brake" (the car's handbrake), "Up" and "Down" (the
-// helicopter's climb and descent), "YawLeft" and "YawRight" (the helicopter turning on the
-// spot). A controller that is switched off reads nothing; a car or a tank then holds its brakes,
-// a helicopter's engine stops and it comes down. Controllers are found in the scene by type
-// (GameObject::FindObjectOfType<CarController>()).
+// They read the on-screen controls of host/controls.h (host::Input::ButtonHeld): Forward,
+// Backward, Left, Right, Nitro, Brake (the car's handbrake), Up and Down (the helicopter's climb
+// and descent), YawLeft and YawRight (the helicopter turning on the spot), and the car the
+// steering axes Tilt and Wheel. A controller that is switched off reads nothing; a car or a tank
+// then holds its brakes, a helicopter's engine stops and it comes down. Controllers are found in
+// the scene by type (GameObject::FindObjectOfType<CarController>()).
 #include <vector>
 
 #include "host/character.h"
@@ -28,12 +28,9 @@ class Rigidbody;
 class CarController final : public Component {
   public:
     // How the steering is read, for every car of the run: 0 the Left and Right buttons, 1 the
-    // device's tilt (`tilt`), 2 the on-screen steering wheel (`steeringWheel`).
+    // device's tilt (the input axis Controls::Tilt), 2 the on-screen steering wheel (the axis
+    // Controls::Wheel), as the platform's sensors and the wheel control set them.
     static inline Static<int> mobileController{0};
-    // The device's tilt, -1 (left) to 1 (right), and the steering wheel's turn, -1 to 1, as the
-    // platform's sensors and the wheel control set them.
-    static inline Static<float> tilt{0.0f};
-    static inline Static<float> steeringWheel{0.0f};
 
     float topSpeed = 40;       // forward, m/s
     float reverseSpeed = 10;   // m/s

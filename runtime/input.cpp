@@ -41,6 +41,15 @@ void InputState::Tap(std::string_view name) {
     down_.emplace(name);
 }
 
+void InputState::SetAxis(std::string_view name, float value) {
+    axes_[std::string(name)] = value;
+}
+
+float InputState::Axis(std::string_view name) const {
+    auto it = axes_.find(name);
+    return it == axes_.end() ? 0.0f : it->second;
+}
+
 bool InputState::Held(std::string_view name) const {
     auto it = held_.find(name);
     return it != held_.end() && World::Current().realTime() < it->second + 1e-9;
@@ -79,6 +88,9 @@ bool ButtonHeld(std::string_view name) {
 bool ButtonDown(std::string_view name) {
     return InputState::Of(World::Current()).Down(name);
 }
+float Axis(std::string_view name) {
+    return InputState::Of(World::Current()).Axis(name);
+}
 }  // namespace host::Input
 
 namespace host {
@@ -89,5 +101,5 @@ void VirtualButton::Tap() {
 
 VYK_REGISTER_AS(VirtualButton, host::VirtualButton, "VirtualButton") {
     using V = host::VirtualButton;
-    type.field("buttonName", &V::buttonName).handler("Tap", &V::Tap);
+    type.control("buttonName", &V::buttonName, host::ControlKind::Tap).handler("Tap", &V::Tap);
 }

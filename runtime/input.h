@@ -20,11 +20,14 @@ class InputState : public Subsystem {
     void SetHeld(std::string_view name, bool held);
     // A virtual button goes down in the next frame, for that frame only.
     void Tap(std::string_view name);
+    // An axis (host::Controls::Tilt, Wheel) stands at `value` (-1..1) until set again.
+    void SetAxis(std::string_view name, float value);
 
     bool pointerHeld() const { return pointerHeld_; }
     host::Vector2 pointer() const { return pointer_; }
     bool Held(std::string_view name) const;
     bool Down(std::string_view name) const;
+    float Axis(std::string_view name) const;
 
     void EndOfFrame(World& w) override;
 
@@ -34,6 +37,7 @@ class InputState : public Subsystem {
     // name -> real time until which it is held (infinity: until released)
     std::map<std::string, double, std::less<>> held_;
     std::set<std::string, std::less<>> down_;
+    std::map<std::string, float, std::less<>> axes_;
 };
 
 }  // namespace runtime

@@ -62,6 +62,10 @@ struct WorldOptions {
     // Kits that measure days (the daily reward) use the system's calendar clock instead of the
     // run's simulated real time.
     bool systemClock = false;
+    // With systemClock: the calendar clock's reading at the start of the run, in seconds since
+    // 2020, from which it then runs with the run's own real time (a recorded session replays the
+    // days it saw); below 0 the system's clock is read every time.
+    int64_t calendarStart = -1;
 };
 
 // Builds the objects of a scene (GameObject::Create puts them into the scene being loaded).

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing vyk needs, when any is missing.
-# Usage: scripts/setup.sh [window]   ("window" adds what vyk play needs)
+# Usage: scripts/setup.sh [window] [fuzz]   ("window" adds what vyk play needs, "fuzz" the clang
+# and libFuzzer runtime that tests/fuzz/run.sh builds with)
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev
       libbenchmark-dev clang-format libbullet-dev librecast-dev python3)
-if [[ "${1:-}" == "window" ]]; then
-  pkgs+=(libsdl2-dev libgl-dev libfreetype-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri libpng-dev)
-fi
+for extra in "$@"; do
+  case "$extra" in
+    window) pkgs+=(libsdl2-dev libgl-dev libfreetype-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri libpng-dev) ;;
+    fuzz) pkgs+=(clang libclang-rt-dev) ;;
+    *) echo "setup: unknown part '$extra' (window, fuzz)" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,7 +4,7 @@
 # window's screenshots under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh window
+scripts/setup.sh window fuzz
 jobs=$(nproc)
 
 cmake --preset debug >/dev/null

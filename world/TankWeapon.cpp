@@ -1,5 +1,6 @@
 #include "world/TankWeapon.h"
 
+#include "host/controls.h"
 #include "host/input.h"
 #include "host/registry.h"
 
@@ -10,9 +11,9 @@ void TankWeapon::OnStart() {
 }
 
 void TankWeapon::Fire() {
-    if (weapon && host::Input::ButtonHeld("Fire1")) weapon->Launch();
-    if (weapon && host::Input::ButtonHeld("Fire2")) weapon->SwitchWeapon();
-    if (weapon && host::Input::ButtonDown("O")) weapon->Launch();
+    if (weapon && host::Input::ButtonHeld(host::Controls::Fire1)) weapon->Launch();
+    if (weapon && host::Input::ButtonHeld(host::Controls::Fire2)) weapon->SwitchWeapon();
+    if (weapon && host::Input::ButtonDown(host::Controls::O)) weapon->Launch();
 }
 
 void TankWeapon::FireButton() {

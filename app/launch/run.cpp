@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: vyk run --script FILE [--prefs PATH] [--scenes DIR] [--fps N] [--seed N] [--dev]\n"
-    "               [--platform NAME] [--log]\n"
+    "               [--platform NAME] [--log] [--until-mark N]\n"
     "\n"
     "Plays a scenario script headless (docs/scenarios.md) and exits 0 when every expectation\n"
     "held, 1 at the first that failed, 2 when the script cannot run.\n"
@@ -24,6 +24,7 @@ constexpr const char* kUsage =
     "  --dev            a development build\n"
     "  --platform NAME  the platform the game reports: ios, android or the host's (default)\n"
     "  --log            echo the game's debug log to standard error\n"
+    "  --until-mark N   stop at `mark N` of a recorded session, as if the script ended there\n"
     "\n"
     "Relative --prefs and --scenes paths are taken from the script's folder.\n";
 
@@ -31,7 +32,10 @@ constexpr const char* kUsage =
 
 int Run(const Args& args) {
     LaunchOptions o;
-    if (auto why = ParseOptions(args, LaunchOptionList(o), o.help)) {
+    int untilMark = 0;
+    std::vector<Option> list = LaunchOptionList(o);
+    list.push_back(WholeOption("--until-mark", 1, 100000000, untilMark));
+    if (auto why = ParseOptions(args, list, o.help)) {
         UsageError(std::cerr, "run", *why);
         return 2;
     }
@@ -52,8 +56,14 @@ int Run(const Args& args) {
     runtime::SceneLibrary& library = *launch.scenes;
     options.prepare = [&library](runtime::World& w) { w.SetSceneSource(library.Source()); };
 
+    options.untilMark = untilMark;
+
     ScenarioResult r = RunScenario(launch.script, options);
-    if (r.exitCode == 0) std::cout << PassedLine(o.script, r.expectations, r.frames) << '\n';
+    if (r.exitCode == 0 && r.stopped)
+        std::cout << o.script << ": stopped at mark " << untilMark << " after " << r.frames
+                  << " frames; " << r.expectations << " expectations held\n";
+    else if (r.exitCode == 0)
+        std::cout << PassedLine(o.script, r.expectations, r.frames) << '\n';
     return r.exitCode;
 }
 

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "host/vehicles.h"
+#include "host/controls.h"
+#include "host/input.h"
 
 namespace app::hud {
 
@@ -122,7 +123,7 @@ void ArrowLeft(Draw2D& d2, Icon, const Rect& r, Color col) {
 
 void Wheel(Draw2D& d2, Icon, const Rect& r, Color col) {
     // Turned with the wheel's own turn: a quarter turn at full lock.
-    Pen p(d2, r, col, host::CarController::steeringWheel.get() * kPi / 2);
+    Pen p(d2, r, col, host::Input::Axis(host::Controls::Wheel) * kPi / 2);
     p.Ring(0, 0, 0.86f, 0.22f);
     p.Dot(0, 0, 0.22f);
     p.Line(0, 0, -0.8f, 0.1f, 0.18f);
@@ -246,7 +247,7 @@ void Turn(Draw2D& d2, Icon icon, const Rect& r, Color col) {
 
 void Tilt(Draw2D& d2, Icon, const Rect& r, Color col) {
     // A phone held sideways, tilted with the tilt.
-    Pen p(d2, r, col, host::CarController::tilt.get() * kPi / 6);
+    Pen p(d2, r, col, host::Input::Axis(host::Controls::Tilt) * kPi / 6);
     p.Line(-0.95f, -0.5f, 0.95f, -0.5f, 0.14f);
     p.Line(0.95f, -0.5f, 0.95f, 0.5f, 0.14f);
     p.Line(0.95f, 0.5f, -0.95f, 0.5f, 0.14f);

@@ -12,39 +12,40 @@
 namespace app {
 
 const std::vector<KeyBinding>& KeyBindings() {
+    namespace C = host::Controls;
     static const std::vector<KeyBinding> table = {
-        {SDL_SCANCODE_W, ControlKind::Hold, "Forward", "W"},
-        {SDL_SCANCODE_UP, ControlKind::Hold, "Forward", "Up"},
-        {SDL_SCANCODE_S, ControlKind::Hold, "Backward", "S"},
-        {SDL_SCANCODE_DOWN, ControlKind::Hold, "Backward", "Down"},
-        {SDL_SCANCODE_A, ControlKind::Hold, "Left", "A"},
-        {SDL_SCANCODE_LEFT, ControlKind::Hold, "Left", "Left"},
-        {SDL_SCANCODE_D, ControlKind::Hold, "Right", "D"},
-        {SDL_SCANCODE_RIGHT, ControlKind::Hold, "Right", "Right"},
-        {SDL_SCANCODE_LSHIFT, ControlKind::Hold, "Nitro", "Left Shift"},
-        {SDL_SCANCODE_LALT, ControlKind::Hold, "Run", "Left Alt"},
-        {SDL_SCANCODE_LCTRL, ControlKind::Hold, "Brake", "Left Ctrl"},
-        {SDL_SCANCODE_F, ControlKind::Hold, "Fire", "F"},
-        {SDL_SCANCODE_V, ControlKind::Hold, "Aim", "V"},
-        {SDL_SCANCODE_RCTRL, ControlKind::Hold, "Fire", "Right Ctrl"},
-        {SDL_SCANCODE_Z, ControlKind::Hold, "Up", "Z"},
-        {SDL_SCANCODE_X, ControlKind::Hold, "Down", "X"},
-        {SDL_SCANCODE_SPACE, ControlKind::Tap, "Jump", "Space"},
-        {SDL_SCANCODE_E, ControlKind::Tap, "Enter", "E"},
-        {SDL_SCANCODE_R, ControlKind::Tap, "Reload", "R"},
-        {SDL_SCANCODE_C, ControlKind::Tap, "Crouch", "C"},
+        {SDL_SCANCODE_W, ControlKind::Hold, C::Forward, "W"},
+        {SDL_SCANCODE_UP, ControlKind::Hold, C::Forward, "Up"},
+        {SDL_SCANCODE_S, ControlKind::Hold, C::Backward, "S"},
+        {SDL_SCANCODE_DOWN, ControlKind::Hold, C::Backward, "Down"},
+        {SDL_SCANCODE_A, ControlKind::Hold, C::Left, "A"},
+        {SDL_SCANCODE_LEFT, ControlKind::Hold, C::Left, "Left"},
+        {SDL_SCANCODE_D, ControlKind::Hold, C::Right, "D"},
+        {SDL_SCANCODE_RIGHT, ControlKind::Hold, C::Right, "Right"},
+        {SDL_SCANCODE_LSHIFT, ControlKind::Hold, C::Nitro, "Left Shift"},
+        {SDL_SCANCODE_LALT, ControlKind::Hold, C::Run, "Left Alt"},
+        {SDL_SCANCODE_LCTRL, ControlKind::Hold, C::Brake, "Left Ctrl"},
+        {SDL_SCANCODE_F, ControlKind::Hold, C::Fire, "F"},
+        {SDL_SCANCODE_V, ControlKind::Hold, C::Aim, "V"},
+        {SDL_SCANCODE_RCTRL, ControlKind::Hold, C::Fire, "Right Ctrl"},
+        {SDL_SCANCODE_Z, ControlKind::Hold, C::Up, "Z"},
+        {SDL_SCANCODE_X, ControlKind::Hold, C::Down, "X"},
+        {SDL_SCANCODE_SPACE, ControlKind::Tap, C::Jump, "Space"},
+        {SDL_SCANCODE_E, ControlKind::Tap, C::Enter, "E"},
+        {SDL_SCANCODE_R, ControlKind::Tap, C::Reload, "R"},
+        {SDL_SCANCODE_C, ControlKind::Tap, C::Crouch, "C"},
         // The power characters' five attacks, as their power buttons tap them.
-        {SDL_SCANCODE_1, ControlKind::Tap, "H", "1"},
-        {SDL_SCANCODE_2, ControlKind::Tap, "U", "2"},
-        {SDL_SCANCODE_3, ControlKind::Tap, "L", "3"},
-        {SDL_SCANCODE_4, ControlKind::Tap, "K", "4"},
-        {SDL_SCANCODE_5, ControlKind::Tap, "O", "5"},
+        {SDL_SCANCODE_1, ControlKind::Tap, C::H, "1"},
+        {SDL_SCANCODE_2, ControlKind::Tap, C::U, "2"},
+        {SDL_SCANCODE_3, ControlKind::Tap, C::L, "3"},
+        {SDL_SCANCODE_4, ControlKind::Tap, C::K, "4"},
+        {SDL_SCANCODE_5, ControlKind::Tap, C::O, "5"},
         // The tank's guns: fire, and the next gun.
-        {SDL_SCANCODE_T, ControlKind::Hold, "Fire1", "T"},
-        {SDL_SCANCODE_G, ControlKind::Hold, "Fire2", "G"},
+        {SDL_SCANCODE_T, ControlKind::Hold, C::Fire1, "T"},
+        {SDL_SCANCODE_G, ControlKind::Hold, C::Fire2, "G"},
         // The helicopter turns on the spot.
-        {SDL_SCANCODE_Q, ControlKind::Hold, "YawLeft", "Q"},
-        {SDL_SCANCODE_Y, ControlKind::Hold, "YawRight", "Y"},
+        {SDL_SCANCODE_Q, ControlKind::Hold, C::YawLeft, "Q"},
+        {SDL_SCANCODE_Y, ControlKind::Hold, C::YawRight, "Y"},
     };
     return table;
 }
@@ -57,7 +58,7 @@ std::string KeyHelp() {
         std::map<std::string, std::string> byName;
         for (const KeyBinding& b : KeyBindings()) {
             if (b.kind != kind) continue;
-            std::string& keys = byName[b.name];
+            std::string& keys = byName[std::string(b.name)];
             keys += (keys.empty() ? "" : ", ") + std::string(b.keyLabel);
         }
         for (const auto& [name, keys] : byName) {
@@ -70,32 +71,14 @@ std::string KeyHelp() {
 }
 
 std::optional<ControlKind> KindOfControl(std::string_view name) {
-    for (const KeyBinding& b : KeyBindings())
-        if (name == b.name) return b.kind;
+    if (const host::ControlName* c = host::Controls::Find(name)) return c->kind;
     return std::nullopt;
 }
-
-namespace {
-
-bool HasWord(std::string_view text, std::string_view word) {
-    std::string lower(text);
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    for (size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1)) {
-        const bool startOk = at == 0 || !std::isalpha(static_cast<unsigned char>(lower[at - 1]));
-        const size_t end = at + word.size();
-        const bool endOk =
-            end == lower.size() || !std::isalpha(static_cast<unsigned char>(lower[end]));
-        if (startOk && endOk) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 bool IsTouchPad(const host::GameObject& g) {
     if (g.GetComponent<host::Button>()) return false;
     auto image = g.GetComponent<host::Image>();
-    return image && image->enabled() && HasWord(image->sprite, "pad");
+    return image && image->enabled() && host::Controls::IsPadSprite(image->sprite);
 }
 
 host::Ref<host::GameObject> TouchPadAt(host::Vector2 point, host::Vector2 screen) {
@@ -142,7 +125,7 @@ void Controls::Key(SDL_Scancode key, bool down, bool repeat) {
             if (sink_.tap) sink_.tap(b.name);
             continue;
         }
-        Hold(b.name, down);
+        Hold(std::string(b.name), down);
     }
 }
 
@@ -152,7 +135,7 @@ bool Controls::TouchDown(host::Vector2 point, host::Vector2 screen) {
     if (!pad.alive()) return false;
     pad_ = pad;
     const std::string& name = pad->name();
-    if (name == "Wheel") {
+    if (name == host::Controls::Wheel) {
         if (auto r = pad->GetComponent<host::UiRect>())
             wheelCentre_ = r->ScreenRect(screen).center();
         wheelFrom_ = point;
@@ -183,7 +166,7 @@ void Controls::TouchUp() {
 }
 
 void Controls::Steer(float seconds) {
-    const float keys = float(Holding("Right")) - float(Holding("Left"));
+    const float keys = float(Holding(host::Controls::Right)) - float(Holding(host::Controls::Left));
     // Towards the keys' side at a steady pace, and back to the middle faster when let go.
     auto ease = [&](float& v, float target, float rate) {
         const float step = (target == 0 ? 2 * rate : rate) * seconds;
@@ -196,8 +179,9 @@ void Controls::Steer(float seconds) {
     ease(tilt_, keys, 2.0f);
     // Only the scheme in use is written: the others keep what a script or a sensor set.
     const int scheme = host::CarController::mobileController.get();
-    if (scheme == 1) host::CarController::tilt = tilt_;
-    if (scheme == 2) host::CarController::steeringWheel = wheel_;
+    if (!sink_.axis) return;
+    if (scheme == 1) sink_.axis(host::Controls::Tilt, tilt_);
+    if (scheme == 2) sink_.axis(host::Controls::Wheel, wheel_);
 }
 
 void Controls::ReleaseAll() {

@@ -1,8 +1,8 @@
 #pragma once
 // Keys for the kits' on-screen controls: each key stands for a named touch-input button (held
 // while the key is down) or a named virtual button (down for the one frame after the key goes
-// down). The names are the ones the scenes give their controls and that `hold NAME S` and
-// `tap NAME` use in scenario scripts.
+// down). The names are the game's controls (host/controls.h), the ones the scenes give their
+// pads and that `hold NAME S` and `tap NAME` use in scenario scripts.
 #include <SDL2/SDL_scancode.h>
 
 #include <functional>
@@ -12,19 +12,20 @@
 #include <string_view>
 #include <vector>
 
+#include "host/controls.h"
 #include "host/math.h"
 #include "host/object.h"
 #include "host/ref.h"
 
 namespace app {
 
-enum class ControlKind { Hold, Tap };
+using ControlKind = host::ControlKind;
 
 struct KeyBinding {
     SDL_Scancode key;
-    ControlKind kind;
-    const char* name;
-    const char* keyLabel;  // for --help and docs/window.md
+    ControlKind kind;       // the control's own kind in host/controls.h
+    std::string_view name;  // a control of host/controls.h
+    const char* keyLabel;   // for --help and docs/window.md
 };
 
 // The default table (also what `vyk play --help` prints).
@@ -37,14 +38,17 @@ std::string KeyHelp();
 struct ControlSink {
     std::function<void(std::string_view name, bool down)> hold;
     std::function<void(std::string_view name)> tap;
+    // An axis (host::Controls::Tilt, Wheel) stands at `value`, -1 to 1.
+    std::function<void(std::string_view name, float value)> axis;
 };
 
-// The kind of a named control: held while a key or a finger is on it, or tapped.
+// The kind of a named control (host/controls.h): held while a key or a finger is on it, tapped,
+// or an axis; none for a name that is no control.
 std::optional<ControlKind> KindOfControl(std::string_view name);
 
 // An on-screen pad of the kits' control canvases: a UI image whose sprite names a pad ("pad",
-// "round pad"), on an object named after the control it stands for ("Forward", "Jump", "Fire1").
-// The pad named "Wheel" is the steering wheel, turned by dragging round its centre.
+// "round pad"), on an object named after the control it stands for (Forward, Jump, Fire1). The
+// pad named after the Wheel axis is the steering wheel, turned by dragging round its centre.
 bool IsTouchPad(const host::GameObject& g);
 // The pad under a screen point (y up): the topmost element there that takes raycasts, or a pad
 // above it; null over a button, over nothing, or over an element of no pad.
@@ -64,8 +68,8 @@ class Controls {
     bool TouchDown(host::Vector2 point, host::Vector2 screen);
     void TouchMove(host::Vector2 point);
     void TouchUp();
-    // Once a frame, before the game's: the steering of the tilt and wheel schemes, from the wheel
-    // under the finger or, on a desktop, the Left and Right keys (eased in and out).
+    // Once a frame, before the game's: the steering axis of the tilt or wheel scheme in use, from
+    // the wheel under the finger or, on a desktop, the Left and Right keys (eased in and out).
     void Steer(float seconds);
     // The wheel's turn (-1..1) and the tilt this layer last set.
     float wheel() const { return wheel_; }

@@ -269,6 +269,12 @@ std::vector<PlatformView::Button> PlatformView::Buttons(Vector2 screen) const {
 
 void PlatformView::Answer(runtime::World& world, int action) {
     if (!overlay_) return;
+    if (answered_)
+        answered_(action == kClose    ? "close"
+                  : action == kEarn   ? "earn"
+                  : action == kBuy    ? "buy"
+                  : action == kCancel ? "cancel"
+                                      : "fail");
     auto* ads = world.Get<runtime::AdsSandbox>();
     auto* store = world.Get<runtime::PurchasesSandbox>();
     if (overlay_->kind == Overlay::Kind::Ad) {

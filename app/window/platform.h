@@ -8,6 +8,7 @@
 // headless: watching a rewarded video to its end earns the reward, closing it early does not;
 // Buy, Cancel and Fail end a purchase as `store succeed`, `store cancel` and `store fail` would.
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,6 +51,10 @@ class PlatformView {
     // Keys: the sandbox's choices for later videos and purchases (F5, F6).
     void CycleViewer(runtime::World& world);
     void CycleStore(runtime::World& world);
+    runtime::Viewer viewer() const { return viewer_; }
+    runtime::StoreOutcome storeOutcome() const { return store_; }
+    // Told how the player answered an overlay: "close", "earn", "buy", "cancel" or "fail".
+    void SetAnswered(std::function<void(const char*)> fn) { answered_ = std::move(fn); }
 
     // The box of a banner of that size (in density-independent units) at that position.
     static host::Rect BannerRect(host::ads::AdSize size, host::ads::AdPosition position,
@@ -93,6 +98,7 @@ class PlatformView {
     std::map<std::string, std::pair<int, int>> purchases_;  // completed, failed
     runtime::Viewer viewer_ = runtime::Viewer::Earn;
     runtime::StoreOutcome store_ = runtime::StoreOutcome::Succeed;
+    std::function<void(const char*)> answered_;
 };
 
 }  // namespace app

@@ -18,6 +18,7 @@
 #include "app/launch/options.h"
 #include "app/scenario/language/parse.h"
 #include "app/scenario/language/scenario.h"
+#include "app/scenario/recording/recorder.h"
 #include "app/window/draw2d.h"
 #include "app/window/draw3d.h"
 #include "app/window/font.h"
@@ -28,7 +29,9 @@
 #include "app/window/sound.h"
 #include "app/window/stats.h"
 #include "app/window/view.h"
+#include "host/input.h"
 #include "host/ui.h"
+#include "host/vehicles.h"
 #include "runtime/input.h"
 #include "runtime/scene/files.h"
 #include "runtime/services/sandboxes.h"
@@ -47,12 +50,15 @@ struct PlayOptions {
     int frames = 0;  // 0: until the window closes
     std::string screenshot;
     bool watch = false;  // a script at the game's frame rate instead of as fast as it draws
+    std::string record;  // --record FILE: the session written down as a script
+    int untilMark = 0;   // with --script: stop at that mark
 };
 
 void PlayUsage(std::ostream& out) {
     out << "usage: vyk play [--prefs PATH] [--scenes DIR] [--fps N] [--seed N] [--dev]\n"
            "                [--platform NAME] [--log] [--stats] [--size WxH] [--frames N]\n"
-           "                [--script FILE [--watch] [--screenshot OUT.png]]\n"
+           "                [--script FILE [--watch] [--screenshot OUT.png] [--until-mark N]]\n"
+           "                [--record FILE]\n"
            "\n"
            "Plays the game in a window from build index 0, on the real clock.\n"
            "\n"
@@ -73,6 +79,9 @@ void PlayUsage(std::ostream& out) {
            "                     and exit with its exit code (see docs/scenarios.md)\n"
            "  --watch            with --script: hold the game's frame rate\n"
            "  --screenshot OUT   with --script or --frames: write the last frame to OUT as a PNG\n"
+           "  --until-mark N     with --script: stop at `mark N` of a recorded session\n"
+           "  --record FILE      write the session as a scenario script that replays it exactly\n"
+           "                     (vyk run --script FILE); F9 marks a moment in it\n"
            "\n"
            "Mouse: the left button is a touch; a click presses the topmost button under it,\n"
            "a touch pad holds its control while the button is down on it, the steering wheel\n"
@@ -84,6 +93,7 @@ void PlayUsage(std::ostream& out) {
            "    F1              frame-time readout on and off\n"
            "    F5              how later rewarded videos end: earn or close (`viewer`)\n"
            "    F6              how later purchases end: succeed, cancel, fail (`store`)\n"
+           "    F9              with --record: a mark in the recording, with a picture beside it\n"
            "    F12             a screenshot (vyk-shot-N.png in the current directory)\n"
            "    Escape          quit (as a player quits: quit handlers run, the store is saved)\n"
            "\n"
@@ -112,6 +122,8 @@ std::optional<int> ParseArgs(const Args& args, PlayOptions& o) {
                        [&o](const std::string& v) { return ReadSize(v, o.width, o.height); }});
     options.push_back(WholeOption("--frames", 1, 100000000, o.frames));
     options.push_back(TextOption("--screenshot", "a file", o.screenshot));
+    options.push_back(TextOption("--record", "a file", o.record));
+    options.push_back(WholeOption("--until-mark", 1, 100000000, o.untilMark));
     if (auto why = ParseOptions(args, options, o.launch.help)) {
         UsageError(std::cerr, "play", *why);
         return 2;
@@ -128,6 +140,15 @@ std::optional<int> ParseArgs(const Args& args, PlayOptions& o) {
     }
     if (!o.screenshot.empty() && o.launch.script.empty() && o.frames == 0) {
         UsageError(std::cerr, "play", "--screenshot goes with --script or --frames");
+        return 2;
+    }
+    if (!o.record.empty() && !o.launch.script.empty()) {
+        UsageError(std::cerr, "play",
+                   "--record writes down a session played by hand, not a script");
+        return 2;
+    }
+    if (o.untilMark > 0 && o.launch.script.empty()) {
+        UsageError(std::cerr, "play", "--until-mark goes with --script");
         return 2;
     }
     // A font asked for by name must be there: falling back in silence hides a typo.
@@ -254,11 +275,20 @@ class Player {
         deadline_ = Clock::now() + period_;
         // The keys reach the game as the kits' named controls.
         ControlSink sink;
-        sink.hold = [](std::string_view name, bool down) {
-            if (auto* in = Input()) in->SetHeld(name, down);
+        sink.hold = [this](std::string_view name, bool down) {
+            if (auto* in = Input()) {
+                if (rec_) rec_->Hold(name, down);
+                in->SetHeld(name, down);
+            }
         };
-        sink.tap = [](std::string_view name) {
-            if (auto* in = Input()) in->Tap(name);
+        sink.tap = [this](std::string_view name) {
+            if (auto* in = Input()) {
+                if (rec_) rec_->Tap(name);
+                in->Tap(name);
+            }
+        };
+        sink.axis = [](std::string_view name, float value) {
+            if (auto* in = Input()) in->SetAxis(name, value);
         };
         controls_.SetSink(std::move(sink));
         // Heard when played for a player, or a script held at the frame rate; a script run as
@@ -276,6 +306,7 @@ class Player {
     // mouse and the keys go to the game (not while a script plays).
     bool Events(bool game) {
         UpdateSize();
+        if (rec_ && game) rec_->Screen(screen_);
         SDL_Event ev;
         bool open = true;
         // A touch that begins and ends between two frames still holds for one of them.
@@ -293,11 +324,25 @@ class Player {
                     if (down && sc == SDL_SCANCODE_ESCAPE) open = false;
                     if (down && !repeat && sc == SDL_SCANCODE_F1) showStats_ = !showStats_;
                     if (down && !repeat && sc == SDL_SCANCODE_F12) shot_ = true;
+                    if (game && rec_ && down && !repeat && sc == SDL_SCANCODE_F9) {
+                        const int n = rec_->Mark();
+                        markPicture_ = rec_->MarkPicture(n);
+                        std::cout << "vyk play: mark " << n << " at frame " << rec_->frames()
+                                  << " (" << markPicture_ << ")" << std::endl;
+                    }
                     if (game && down && !repeat && sc == SDL_SCANCODE_F5)
-                        if (auto* w = runtime::World::CurrentOrNull()) platform_.CycleViewer(*w);
+                        if (auto* w = runtime::World::CurrentOrNull()) {
+                            platform_.CycleViewer(*w);
+                            if (rec_) rec_->Viewer(platform_.viewer() == runtime::Viewer::Earn);
+                        }
                     if (game && down && !repeat && sc == SDL_SCANCODE_F6)
-                        if (auto* w = runtime::World::CurrentOrNull()) platform_.CycleStore(*w);
-                    if (game && !platform_.blocking()) controls_.Key(sc, down, repeat);
+                        if (auto* w = runtime::World::CurrentOrNull()) {
+                            platform_.CycleStore(*w);
+                            if (rec_) rec_->StoreOutcome(OutcomeWord(platform_.storeOutcome()));
+                        }
+                    // Behind an overlay keys take no effect, but one let go is let go: it must not
+                    // stay held once the overlay closes.
+                    if (game && (!platform_.blocking() || !down)) controls_.Key(sc, down, repeat);
                     break;
                 }
                 case SDL_WINDOWEVENT:
@@ -307,20 +352,25 @@ class Player {
                     if (game && (ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                                  ev.window.event == SDL_WINDOWEVENT_RESTORED))
                         if (auto* w = runtime::World::CurrentOrNull())
-                            if (auto* ads = w->Get<runtime::AdsSandbox>())
-                                ads->SetAppState(ev.window.event == SDL_WINDOWEVENT_MINIMIZED
-                                                     ? host::ads::AppState::Background
-                                                     : host::ads::AppState::Foreground);
+                            if (auto* ads = w->Get<runtime::AdsSandbox>()) {
+                                const bool back = ev.window.event == SDL_WINDOWEVENT_MINIMIZED;
+                                if (rec_) rec_->App(!back);
+                                ads->SetAppState(back ? host::ads::AppState::Background
+                                                      : host::ads::AppState::Foreground);
+                            }
                     break;
                 case SDL_MOUSEMOTION:
                     if (!game) break;
                     Move(ev.motion.x, ev.motion.y);
                     controls_.TouchMove(pointer_.position);
                     if (pointer_.dragging && pointer_.dragging->gameObject().activeInHierarchy())
-                        View::DragSlider(*pointer_.dragging, pointer_.position, screen_);
+                        Slid(*pointer_.dragging,
+                             View::DragSlider(*pointer_.dragging, pointer_.position, screen_));
                     if (pointer_.draggingBar &&
                         pointer_.draggingBar->gameObject().activeInHierarchy())
-                        View::DragScrollbar(*pointer_.draggingBar, pointer_.position, screen_);
+                        Slid(
+                            *pointer_.draggingBar,
+                            View::DragScrollbar(*pointer_.draggingBar, pointer_.position, screen_));
                     break;
                 case SDL_MOUSEBUTTONDOWN: {
                     // The right button only turns the camera, wherever it goes down.
@@ -342,11 +392,14 @@ class Player {
                     if (!pointer_.pressed && !onPad_) {
                         pointer_.dragging = View::SliderAt(pointer_.position, screen_);
                         if (pointer_.dragging)
-                            View::DragSlider(*pointer_.dragging, pointer_.position, screen_);
+                            Slid(*pointer_.dragging,
+                                 View::DragSlider(*pointer_.dragging, pointer_.position, screen_));
                         else
                             pointer_.draggingBar = View::ScrollbarAt(pointer_.position, screen_);
                         if (pointer_.draggingBar)
-                            View::DragScrollbar(*pointer_.draggingBar, pointer_.position, screen_);
+                            Slid(*pointer_.draggingBar,
+                                 View::DragScrollbar(*pointer_.draggingBar, pointer_.position,
+                                                     screen_));
                     }
                     break;
                 }
@@ -363,7 +416,12 @@ class Player {
                     // A click: let go over the button it went down on, as a touch ends.
                     if (pointer_.pressed && !platform_.blocking()) {
                         auto under = host::Ui::ButtonAt(pointer_.position, screen_);
-                        if (under.get() == pointer_.pressed.get()) under->Press();
+                        if (under.get() == pointer_.pressed.get()) {
+                            // Only a press that takes: a refused one does nothing to replay.
+                            if (rec_ && under->PressRefusal().empty())
+                                rec_->Press(pointer_.position, under->gameObject().path());
+                            under->Press();
+                        }
                     }
                     pointer_.down = false;
                     pointer_.pressed = {};
@@ -378,10 +436,17 @@ class Player {
         if (game) {
             FeedPointer(wentDown);
             const auto now = Clock::now();
-            controls_.Steer(steered_ == Clock::time_point{}
+            // Recording, the steering eases by the game's own frame step, as the replay sees it.
+            controls_.Steer(rec_ ? float(1.0 / opt_.launch.world.fps)
+                            : steered_ == Clock::time_point{}
                                 ? 0.0f
                                 : float(std::min(0.1, Ms(now - steered_) / 1000.0)));
             steered_ = now;
+            if (rec_) {
+                const int scheme = host::CarController::mobileController.get();
+                rec_->Steering(scheme, host::Input::Axis(scheme == 1 ? host::Controls::Tilt
+                                                                     : host::Controls::Wheel));
+            }
         }
         return open;
     }
@@ -423,6 +488,11 @@ class Player {
             else
                 std::cerr << "vyk play: " << error << "\n";
         }
+        if (!markPicture_.empty()) {
+            std::string error;
+            if (!WritePng(markPicture_, Read(), error)) std::cerr << "vyk play: " << error << "\n";
+            markPicture_.clear();
+        }
         if (!saveTo_.empty()) {
             if (!WritePng(saveTo_, Read(), saveError_)) saveFailed_ = true;
             saveTo_.clear();
@@ -457,6 +527,13 @@ class Player {
     }
 
     void SetPacing(bool on) { pace_ = on; }
+    // Writes down what the player does from now on.
+    void SetRecorder(Recorder* rec) {
+        rec_ = rec;
+        platform_.SetAnswered([this](const char* how) {
+            if (rec_) rec_->Answer(how);
+        });
+    }
     PlatformView& platform() { return platform_; }
     void KeepFrames(bool on) { keepFrame_ = on; }
     const FrameStats& stats() const { return stats_; }
@@ -485,7 +562,20 @@ class Player {
     // The primary pointer as game code reads it (host::Input).
     void FeedPointer(bool wentDown) {
         const bool held = ((pointer_.down || wentDown) && !onPad_) || turning_;
-        if (auto* in = Input()) in->SetPointer(held, pointer_.position);
+        if (auto* in = Input()) {
+            if (rec_) rec_->Pointer(held, pointer_.position);
+            in->SetPointer(held, pointer_.position);
+        }
+    }
+    // A drag moved a slider or scrollbar to that fraction of its length (below 0: it did not).
+    template <class C>
+    void Slid(C& c, float fraction) {
+        if (rec_ && fraction >= 0) rec_->Slide(c.gameObject().path(), fraction);
+    }
+    static const char* OutcomeWord(runtime::StoreOutcome o) {
+        return o == runtime::StoreOutcome::Succeed  ? "succeed"
+               : o == runtime::StoreOutcome::Cancel ? "cancel"
+                                                    : "fail";
     }
     host::Vector2 WindowPoint() const {
         return {pointer_.position.x, screen_.y - pointer_.position.y};
@@ -535,7 +625,8 @@ class Player {
     // The left button went down on an on-screen pad; the right button turns the camera.
     bool onPad_ = false, turning_ = false;
     Clock::time_point steered_{};
-    std::string saveTo_, saveError_;
+    std::string saveTo_, saveError_, markPicture_;
+    Recorder* rec_ = nullptr;
     bool saveFailed_ = false;
     int shots_ = 0;
     int width_ = 1, height_ = 1;
@@ -594,9 +685,13 @@ int PlayScript(const PlayOptions& opt, Launch& launch, Window& window,
     ScriptFrames frames(*player);
     options.afterFrame = [&frames](runtime::World& w) { frames.Frame(w); };
     options.atEnd = [&frames](runtime::World& w) { frames.End(w); };
+    options.untilMark = opt.untilMark;
     const ScenarioResult r = RunScenario(launch.script, options);
     int code = r.exitCode;
-    if (code == 0)
+    if (code == 0 && r.stopped)
+        std::cout << opt.launch.script << ": stopped at mark " << opt.untilMark << " after "
+                  << r.frames << " frames" << std::endl;
+    else if (code == 0)
         std::cout << PassedLine(opt.launch.script, r.expectations, r.frames) << std::endl;
     if (!opt.screenshot.empty()) {
         std::string error;
@@ -642,6 +737,7 @@ int Play(const Args& args) {
 
     // Declared so that the player, which holds references into the game, goes first (the
     // launch's scene library outlives both).
+    Recorder recorder;
     std::unique_ptr<runtime::World> world;
     std::unique_ptr<Player> player;
     try {
@@ -649,6 +745,28 @@ int Play(const Args& args) {
         runtime::WorldOptions wo = opt.launch.world;
         wo.openUrls = true;
         wo.systemClock = true;
+        if (!opt.record.empty()) {
+            std::string why;
+            if (!recorder.Open(opt.record, why)) {
+                std::cerr << "vyk play: " << why << "\n";
+                return 2;
+            }
+            // The calendar as it is now, then running with the game's frames: the replay sees
+            // the same days.
+            constexpr int64_t k2020 = 1577836800;
+            wo.calendarStart =
+                std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                             .count() -
+                                         k2020);
+            if (launch.store) {
+                recorder.Begin(wo, *launch.store, true);
+            } else {
+                const auto empty = runtime::PrefStore::InMemory();
+                recorder.Begin(wo, *empty, true);
+            }
+            player->SetRecorder(&recorder);
+        }
         world = std::make_unique<runtime::World>(wo);
         world->SetStore(launch.store);
         world->SetSceneSource(launch.scenes->Source());
@@ -673,6 +791,7 @@ int Play(const Args& args) {
                 logicStart = Clock::now();
                 world->Frame();
                 logicEnd = Clock::now();
+                recorder.Frame();
             } catch (const std::exception& e) {
                 std::cerr << "vyk play: the game stopped: " << e.what() << "\n";
                 exitCode = 2;
@@ -693,6 +812,25 @@ int Play(const Args& args) {
                 exitCode = 2;
             }
             break;
+        }
+    }
+    if (recorder.open()) {
+        player->SetRecorder(nullptr);
+        try {
+            if (exitCode == 0)
+                recorder.Finish(*world);
+            else
+                recorder.Close();
+        } catch (const std::exception& e) {
+            std::cerr << "vyk play: the recording's end: " << e.what() << "\n";
+            recorder.Close();
+        }
+        if (!recorder.failure().empty()) {
+            std::cerr << "vyk play: " << recorder.failure() << "\n";
+            if (exitCode == 0) exitCode = 2;
+        } else {
+            std::cout << "vyk play: recorded " << recorder.frames() << " frames in " << opt.record
+                      << std::endl;
         }
     }
     world->Quit();

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "runtime/xorshift.h"
+
 namespace app {
 
 namespace {
@@ -24,9 +26,7 @@ class Noise {
   public:
     explicit Noise(uint32_t seed) : s_(seed ? seed : 0x9e3779b9u) {}
     float Next() {
-        s_ ^= s_ << 13;
-        s_ ^= s_ >> 17;
-        s_ ^= s_ << 5;
+        s_ = runtime::XorShift(s_);
         return float(s_) / 2147483648.0f - 1.0f;
     }
 

@@ -509,16 +509,20 @@ host::Ref<host::Scrollbar> View::ScrollbarAt(Vector2 point, Vector2 screen) {
     return DraggableAt<host::Scrollbar>(point, screen);
 }
 
-void View::DragScrollbar(host::Scrollbar& bar, Vector2 point, Vector2 screen) {
+float View::DragScrollbar(host::Scrollbar& bar, Vector2 point, Vector2 screen) {
     const Rect r = ElementRect(bar.gameObject(), screen);
-    if (r.width <= 0) return;
-    bar.setValue(host::Mathf::Clamp01((point.x - r.xMin()) / r.width));
+    if (r.width <= 0) return -1;
+    const float t = host::Mathf::Clamp01((point.x - r.xMin()) / r.width);
+    bar.setValue(t);
+    return t;
 }
 
-void View::DragSlider(host::Slider& slider, Vector2 point, Vector2 screen) {
+float View::DragSlider(host::Slider& slider, Vector2 point, Vector2 screen) {
     const Rect r = ElementRect(slider.gameObject(), screen);
-    if (r.width <= 0) return;
-    slider.setNormalizedValue(host::Mathf::Clamp01((point.x - r.xMin()) / r.width));
+    if (r.width <= 0) return -1;
+    const float t = host::Mathf::Clamp01((point.x - r.xMin()) / r.width);
+    slider.setNormalizedValue(t);
+    return t;
 }
 
 }  // namespace app

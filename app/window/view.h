@@ -42,11 +42,12 @@ class View {
 
     // The interactable slider on top under a screen point, or null.
     static host::Ref<host::Slider> SliderAt(host::Vector2 point, host::Vector2 screen);
-    // Sets a slider's value from a pointer's x across its rectangle.
-    static void DragSlider(host::Slider& slider, host::Vector2 point, host::Vector2 screen);
+    // Sets a slider's value from a pointer's x across its rectangle; returns the fraction of
+    // its length it set (below 0: none, the slider has no width).
+    static float DragSlider(host::Slider& slider, host::Vector2 point, host::Vector2 screen);
     // The same for scrollbars.
     static host::Ref<host::Scrollbar> ScrollbarAt(host::Vector2 point, host::Vector2 screen);
-    static void DragScrollbar(host::Scrollbar& bar, host::Vector2 point, host::Vector2 screen);
+    static float DragScrollbar(host::Scrollbar& bar, host::Vector2 point, host::Vector2 screen);
 
   private:
     struct Item {

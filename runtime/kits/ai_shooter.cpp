@@ -11,20 +11,11 @@
 #include "host/time.h"
 #include "host/weapons.h"
 #include "runtime/kits/locomotion.h"
+#include "runtime/xorshift.h"
 
 namespace host {
 
-namespace {
-
-// A small seeded generator of its own, so that one component's draws do not shift another's.
-float NextUnit(uint32_t& s) {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return float(s >> 8) / float(1u << 24);
-}
-
-}  // namespace
+using runtime::NextUnit;
 
 void AIShooterController::OnCreated() {
     // Room for the corners of a long path across the streets, so that hunting does not

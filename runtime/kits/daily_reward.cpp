@@ -74,7 +74,10 @@ double DailyRewardCalendar::PlayClock() {
 }
 
 double DailyRewardCalendar::Now() {
-    if (runtime::World::Current().options().systemClock) {
+    const runtime::World& world = runtime::World::Current();
+    if (world.options().systemClock && world.options().calendarStart >= 0)
+        return double(world.options().calendarStart) + world.realTime();
+    if (world.options().systemClock) {
         // Seconds since 2020, so that a claim time fits the store's 32-bit integers for decades.
         constexpr int64_t k2020 = 1577836800;
         const auto since = std::chrono::system_clock::now().time_since_epoch();

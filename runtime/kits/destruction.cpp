@@ -6,17 +6,13 @@
 #include "host/physics.h"
 #include "host/services.h"
 #include "host/time.h"
+#include "runtime/xorshift.h"
 
 namespace host {
 
 namespace {
 
-float NextUnit(uint32_t& s) {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return float(s >> 8) / float(1u << 24);
-}
+using runtime::NextUnit;
 
 float Signed(uint32_t& s) {
     return NextUnit(s) * 2 - 1;

@@ -8,6 +8,7 @@
 #include "host/render.h"
 #include "host/services.h"
 #include "host/time.h"
+#include "runtime/xorshift.h"
 
 namespace host {
 
@@ -30,13 +31,8 @@ Color ColorAt(const std::vector<ColorKey>& keys, const Color& base, float t) {
 }  // namespace
 
 uint32_t ParticleSystem::Next() {
-    // xorshift32: small, fast and the same everywhere.
-    uint32_t x = rng_;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    rng_ = x;
-    return x;
+    rng_ = runtime::XorShift(rng_);
+    return rng_;
 }
 
 float ParticleSystem::Between(const Vector2& range) {

@@ -467,8 +467,8 @@ VYK_REGISTER_AS(ShooterManager, host::ShooterManager, "ShooterManager") {
     using S = host::ShooterManager;
     type.field("alwaysAim", &S::alwaysAim)
         .field("weaponController", &S::weaponController)
-        .field("fireButton", &S::fireButton)
-        .field("aimButton", &S::aimButton)
+        .control("fireButton", &S::fireButton, host::ControlKind::Hold)
+        .control("aimButton", &S::aimButton, host::ControlKind::Hold)
         .field("aimDistance", &S::aimDistance);
 }
 

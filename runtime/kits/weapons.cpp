@@ -9,6 +9,7 @@
 #include "host/pools.h"
 #include "host/services.h"
 #include "host/time.h"
+#include "runtime/xorshift.h"
 
 namespace host {
 
@@ -19,14 +20,9 @@ DamageManager::DeadHook& DeadHookSlot() {
     return hook;
 }
 
-float NextUnit(uint32_t& s) {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return float(s >> 8) / float(1u << 24);
-}
-
 }  // namespace
+
+using runtime::NextUnit;
 
 bool ApplyDamage(Collider& collider, const DamageRecord& damage) {
     GameObject& go = collider.gameObject();

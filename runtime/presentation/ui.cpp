@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "host/controls.h"
 #include "runtime/scene_index.h"
 #include "runtime/world.h"
 
@@ -347,6 +348,17 @@ VYK_REGISTER_AS(Button, host::Button, "Button") {
 }
 VYK_REGISTER_AS(Image, host::Image, "Image") {
     host::Image::Describe(type);
+    // An on-screen pad stands for the control its object is named after.
+    type.check([](const host::Image& image) {
+        std::vector<std::pair<std::string, std::string>> out;
+        const host::GameObject& g = image.gameObject();
+        if (host::Controls::IsPadSprite(image.sprite) && !g.GetComponent<host::Button>() &&
+            !host::Controls::Find(g.name()))
+            out.emplace_back("sprite", "a pad on '" + g.name() +
+                                           "', which names no control (host/controls.h): a pad "
+                                           "stands for the control its object is named after");
+        return out;
+    });
 }
 VYK_REGISTER_AS(Slider, host::Slider, "Slider") {
     host::Slider::Describe(type);

@@ -4,8 +4,10 @@
 #   FUZZ_CACHE_SECONDS  how long to fuzz the navigation cache's reader after it (default 20)
 #   FUZZ_BUILD    build folder (default build/fuzz)
 #   CXX_FUZZ      the clang++ to use (default: clang++, else clang++-14)
-# Exits 0 with a message when clang is missing; non-zero when the fuzzer finds a crash (the
-# input that crashed is left in the build folder's artifacts/).
+# Without CXX_FUZZ it first installs clang and its libFuzzer runtime when they are missing
+# (scripts/setup.sh fuzz). Fails, never skips: when no clang can build the target (exit 2), and
+# when the fuzzer finds a crash (the input that crashed is left in the build folder's
+# artifacts/).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -14,13 +16,14 @@ build=${FUZZ_BUILD:-$root/build/fuzz}
 
 cxx=${CXX_FUZZ:-}
 if [ -z "$cxx" ]; then
+    "$root/scripts/setup.sh" fuzz
     for c in clang++ clang++-14; do
         if command -v "$c" >/dev/null 2>&1; then cxx=$c; break; fi
     done
 fi
 if [ -z "$cxx" ]; then
-    echo "tests/fuzz/run.sh: clang++ not found, scene fuzzing skipped"
-    exit 0
+    echo "tests/fuzz/run.sh: no clang++ to build the scene fuzzer with (scripts/setup.sh fuzz)" >&2
+    exit 2
 fi
 
 # clang without its libFuzzer runtime cannot build the target either.
@@ -29,8 +32,8 @@ trap 'rm -rf "$probe"' EXIT
 printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
     'extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }' >"$probe/p.cpp"
 if ! "$cxx" -fsanitize=fuzzer,address,undefined "$probe/p.cpp" -o "$probe/p" >/dev/null 2>&1; then
-    echo "tests/fuzz/run.sh: $cxx cannot link libFuzzer (libclang-rt-dev missing?), scene fuzzing skipped"
-    exit 0
+    echo "tests/fuzz/run.sh: $cxx cannot link libFuzzer (libclang-rt-dev missing?)" >&2
+    exit 2
 fi
 
 generator=""

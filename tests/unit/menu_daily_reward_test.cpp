@@ -221,3 +221,18 @@ TEST_F(CalendarOnTheSystemClock, AClaimADayAgoOnTheCalendarIsDue) {
     Start();
     EXPECT_EQ(calendar->DueDay(), 2);
 }
+
+// A recorded session's calendar: read once when the session began, then run with its frames, so
+// the replay sees the same days whenever it runs.
+TEST(CalendarOfARecordedSession, StartsWhereTheSessionBeganAndRunsWithTheFrames) {
+    runtime::WorldOptions options;
+    options.systemClock = true;
+    options.calendarStart = 200000000;
+    options.fps = 10;
+    runtime::World world(options);
+    world.SetSceneSource([](int, const std::string&) { return true; });
+    world.Boot();
+    EXPECT_DOUBLE_EQ(DailyRewardCalendar::Now(), 200000000.0);
+    world.RunFrames(25);
+    EXPECT_DOUBLE_EQ(DailyRewardCalendar::Now(), 200000002.5);
+}

@@ -239,8 +239,8 @@ TEST_P(VehicleSteering, TheMobileControllerSettingPicksWhatSteers) {
     const SteerCase& c = GetParam();
     auto car = Car();
     CarController::mobileController = c.setting;
-    CarController::tilt = c.tilt;
-    CarController::steeringWheel = c.wheel;
+    runtime::InputState::Of(world()).SetAxis(Controls::Tilt, c.tilt);
+    runtime::InputState::Of(world()).SetAxis(Controls::Wheel, c.wheel);
     if (c.held) Hold(c.held);
     Seconds(1);
     EXPECT_FLOAT_EQ(car->SteerInput(), c.steer);

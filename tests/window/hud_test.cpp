@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ class WindowTouch : public vyktest::WorldTest {
             events_.push_back(std::string(down ? "+" : "-") + std::string(n));
         };
         sink_.tap = [this](std::string_view n) { events_.push_back("!" + std::string(n)); };
+        sink_.axis = [this](std::string_view n, float v) { axes_[std::string(n)] = v; };
         controls_.SetSink(sink_);
     }
     // A rect of the canvas, centred at `at` (pixels from the lower left), `side` wide.
@@ -56,6 +58,7 @@ class WindowTouch : public vyktest::WorldTest {
     }
     host::Ref<host::GameObject> canvas_;
     std::vector<std::string> events_;
+    std::map<std::string, float> axes_;  // what the controls last set each axis to
     app::ControlSink sink_;
     app::Controls controls_;
 };
@@ -124,32 +127,33 @@ TEST(WindowWheel, TurnsWithTheDragRoundItsCentre) {
 TEST_F(WindowTouch, KeysAndTheWheelSteerOnlyTheSchemeInUse) {
     Pad("Wheel", {500, 500}, 300);
     // Tilt: D tilts right at 2 a second, back faster when let go; the wheel is left alone.
+    const std::string tilt(host::Controls::Tilt), wheel(host::Controls::Wheel);
     host::CarController::mobileController = 1;
-    host::CarController::steeringWheel = 0.25f;
+    axes_[wheel] = 0.25f;
     controls_.Key(SDL_SCANCODE_D, true, false);
     controls_.Steer(0.25f);
-    EXPECT_FLOAT_EQ(host::CarController::tilt.get(), 0.5f);
+    EXPECT_FLOAT_EQ(axes_[tilt], 0.5f);
     controls_.Steer(1);
-    EXPECT_FLOAT_EQ(host::CarController::tilt.get(), 1);
-    EXPECT_FLOAT_EQ(host::CarController::steeringWheel.get(), 0.25f);
+    EXPECT_FLOAT_EQ(axes_[tilt], 1);
+    EXPECT_FLOAT_EQ(axes_[wheel], 0.25f);
     controls_.Key(SDL_SCANCODE_D, false, false);
     controls_.Steer(0.125f);
-    EXPECT_FLOAT_EQ(host::CarController::tilt.get(), 0.5f);
+    EXPECT_FLOAT_EQ(axes_[tilt], 0.5f);
     // The wheel: a drag on it sets the turn at once, letting go eases it back.
     host::CarController::mobileController = 2;
     ASSERT_TRUE(controls_.TouchDown({500, 640}, kScreen));
     controls_.TouchMove({640, 500});
     controls_.Steer(0.01f);
-    EXPECT_NEAR(host::CarController::steeringWheel.get(), 1, 1e-4f);
+    EXPECT_NEAR(axes_[wheel], 1, 1e-4f);
     controls_.TouchUp();
     controls_.Steer(0.1f);
-    EXPECT_NEAR(host::CarController::steeringWheel.get(), 0.4f, 1e-4f);
+    EXPECT_NEAR(axes_[wheel], 0.4f, 1e-4f);
     // Arrows: neither is written.
     host::CarController::mobileController = 0;
-    host::CarController::tilt = 0.3f;
+    axes_[tilt] = 0.3f;
     controls_.Key(SDL_SCANCODE_A, true, false);
     controls_.Steer(1);
-    EXPECT_FLOAT_EQ(host::CarController::tilt.get(), 0.3f);
+    EXPECT_FLOAT_EQ(axes_[tilt], 0.3f);
     EXPECT_EQ(events_, (std::vector<std::string>{"+Right", "-Right", "+Left"}));
 }
 

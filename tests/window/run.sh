@@ -149,6 +149,74 @@ run gun-shop-open 0 -- --script "$here/gun-shop.vyk" -- \
   --size 1280x720 --colours 100 --detail 0.3 --has 3d8a3a/24/0.01 --has f2b01e/24/0.02 \
   --has 524c40/24/0.15 --has 1b1c1e/16/0.003 --lacks 8fb8de/24/0.01
 
+# A session recorded in the window (tests/recordings/) replayed in the window up to the tester's
+# mark: the car's seat, its green pedal and the cash, as the tester saw them there.
+run recording-to-mark 0 -- --script tests/recordings/free-roam-drive.vyk --until-mark 1 -- \
+  --size 1280x720 --colours 200 --detail 0.3 --has 14c850/14/0.008 --has 3dd66b/14/0.0005
+
+# A session recorded while it is played (keys and a click sent by xdotool when it is there, no
+# input otherwise) replays headless to the state the window wrote at its end.
+xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
+  "$0" play --prefs "$1/rec.db" --frames 400 --record "$1/rec.vyk" & pid=$!
+  if command -v xdotool >/dev/null; then
+    sleep 2
+    xdotool keydown w; sleep 0.5; xdotool keyup w
+    xdotool mousemove 640 360 mousedown 1; sleep 0.2; xdotool mousemove 700 380; sleep 0.2
+    xdotool mouseup 1; xdotool key space
+  fi
+  wait $pid' "$VYK" "$out" >"$out/record.log" 2>&1
+code=$?
+if [[ $code -ne 0 ]] || ! grep -q "^expect scene " "$out/rec.vyk" 2>/dev/null; then
+  echo "FAIL record: vyk play --record exited $code, or wrote no expectations"
+  sed 's/^/    /' "$out/record.log" | cut -c1-300
+  failed=$((failed + 1))
+elif ! "$VYK" run --script "$out/rec.vyk" >"$out/replay.log" 2>&1; then
+  echo "FAIL record: the recording does not replay"
+  sed 's/^/    /' "$out/replay.log" | cut -c1-300
+  failed=$((failed + 1))
+else
+  echo "ok   record: $(grep -c . "$out/rec.vyk") lines; $(cat "$out/replay.log")"
+  passed=$((passed + 1))
+fi
+
+# A key let go behind an overlay is let go: W held on the menu, Play pressed (an interstitial
+# comes up), W let go under it, the ad closed. The recording says so, and replays.
+if command -v xdotool >/dev/null; then
+  {
+    echo 'set string FirstTime "False"'
+    echo 'set string Consent "True"'
+    echo 'set int Tutorial 1'
+    echo 'set int Claimreward 1'
+  } >"$out/menu-store.vyk"
+  "$VYK" run --script "$out/menu-store.vyk" --prefs "$out/keys.db" >/dev/null 2>&1
+  xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
+    "$0" play --prefs "$1/keys.db" --record "$1/keys.vyk" & pid=$!
+    sleep 8
+    xdotool keydown w; sleep 0.3
+    xdotool mousemove 640 313 mousedown 1; sleep 0.1; xdotool mouseup 1; sleep 2
+    xdotool keyup w; sleep 0.5
+    xdotool mousemove 1165 54 mousedown 1; sleep 0.1; xdotool mouseup 1; sleep 0.5
+    xdotool key Escape
+    wait $pid' "$VYK" "$out" >"$out/keys.log" 2>&1
+  code=$?
+  order=$(grep -E "^(down Forward|up Forward|press-at .*/Play\"|answer close)$" "$out/keys.vyk" 2>/dev/null |
+    sed 's/^press-at .*/press/' | tr '\n' ' ')
+  if [[ $code -ne 0 || $order != "down Forward press up Forward answer close " ]]; then
+    echo "FAIL keys-behind-overlay: exit $code, recorded: $order"
+    sed 's/^/    /' "$out/keys.log" | cut -c1-300
+    failed=$((failed + 1))
+  elif ! "$VYK" run --script "$out/keys.vyk" >"$out/keys-replay.log" 2>&1; then
+    echo "FAIL keys-behind-overlay: the recording does not replay"
+    sed 's/^/    /' "$out/keys-replay.log" | cut -c1-300
+    failed=$((failed + 1))
+  else
+    echo "ok   keys-behind-overlay: $order"
+    passed=$((passed + 1))
+  fi
+else
+  echo "skip keys-behind-overlay: xdotool is not installed"
+fi
+
 # A save that fails: the window shows why over the game, and the script ends with exit 2. The
 # first save fits under the file size limit, the large value after it does not.
 {

@@ -23,6 +23,7 @@
 #include "app/window/sound.h"
 #include "app/window/synth.h"
 #include "host/audio.h"
+#include "host/controls.h"
 #include "tests/unit/world_fixture.h"
 
 namespace {
@@ -343,6 +344,8 @@ TEST(WindowControls, EveryKeyHasOneMeaningAndTheHelpNamesIt) {
             EXPECT_FALSE(table[i].key == table[j].key && table[i].kind == table[j].kind)
                 << table[i].keyLabel << " twice";
         EXPECT_NE(help.find(table[i].name), std::string::npos) << table[i].name;
+        // A key stands for a control of the game's list, of the control's own kind.
+        EXPECT_EQ(host::Controls::Refusal(table[i].name, table[i].kind), "") << table[i].keyLabel;
         EXPECT_NE(help.find(table[i].keyLabel), std::string::npos) << table[i].keyLabel;
     }
 }

@@ -8,6 +8,7 @@
 #include "app/scenario/bot/driving.h"
 #include "app/scenario/language/scenario.h"
 #include "host/character.h"
+#include "host/controls.h"
 #include "host/navigation.h"
 #include "host/physics.h"
 #include "host/shooter.h"
@@ -66,7 +67,7 @@ ScenarioCommand gotoCommand("goto", [](ScenarioContext& s) {
     size_t corner = 1;
     double elapsed = 0, repath = 0, sinceBest = 0;
     float best = host::Mathf::Infinity;
-    auto release = [&] { input.SetHeld("Forward", false); };
+    auto release = [&] { input.SetHeld(host::Controls::Forward, false); };
     while (true) {
         const host::Vector3 me = player.transform().position();
         const host::Vector3 goal = target.transform().position();
@@ -86,7 +87,7 @@ ScenarioCommand gotoCommand("goto", [](ScenarioContext& s) {
         }
         while (corner < path.corners.size() && Flat(me, path.corners[corner]) < 0.3f) ++corner;
         Face(player, corner < path.corners.size() ? path.corners[corner] : goal);
-        input.SetHeld("Forward", true);
+        input.SetHeld(host::Controls::Forward, true);
         s.RunFrames(1);
         const double dt = host::Time::unscaledDeltaTime();
         elapsed += dt;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/scenario/bot/streets.h"
+#include "host/controls.h"
 #include "host/physics.h"
 #include "host/time.h"
 #include "host/vehicles.h"
@@ -25,6 +26,7 @@ namespace app::bot {
 using host::Quaternion;
 using host::Vector3;
 namespace Mathf = host::Mathf;
+namespace Control = host::Controls;
 
 std::string Place(const Vector3& p) {
     char buf[64];
@@ -47,22 +49,23 @@ namespace {
 constexpr double kGiveUp = 8;
 
 // The controls the bot holds; all let go when it is done, or fails.
-class Controls {
+class Keys {
   public:
-    explicit Controls(runtime::InputState& input) : input_(input) {}
-    ~Controls() { Release(); }
-    Controls(const Controls&) = delete;
-    Controls& operator=(const Controls&) = delete;
+    explicit Keys(runtime::InputState& input) : input_(input) {}
+    ~Keys() { Release(); }
+    Keys(const Keys&) = delete;
+    Keys& operator=(const Keys&) = delete;
 
-    void Set(const char* name, bool held) { input_.SetHeld(name, held); }
+    void Set(std::string_view name, bool held) { input_.SetHeld(name, held); }
     // One of two opposite controls, or neither.
-    void Either(const char* negative, const char* positive, int which) {
+    void Either(std::string_view negative, std::string_view positive, int which) {
         Set(negative, which < 0);
         Set(positive, which > 0);
     }
     void Release() {
-        for (const char* name :
-             {"Forward", "Backward", "Left", "Right", "Brake", "Up", "Down", "YawLeft", "YawRight"})
+        namespace C = host::Controls;
+        for (std::string_view name : {C::Forward, C::Backward, C::Left, C::Right, C::Brake, C::Up,
+                                      C::Down, C::YawLeft, C::YawRight})
             input_.SetHeld(name, false);
     }
 
@@ -163,7 +166,7 @@ void OnStreets(ScenarioContext& s, const Errand& errand, host::Ref<Controller> v
     constexpr bool kCar = std::is_same_v<Controller, host::CarController>;
     const std::string what =
         std::string(kCar ? "the car " : "the tank ") + vehicle->gameObject().path();
-    Controls keys(runtime::InputState::Of(s.game()));
+    Keys keys(runtime::InputState::Of(s.game()));
     const Vector3 goal = errand.goal;
     Path path(streets::Grid::FromScene().Route(vehicle->transform().position(), goal,
                                                vehicle->transform().forward()));
@@ -198,9 +201,9 @@ void OnStreets(ScenarioContext& s, const Errand& errand, host::Ref<Controller> v
         bool pushing = false;
         if (reversing > 0) {
             // Backing away from what stopped it, the nose swinging towards the way on.
-            keys.Set("Forward", false);
-            keys.Set("Backward", true);
-            keys.Either("Left", "Right", kCar ? -side : side);
+            keys.Set(Control::Forward, false);
+            keys.Set(Control::Backward, true);
+            keys.Either(Control::Left, Control::Right, kCar ? -side : side);
         } else if constexpr (kCar) {
             // Pure pursuit: the wheel angle that curves the car through the point ahead, as a
             // share of the lock at this speed; Left and Right move the wheel towards it.
@@ -215,20 +218,20 @@ void OnStreets(ScenarioContext& s, const Errand& errand, host::Ref<Controller> v
                                     : Mathf::Clamp(angle / std::max(lock, 1.0f), -1.0f, 1.0f);
             const float step = vehicle->steerSpeed * 0.02f / 2;
             const float now = vehicle->steer;
-            keys.Either("Left", "Right",
+            keys.Either(Control::Left, Control::Right,
                         now < wheel - step ? 1
                         : now > wheel + step
                             ? -1
                             : (std::fabs(now) < std::fabs(wheel) ? (wheel > 0 ? 1 : -1) : 0));
             pushing = speed < want - 0.3f;
-            keys.Set("Forward", pushing);
-            keys.Set("Backward", !pushing && speed > want + 1.5f && speed > 1);
+            keys.Set(Control::Forward, pushing);
+            keys.Set(Control::Backward, !pushing && speed > want + 1.5f && speed > 1);
         } else {
             // Tracks: turn for the point ahead, on the spot when it is well off to a side.
-            keys.Either("Left", "Right", std::fabs(bearing) > 3 ? side : 0);
+            keys.Either(Control::Left, Control::Right, std::fabs(bearing) > 3 ? side : 0);
             pushing = std::fabs(bearing) < 35 && speed < want;
-            keys.Set("Forward", pushing);
-            keys.Set("Backward", false);
+            keys.Set(Control::Forward, pushing);
+            keys.Set(Control::Backward, false);
         }
         s.RunFrames(1);
         const double dt = host::Time::unscaledDeltaTime();
@@ -251,9 +254,9 @@ void OnStreets(ScenarioContext& s, const Errand& errand, host::Ref<Controller> v
     keys.Release();
     for (double waited = 0; waited < 5 && vehicle && std::fabs(vehicle->speed) > 0.3f;) {
         if constexpr (kCar) {
-            keys.Set("Backward", vehicle->speed > 0.5f);
-            keys.Set("Forward", vehicle->speed < -0.5f);
-            keys.Set("Brake", true);
+            keys.Set(Control::Backward, vehicle->speed > 0.5f);
+            keys.Set(Control::Forward, vehicle->speed < -0.5f);
+            keys.Set(Control::Brake, true);
         }
         s.RunFrames(1);
         waited += host::Time::unscaledDeltaTime();
@@ -267,7 +270,7 @@ void OnStreets(ScenarioContext& s, const Errand& errand, host::Ref<Controller> v
 
 void Fly(ScenarioContext& s, const Errand& errand, host::Ref<host::HelicopterController> heli) {
     const std::string what = "the helicopter " + heli->gameObject().path();
-    Controls keys(runtime::InputState::Of(s.game()));
+    Keys keys(runtime::InputState::Of(s.game()));
     const Vector3 goal = errand.goal;
     host::Ref<host::Rigidbody> body = heli->GetComponent<host::Rigidbody>();
     if (!body) s.Error(what + " has no Rigidbody");
@@ -315,26 +318,34 @@ void Fly(ScenarioContext& s, const Errand& errand, host::Ref<host::HelicopterCon
         const Vector3 localV = Quaternion::Inverse(t.rotation()) * FlatOf(v);
         const float bearing = std::atan2(local.x, local.z) * Mathf::Rad2Deg;
         const int side = bearing > 0 ? 1 : -1;
-        keys.Set("Up", phase == Phase::Climb || (phase == Phase::Cross && at.y < cruise - 1));
-        keys.Set("Down", phase == Phase::Descend && left <= near && FlatOf(v).magnitude() < 1.5f);
+        keys.Set(Control::Up,
+                 phase == Phase::Climb || (phase == Phase::Cross && at.y < cruise - 1));
+        keys.Set(Control::Down,
+                 phase == Phase::Descend && left <= near && FlatOf(v).magnitude() < 1.5f);
         if (phase == Phase::Climb) {
-            keys.Either("YawLeft", "YawRight", std::fabs(bearing) > 4 ? side : 0);
-            keys.Either("Backward", "Forward", 0);
-            keys.Either("Left", "Right", 0);
+            keys.Either(Control::YawLeft, Control::YawRight, std::fabs(bearing) > 4 ? side : 0);
+            keys.Either(Control::Backward, Control::Forward, 0);
+            keys.Either(Control::Left, Control::Right, 0);
         } else if (left > 8) {
             // Nose first towards it, as fast as it can still stop over it.
-            keys.Either("YawLeft", "YawRight", std::fabs(bearing) > 4 ? side : 0);
+            keys.Either(Control::YawLeft, Control::YawRight, std::fabs(bearing) > 4 ? side : 0);
             const float along = Vector3::Dot(FlatOf(v), FlatOf(goal - at).normalized());
             float want = std::min(25.0f, std::sqrt(2 * 2.0f * std::max(0.0f, left - 4)));
             if (std::fabs(bearing) > 25) want = std::min(want, 2.0f);
-            keys.Either("Backward", "Forward", along < want - 0.5f ? 1 : along > want + 1 ? -1 : 0);
-            keys.Either("Left", "Right", 0);
+            keys.Either(Control::Backward, Control::Forward,
+                        along < want - 0.5f ? 1
+                        : along > want + 1  ? -1
+                                            : 0);
+            keys.Either(Control::Left, Control::Right, 0);
         } else {
             // Close: held over the target, both ways, against its own drift.
-            keys.Either("YawLeft", "YawRight", 0);
+            keys.Either(Control::YawLeft, Control::YawRight, 0);
             const float ahead = local.z - 1.5f * localV.z, aside = local.x - 1.5f * localV.x;
-            keys.Either("Backward", "Forward", ahead > 0.3f ? 1 : ahead < -0.3f ? -1 : 0);
-            keys.Either("Left", "Right", aside > 0.3f ? 1 : aside < -0.3f ? -1 : 0);
+            keys.Either(Control::Backward, Control::Forward,
+                        ahead > 0.3f    ? 1
+                        : ahead < -0.3f ? -1
+                                        : 0);
+            keys.Either(Control::Left, Control::Right, aside > 0.3f ? 1 : aside < -0.3f ? -1 : 0);
         }
         s.RunFrames(1);
         const double dt = host::Time::unscaledDeltaTime();

@@ -15,7 +15,9 @@
 #include <string>
 
 #include "app/scenario/language/scenario.h"
+#include "host/controls.h"
 #include "host/vehicles.h"
+#include "runtime/input.h"
 
 namespace {
 
@@ -107,7 +109,8 @@ app::ScenarioCommand steering("steering", [](app::ScenarioContext& s) {
     if (mode == 0) return;
     const double v = s.Number(1);
     if (!(v >= -1 && v <= 1)) s.Error("expected a value from -1 to 1, found " + Show(v));
-    (mode == 1 ? host::CarController::tilt : host::CarController::steeringWheel) = float(v);
+    runtime::InputState::Of(s.game()).SetAxis(
+        mode == 1 ? host::Controls::Tilt : host::Controls::Wheel, float(v));
 });
 
 app::ScenarioCommand vehicle("vehicle", [](app::ScenarioContext& s) {

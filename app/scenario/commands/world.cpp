@@ -4,9 +4,11 @@
 //                       volume of T; the trigger reports at the next fixed step
 //   hold NAME S         the touch-input button NAME is held for S seconds
 //   tap NAME            the virtual button NAME goes down for one frame
+// NAME is a control of host/controls.h of that kind; any other is a script error.
 #include <string>
 
 #include "app/scenario/language/scenario.h"
+#include "host/controls.h"
 #include "host/physics.h"
 #include "runtime/input.h"
 
@@ -65,16 +67,25 @@ app::ScenarioCommand leave("leave", [](app::ScenarioContext& s) {
     MovePlayer(player, point);
 });
 
+// The control named by argument i, which must be one of that kind (host/controls.h).
+std::string ControlArg(app::ScenarioContext& s, size_t i, host::ControlKind kind) {
+    std::string name = s.Name(i);
+    if (std::string why = host::Controls::Refusal(name, kind); !why.empty()) s.Error(why);
+    return name;
+}
+
 app::ScenarioCommand hold("hold", [](app::ScenarioContext& s) {
     s.ArgCount(2);
+    const std::string name = ControlArg(s, 0, host::ControlKind::Hold);
     double seconds = s.Number(1);
     if (seconds < 0) s.Error("a hold lasts 0 seconds or more");
-    runtime::InputState::Of(s.game()).Hold(s.Name(0), seconds);
+    runtime::InputState::Of(s.game()).Hold(name, seconds);
 });
 
 app::ScenarioCommand tap("tap", [](app::ScenarioContext& s) {
     s.ArgCount(1);
-    runtime::InputState::Of(s.game()).Tap(s.Name(0));
+    const std::string name = ControlArg(s, 0, host::ControlKind::Tap);
+    runtime::InputState::Of(s.game()).Tap(name);
 });
 
 }  // namespace

@@ -51,7 +51,7 @@ namespace scenario {
 class Session {
   public:
     Session(const Script& script, const ScenarioOptions& options)
-        : script_(script), options_(options), store_(options.store) {
+        : script_(script), options_(options), worldOptions_(options.world), store_(options.store) {
         if (!store_) store_ = std::shared_ptr<runtime::PrefStore>(runtime::PrefStore::InMemory());
         NewWorld();
     }
@@ -68,6 +68,16 @@ class Session {
         world_.reset();  // ends the run: statics reset, memory freed
         NewWorld();
     }
+    void Reopen(const runtime::WorldOptions& options) {
+        if (world_->booted()) throw ScenarioScriptError("the game has started already");
+        worldOptions_ = options;
+        recorded_ = true;
+        world_.reset();
+        NewWorld();
+    }
+    // The script is a recorded session (it set the run's options with `session`).
+    bool recorded() const { return recorded_; }
+    const ScenarioOptions& options() const { return options_; }
     // Quits as a player would (the store is saved) and ends the World.
     void End(bool quit) {
         if (!world_) return;
@@ -81,7 +91,7 @@ class Session {
 
   private:
     void NewWorld() {
-        world_ = std::make_unique<runtime::World>(options_.world);
+        world_ = std::make_unique<runtime::World>(worldOptions_);
         world_->SetStore(store_);
         if (options_.prepare) options_.prepare(*world_);
         if (options_.afterFrame)
@@ -91,6 +101,8 @@ class Session {
 
     const Script& script_;
     const ScenarioOptions& options_;
+    runtime::WorldOptions worldOptions_;
+    bool recorded_ = false;
     std::shared_ptr<runtime::PrefStore> store_;
     std::unique_ptr<runtime::World> world_;
     int framesBefore_ = 0;
@@ -123,6 +135,12 @@ void ScenarioContext::RunSeconds(double seconds) {
 }
 void ScenarioContext::Restart() {
     session_.Restart();
+}
+void ScenarioContext::Reopen(const runtime::WorldOptions& options) {
+    session_.Reopen(options);
+}
+int ScenarioContext::untilMark() const {
+    return session_.options().untilMark;
 }
 
 const Word& ScenarioContext::arg(size_t i) const {
@@ -281,6 +299,20 @@ ScenarioResult RunScenario(const scenario::Script& script, const ScenarioOptions
         result.exitCode = 2;
         return result;
     }
+    // The mark to stop at must be there: a run that never stops would pass for the wrong reason.
+    if (options.untilMark > 0) {
+        const std::string n = std::to_string(options.untilMark);
+        bool found = false;
+        for (const auto& line : script.lines)
+            found |=
+                line.words.size() == 2 && line.words[0].text == "mark" && line.words[1].text == n;
+        if (!found) {
+            err << script.file << ": --until-mark " << n << ": the script has no mark " << n
+                << '\n';
+            result.exitCode = 2;
+            return result;
+        }
+    }
     scenario::Session session(script, options);
     bool broken = false;   // the World threw out of a frame: quit handlers are not run
     std::string reported;  // the save failure that ended the run
@@ -311,8 +343,17 @@ ScenarioResult RunScenario(const scenario::Script& script, const ScenarioOptions
                 ScenarioContext ctx(session, line, 1, command);
                 t.commands.find(name)->second(ctx);
             }
+        } catch (const ScenarioStop&) {
+            result.stopped = true;
+            break;
         } catch (const ScenarioFailure& e) {
-            report(e.what());
+            // A recorded session tells the frame it broke at: where to look in the recording.
+            if (session.recorded())
+                report(
+                    (std::string(e.what()) + " (at frame " + std::to_string(session.frames()) + ")")
+                        .c_str());
+            else
+                report(e.what());
             result.exitCode = 1;
         } catch (const ScenarioScriptError& e) {
             report(e.what());

@@ -71,6 +71,13 @@ class ScenarioScriptError : public std::runtime_error {
         : std::runtime_error(scenario::Printable(message)) {}
 };
 
+// Thrown by a command to end the script early and well (`mark N` with --until-mark N): the run
+// stops there, quits as at the end, and exits 0.
+class ScenarioStop : public std::runtime_error {
+  public:
+    explicit ScenarioStop(std::string_view message) : std::runtime_error(std::string(message)) {}
+};
+
 // What a target names: an object, and the component when a component field named it (a
 // field holding a UI text names that text, not just its object).
 struct ScenarioTarget {
@@ -108,6 +115,12 @@ class ScenarioContext {
     // Quits as a player would and starts a new World with the same store (`restart`); the
     // next command that needs the game boots it.
     void Restart();
+    // Replaces the World, which has not booted yet, by one made with these options (a recorded
+    // session's frame rate, seed and platform); later restarts keep them. A failed expectation
+    // of such a script tells the frame it broke at.
+    void Reopen(const runtime::WorldOptions& options);
+    // The mark the run stops at (--until-mark N); 0: none.
+    int untilMark() const;
 
     // ---- arguments (after the command's name; for `expect X`, after X)
     size_t count() const { return line_.words.size() - first_; }
@@ -174,12 +187,15 @@ struct ScenarioOptions {
     ScenarioWorldFn afterFrame;
     // Called once the script is over, before the game quits, with the World still running.
     ScenarioWorldFn atEnd;
+    // Stop at `mark N` (--until-mark N), as if the script ended there; 0: run to the end.
+    int untilMark = 0;
 };
 
 struct ScenarioResult {
     int exitCode = 0;      // 0 every expectation held, 1 one failed, 2 the script cannot run
     int frames = 0;        // over every World of the run
     int expectations = 0;  // that held
+    bool stopped = false;  // ended at the mark of --until-mark
 };
 
 // Plays a script to its end or its first failure, then quits the game as a player would (the

@@ -22,11 +22,11 @@ void CarController::OnFixedStep() {
 float CarController::SteerInput() const {
     switch (mobileController.get()) {
         case 1:
-            return Mathf::Clamp(tilt.get(), -1.0f, 1.0f);
+            return Mathf::Clamp(Input::Axis(Controls::Tilt), -1.0f, 1.0f);
         case 2:
-            return Mathf::Clamp(steeringWheel.get(), -1.0f, 1.0f);
+            return Mathf::Clamp(Input::Axis(Controls::Wheel), -1.0f, 1.0f);
         default:
-            return Held("Right") - Held("Left");
+            return Held(Controls::Right) - Held(Controls::Left);
     }
 }
 
@@ -49,7 +49,7 @@ void CarController::Drive(bool controls) {
     bool handbrake = false, boost = false, boosting = false;
     float wanted = 0;
     if (controls) {
-        const float forward = Held("Forward"), backward = Held("Backward");
+        const float forward = Held(Controls::Forward), backward = Held(Controls::Backward);
         if (forward > 0) (speed < -0.5f ? brake : throttle) = 1;
         if (backward > 0) {
             if (speed > 0.5f)
@@ -57,8 +57,8 @@ void CarController::Drive(bool controls) {
             else
                 throttle = -1;
         }
-        handbrake = Input::ButtonHeld("Brake");
-        boosting = Input::ButtonHeld("Nitro");
+        handbrake = Input::ButtonHeld(Controls::Brake);
+        boosting = Input::ButtonHeld(Controls::Nitro);
         boost = boosting && throttle > 0 && nitro > 0;
         wanted = SteerInput();
     }

@@ -41,14 +41,15 @@ void HelicopterController::Fly(bool controls) {
     const float m = std::max(rb->mass, 1e-3f);
     const float g = Physics::gravity().magnitude();
 
-    const float climb = controls ? Held("Up") - Held("Down") : 0.0f;
+    const float climb = controls ? Held(Controls::Up) - Held(Controls::Down) : 0.0f;
     // Low and not climbing, it lands: no pitch, roll or turn, a slow sink, and once down a
     // rotor that leaves half the weight on the skids, so a touch does not lift it again.
     const bool landing = climb <= 0 && height < landingHeight;
     const bool steer = controls && !landing;
-    const float pitch = steer ? Held("Forward") - Held("Backward") : 0.0f;
-    const float roll = steer ? Held("Right") - Held("Left") : 0.0f;
-    const float yaw = steer ? Held("YawRight") - Held("YawLeft") + roll * bankYaw : 0.0f;
+    const float pitch = steer ? Held(Controls::Forward) - Held(Controls::Backward) : 0.0f;
+    const float roll = steer ? Held(Controls::Right) - Held(Controls::Left) : 0.0f;
+    const float yaw =
+        steer ? Held(Controls::YawRight) - Held(Controls::YawLeft) + roll * bankYaw : 0.0f;
     const Vector3 v = rb->velocity;
 
     // Lift: holds the height, or climbs and sinks at the speeds asked for.

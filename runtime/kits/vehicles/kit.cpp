@@ -34,7 +34,7 @@ void runtime::VehicleKit::FixedStep(World&) {
 
 namespace host::vehicle_kit {
 
-float Held(const char* name) {
+float Held(std::string_view name) {
     return Input::ButtonHeld(name) ? 1.0f : 0.0f;
 }
 

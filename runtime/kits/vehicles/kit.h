@@ -1,8 +1,10 @@
 #pragma once
 // What the vehicle controllers share: the kit that steps the ones switched off, and the springs,
 // brakes and bodies they drive on.
+#include <string_view>
 #include <vector>
 
+#include "host/controls.h"
 #include "host/physics.h"
 #include "host/vehicles.h"
 #include "runtime/world.h"
@@ -51,7 +53,7 @@ namespace host::vehicle_kit {
 constexpr float kStep = 0.02f;
 
 // 1 while the control is held, else 0.
-float Held(const char* name);
+float Held(std::string_view name);
 
 // A spring along a ray down from a mount in the body: pushes the body up at the mount while the
 // ray finds ground within `reach`. Returns the load it carries (0 in the air). The mount should

@@ -88,8 +88,8 @@ void TankController::Drive(bool controls) {
                   up = rot * Vector3::up();
     const Vector3 at = t.position();
     speed = Vector3::Dot(rb->velocity, fwd);
-    const float throttle = controls ? Held("Forward") - Held("Backward") : 0.0f;
-    const float turn = controls ? Held("Right") - Held("Left") : 0.0f;
+    const float throttle = controls ? Held(Controls::Forward) - Held(Controls::Backward) : 0.0f;
+    const float turn = controls ? Held(Controls::Right) - Held(Controls::Left) : 0.0f;
     // Parked and asleep: nothing to hold, and the body may sleep on.
     if (rb->IsSleeping() && throttle == 0 && turn == 0) return;
 
