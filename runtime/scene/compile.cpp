@@ -82,8 +82,10 @@ int32_t CDoc::Child(int32_t parent, std::string_view name) const {
         if (found >= 0) return found + c->base;
         if (parent != c->base) return -1;
     }
-    auto it = children.find(ChildName(parent, name));
-    return it == children.end() ? -1 : it->second;
+    const std::string key = ChildName(parent, name);
+    auto it = std::lower_bound(children.begin(), children.end(), key,
+                               [](const auto& c, const std::string& k) { return c.first < k; });
+    return it != children.end() && it->first == key ? it->second : -1;
 }
 
 namespace {
@@ -380,7 +382,8 @@ class Compiler {
     void Children() {
         doc_.children.reserve(byName_.size());
         for (const auto& [key, object] : byName_)
-            doc_.children.emplace(ChildName(key.parent, key.name), object);
+            doc_.children.emplace_back(ChildName(key.parent, key.name), object);
+        std::sort(doc_.children.begin(), doc_.children.end());
     }
 
   private:
@@ -556,7 +559,7 @@ class Compiler {
         root.file = 0;
         root.name = std::string(objectName);
         byName_.emplace(ChildKey{parent, objectName}, self);
-        copyEnd_[self] = doc_.count;
+        copyEnd_.emplace_back(self, doc_.count);
         if (const JNode* name = j_.Member(n, "name"); name && name->kind != Kind::String)
             Err(name->line,
                 doc_.PathOf(self) + ": \"name\" is a text, found " + KindName(name->kind));
@@ -615,8 +618,8 @@ class Compiler {
     }
 
     int32_t CopyEnd(int32_t self) const {
-        auto it = copyEnd_.find(self);
-        return it == copyEnd_.end() ? -1 : it->second;
+        auto it = std::lower_bound(copyEnd_.begin(), copyEnd_.end(), std::pair(self, INT32_MIN));
+        return it != copyEnd_.end() && it->first == self ? it->second : -1;
     }
 
     void SetComponents(int32_t self, const JNode* list) {
@@ -1457,7 +1460,7 @@ class Compiler {
     std::unordered_map<std::string_view, int32_t> ids_;
     // Placed templates: the end of each copy's objects (by its top object), and the overrides
     // of components waiting for the second pass.
-    std::unordered_map<int32_t, int32_t> copyEnd_;
+    std::vector<std::pair<int32_t, int32_t>> copyEnd_;  // by top object, in order
     std::vector<std::pair<int32_t, const JNode*>> patches_;
     std::unordered_map<std::string, uint16_t> fileIndex_;  // doc_.others, by name
     std::unordered_set<std::string> templateSet_;          // doc_.templates
@@ -1498,7 +1501,7 @@ void Compile(const std::string& file, std::string_view text, bool isTemplate, co
     }
     for (const CCopy& copy : doc.copies)
         doc.height = std::max(doc.height, depths[held(copy.base)] - 1 + copy.t->height);
-    c.Children();
+    if (isTemplate) c.Children();
     // The objects are checked before their components: the file's problems in line order.
     std::stable_sort(problems.begin() + std::ptrdiff_t(before), problems.end(),
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });

@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "host/math.h"
@@ -138,7 +137,8 @@ struct CDoc {
     std::vector<uint32_t> siteAt;
     uint32_t siteCount = 0;
     // The objects by parent (-1: the top) and name, as a path finds them, but those of copies.
-    std::unordered_map<std::string, int32_t> children;  // by ChildName()
+    // Sorted by ChildName(), one for each.
+    std::vector<std::pair<std::string, int32_t>> children;
     // The templates its values name and those it places itself (those placed inside them are
     // theirs: the closure is walked through each template's own list).
     std::vector<std::string> templates;
