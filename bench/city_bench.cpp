@@ -11,19 +11,24 @@
 //                  and stands a while, from a second after the briefing closed. Reports the
 //                  slowest frame of all runs (max_us) and of the middle run (run_max_us), and
 //                  the heap allocations of the steady frames of driving.
+//                  s_per_hour: an hour of such play (walking and driving) at that frame cost.
 // BM_CityCars      free roam with 0 or 20 of the city's street cars (the others switched off), all
 //                  parked or 2 of them driven. frame_us is the whole frame; BM_CityCarsPhysics
 //                  times only the cars' fixed steps and the physics step.
+// BM_CityStanding  free roam, the player standing by the start, in the city at 1, 2 and 4 times
+//                  its area (scripts/citygen.py --size): the frame should cost the same.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "alloc_counter.h"
+#include "city_sizes.h"
 #include "flow/GunSelection.h"
 #include "host/object.h"
 #include "host/physics.h"
@@ -54,8 +59,12 @@ double Micros(Clock::duration d) {
 // The city loaded for one mode, past the briefing, the player unable to die.
 class CityRun {
   public:
-    explicit CityRun(int mode) {
-        static runtime::SceneLibrary lib(runtime::DefaultSceneDir());
+    explicit CityRun(int mode, int size = 1) {
+        static runtime::SceneLibrary one(runtime::DefaultSceneDir()), two(one.dir()),
+            four(one.dir());
+        static const bool sized = vykbench::UseCitySize(two, 2) && vykbench::UseCitySize(four, 4);
+        if (size > 1 && !sized) throw std::runtime_error("the bigger cities are not built");
+        runtime::SceneLibrary& lib = size >= 4 ? four : size >= 2 ? two : one;
         runtime::WorldOptions options;
         options.fps = kFps;
         world_ = std::make_unique<runtime::World>(options);
@@ -256,8 +265,39 @@ void BM_CarBlock(benchmark::State& state) {
     state.counters["steady_allocs/frame"] = steadyFrames > 0 ? steadyAllocs / steadyFrames : 0;
     state.counters["in_out_allocs/run"] = double(edgeAllocs) / runs;
     state.counters["driven_m"] = driven / runs;
+    if (!all.us.empty()) {
+        double sum = 0;
+        for (double u : all.us) sum += u;
+        state.counters["s_per_hour"] = sum / double(all.us.size()) * 1e-6 * kFps * 3600;
+    }
 }
 BENCHMARK(BM_CarBlock)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- standing in cities of three sizes ------------------------------------------------------
+
+void BM_CityStanding(benchmark::State& state) {
+    CityRun run(3, int(state.range(0)));
+    // Three seconds for what was placed to settle and fall asleep.
+    run.world().RunFrames(3 * kFps);
+    FrameTimes times;
+    for (auto _ : state) {
+        const double us = run.TimedFrame();
+        times.us.push_back(us);
+        state.SetIterationTime(us * 1e-6);
+    }
+    times.Report(state);
+    const auto stats = run.world().Get<runtime::PhysicsWorld>()->stats();
+    state.counters["colliders"] = stats.colliders;
+    state.counters["awake"] = stats.bodies - stats.sleeping;
+}
+BENCHMARK(BM_CityStanding)
+    ->ArgName("size")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Iterations(10 * kFps)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // ---- cars in the city -----------------------------------------------------------------------
 

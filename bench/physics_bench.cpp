@@ -3,8 +3,11 @@
 // BM_PhysicsStep builds a field of static crates (some of them triggers) with rigid bodies
 // resting on some of them, lets it settle, then times one fixed step of the physics at a time;
 // it reports the broadphase pairs, the sleeping bodies and the heap allocations per step (a
-// steady step should make none). These are the scenes the figures of the earlier hand-made
-// physics were taken on, kept so that the two can be compared again.
+// steady step should make none). With parents > 0 every crate hangs 1-3 levels under a block of
+// its row, as the city's do. The field settles until every body sleeps: the scene at rest; with
+// awake=1 one body in ten is kept awake, pushed a little every step. BM_BulletStep builds the
+// same field straight in Bullet with the same settings and times Bullet's own step, side by
+// side.
 // BM_Raycast times rays across the same field through host::Physics, BM_BulletRaycast the
 // same rays straight into Bullet's own ray test on the same world.
 // BM_CityStep times a fixed step of a city: 3,000 static boxes, 20 cars of which 2 are driven,
@@ -40,19 +43,37 @@ runtime::WorldOptions Fifty() {
 
 class Field {
   public:
-    // `colliders` in all, `bodyPercent` of them on rigid bodies resting on the others.
-    Field(int colliders, int bodyPercent) {
+    // `colliders` in all, `bodyPercent` of them on rigid bodies resting on the others; each
+    // static crate `parents` levels under a block of its row.
+    Field(int colliders, int bodyPercent, int parents = 0, bool awake = false) {
         world_.SetSceneSource([](int, const std::string&) { return true; });
         world_.Boot();
         const int bodies = colliders * bodyPercent / 100;
         const int statics = colliders - bodies;
         side_ = int(std::ceil(std::sqrt(double(statics))));
+        std::vector<Ref<GameObject>> blocks;
         for (int i = 0; i < statics; ++i) {
             auto go = GameObject::Create("Crate");
+            if (parents > 0) {
+                const int row = i / side_;
+                if (row >= int(blocks.size())) {
+                    auto block = GameObject::Create("Block");
+                    block->transform().setPosition(Spot(row * side_, 0));
+                    blocks.push_back(block);
+                    objects_.push_back(block);
+                }
+                host::Transform* up = &blocks[size_t(row)]->transform();
+                for (int level = 1; level < parents; ++level) {
+                    auto mid = GameObject::Create("Part");
+                    mid->transform().SetParent(up, false);
+                    up = &mid->transform();
+                }
+                go->transform().SetParent(up, false);
+            }
             go->transform().setPosition(Spot(i, 0));
             auto box = go->AddComponent<host::BoxCollider>();
             box->isTrigger = i % 10 == 0;  // pickups and zones among the crates
-            objects_.push_back(go);
+            if (parents == 0) objects_.push_back(go);
         }
         for (int i = 0; i < bodies; ++i) {
             // On a solid crate: skip the triggers.
@@ -63,12 +84,17 @@ class Field {
                 go->AddComponent<host::SphereCollider>();
             else
                 go->AddComponent<host::BoxCollider>();
-            go->AddComponent<host::Rigidbody>();
+            auto rb = go->AddComponent<host::Rigidbody>();
+            if (awake && i % 10 == 0) restless_.push_back(rb);
             objects_.push_back(go);
         }
         physics_ = world_.Get<runtime::PhysicsWorld>();
         // Settle: everything lands, stays in contact, and (after Bullet's two seconds) sleeps.
-        for (int i = 0; i < 200; ++i) physics_->FixedStep(world_);
+        for (int i = 0; i < 200; ++i) Step();
+    }
+    void Step() {
+        for (auto& rb : restless_) rb->AddForce({0, 0.5f, 0}, host::ForceMode::Acceleration);
+        physics_->FixedStep(world_);
     }
     Vector3 Spot(int i, float y) const {
         return {float(i % side_) * 2.0f, y, float(i / side_) * 2.0f};
@@ -81,6 +107,87 @@ class Field {
     runtime::World world_{Fifty()};
     runtime::PhysicsWorld* physics_ = nullptr;
     std::vector<Ref<GameObject>> objects_;
+    std::vector<Ref<host::Rigidbody>> restless_;
+    int side_ = 1;
+};
+
+// The same field straight in Bullet, with the settings the physics gives it: the same
+// broadphase and solver passes, statics at rest, bodies with the same sweeps; gravity by
+// Bullet itself.
+class BareField {
+  public:
+    BareField(int colliders, int bodyPercent, bool awake) {
+        dispatcher_ = std::make_unique<btCollisionDispatcher>(&config_);
+        world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), &broadphase_,
+                                                           &solver_, &config_);
+        world_->setGravity(btVector3(0, -9.81f, 0));
+        world_->setForceUpdateAllAabbs(false);
+        world_->getSolverInfo().m_numIterations = 20;
+        const int bodies = colliders * bodyPercent / 100;
+        const int statics = colliders - bodies;
+        side_ = int(std::ceil(std::sqrt(double(statics))));
+        for (int i = 0; i < statics; ++i) {
+            auto o = std::make_unique<btCollisionObject>();
+            o->setCollisionShape(&box_);
+            o->setWorldTransform(btTransform(btQuaternion::getIdentity(), Spot(i, 0)));
+            int flags = btCollisionObject::CF_STATIC_OBJECT;
+            if (i % 10 == 0) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            o->setCollisionFlags(flags);
+            world_->addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
+                                       btBroadphaseProxy::AllFilter);
+            o->setActivationState(ISLAND_SLEEPING);
+            statics_.push_back(std::move(o));
+        }
+        for (int i = 0; i < bodies; ++i) {
+            const int under = (i * 10 / 9) + 1;
+            btCollisionShape* shape = i % 2 ? static_cast<btCollisionShape*>(&ball_) : &box_;
+            btVector3 inertia;
+            shape->calculateLocalInertia(1, inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape, inertia);
+            info.m_friction = 0.5f;
+            info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), Spot(under, 1));
+            auto b = std::make_unique<btRigidBody>(info);
+            b->setCcdMotionThreshold(0.25f);
+            b->setCcdSweptSphereRadius(0.45f);
+            world_->addRigidBody(b.get(), btBroadphaseProxy::DefaultFilter,
+                                 btBroadphaseProxy::AllFilter);
+            if (awake && i % 10 == 0) restless_.push_back(b.get());
+            bodies_.push_back(std::move(b));
+        }
+        for (int i = 0; i < 200; ++i) Step();
+    }
+    ~BareField() {
+        for (auto& b : bodies_) world_->removeRigidBody(b.get());
+        for (auto& o : statics_) world_->removeCollisionObject(o.get());
+    }
+    void Step() {
+        for (btRigidBody* b : restless_) {
+            b->activate(true);
+            b->applyCentralForce(btVector3(0, 0.5f, 0));
+        }
+        world_->stepSimulation(0.02f, 0, 0.02f);
+    }
+    btVector3 Spot(int i, float y) const {
+        return {float(i % side_) * 2.0f, y, float(i / side_) * 2.0f};
+    }
+    int sleeping() const {
+        int n = 0;
+        for (auto& b : bodies_) n += b->getActivationState() == ISLAND_SLEEPING;
+        return n;
+    }
+    int pairs() { return broadphase_.getOverlappingPairCache()->getNumOverlappingPairs(); }
+
+  private:
+    btDefaultCollisionConfiguration config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    btBoxShape box_{btVector3(0.5f, 0.5f, 0.5f)};
+    btSphereShape ball_{0.5f};
+    std::vector<std::unique_ptr<btCollisionObject>> statics_;
+    std::vector<std::unique_ptr<btRigidBody>> bodies_;
+    std::vector<btRigidBody*> restless_;
     int side_ = 1;
 };
 
@@ -94,24 +201,44 @@ void Report(benchmark::State& state, runtime::PhysicsWorld& physics, uint64_t al
     state.counters["allocs_per_step"] = double(allocations) / double(state.iterations());
 }
 
-// range(0): colliders; range(1): percent of them on resting bodies.
+// The scenes both step benchmarks run: colliders, percent of them on bodies, levels of parents
+// (vyk only: Bullet has none), one body in ten kept awake.
+void Scenes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"colliders", "bodies_pct", "parents", "awake"});
+    for (int colliders : {1000, 5000})
+        for (int pct : {0, 10})
+            for (int awake : {0, 1}) {
+                if (awake && !pct) continue;
+                b->Args({colliders, pct, 0, awake});
+            }
+    for (int parents : {1, 2, 3}) {
+        b->Args({1000, 0, parents, 0});
+        b->Args({1000, 10, parents, 1});
+    }
+    b->Args({5000, 10, 3, 0});
+    b->Args({5000, 10, 3, 1});
+    b->Unit(benchmark::kMicrosecond);
+}
+
 void BM_PhysicsStep(benchmark::State& state) {
-    Field field(int(state.range(0)), int(state.range(1)));
+    Field field(int(state.range(0)), int(state.range(1)), int(state.range(2)), state.range(3) != 0);
     uint64_t allocations = 0;
     for (auto _ : state) {
         vykbench::BeginCountingAllocations();
-        field.physics().FixedStep(field.world());
+        field.Step();
         allocations += vykbench::EndCountingAllocations();
     }
     Report(state, field.physics(), allocations);
 }
-BENCHMARK(BM_PhysicsStep)
-    ->ArgNames({"colliders", "bodies_pct"})
-    ->Args({1000, 0})
-    ->Args({1000, 10})
-    ->Args({5000, 0})
-    ->Args({5000, 10})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)->Apply(Scenes);
+
+void BM_BulletStep(benchmark::State& state) {
+    BareField field(int(state.range(0)), int(state.range(1)), state.range(3) != 0);
+    for (auto _ : state) field.Step();
+    state.counters["sleeping"] = field.sleeping();
+    state.counters["pairs"] = field.pairs();
+}
+BENCHMARK(BM_BulletStep)->Apply(Scenes);
 
 // Rays across the field from above at a slant, each as long as the field.
 std::vector<std::pair<Vector3, Vector3>> Rays(const Field& field) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "alloc_counter.h"
+#include "city_sizes.h"
 #include "host/object.h"
 #include "host/registry.h"
 #include "runtime/scene/files.h"
@@ -305,13 +306,18 @@ size_t Count(const Transform& t) {
     return n;
 }
 
-// The city as the game loads it: its file and templates read from the scene folder.
+// The city as the game loads it: its file and templates read from the scene folder; at 1, 2 and
+// 4 times its area (scripts/citygen.py --size).
 void CityFirstLoad(benchmark::State& state) {
     const std::string dir = runtime::DefaultSceneDir();
     size_t objects = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto lib = std::make_unique<runtime::SceneLibrary>(dir);
+        if (!vykbench::UseCitySize(*lib, int(state.range(0)))) {
+            state.SkipWithError("the bigger cities are not built");
+            return;
+        }
         auto world = std::make_unique<runtime::World>();
         world->SetSceneSource([source = lib->Source()](int index, const std::string& name) {
             // The city in place of the start scene.
@@ -356,7 +362,7 @@ BENCHMARK(PlacedTemplatesFirstLoad)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
-BENCHMARK(CityFirstLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(CityFirstLoad)->ArgName("size")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(TemplateChainFirstLoad)
     ->Arg(25)
     ->Arg(50)

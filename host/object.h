@@ -37,13 +37,22 @@ class Transform {
     GameObject& gameObject() const { return *go_; }
 
     Vector3 localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vector3& p) { localPosition_ = p; }
+    void setLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        Touch();
+    }
     Quaternion localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quaternion& r) { localRotation_ = r; }
+    void setLocalRotation(const Quaternion& r) {
+        localRotation_ = r;
+        Touch();
+    }
     Vector3 localScale() const { return localScale_; }
-    void setLocalScale(const Vector3& s) { localScale_ = s; }
+    void setLocalScale(const Vector3& s) {
+        localScale_ = s;
+        Touch();
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalEulerAngles(const Vector3& e) { localRotation_ = Quaternion::Euler(e); }
+    void setLocalEulerAngles(const Vector3& e) { setLocalRotation(Quaternion::Euler(e)); }
 
     Vector3 position() const;
     void setPosition(const Vector3& p);
@@ -63,7 +72,7 @@ class Transform {
     Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
     void Translate(const Vector3& worldDelta) { setPosition(position() + worldDelta); }
     void Rotate(const Vector3& eulerDegrees) {
-        localRotation_ = localRotation_ * Quaternion::Euler(eulerDegrees);
+        setLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees));
     }
     void LookAt(const Vector3& worldTarget, const Vector3& up = Vector3::up());
 
@@ -81,14 +90,38 @@ class Transform {
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
 
+    // Change stamps: what was placed from this transform can tell whether it moved since, without
+    // recomputing where it is. The stamp moves whenever this transform or one above it changes
+    // (its local values, its parent, the parent's own move) or its object changes layer; a move
+    // reaches the subtree at once, so nothing walks the world to find what moved.
+    uint64_t changeStamp() const { return stamp_; }
+    // A reading: everything changed from now on gets a stamp above the one returned. A reader
+    // keeps the value it took last time; a transform stamped above it moved since.
+    static uint64_t TakeStamp();
+    // Whether it moved (or changed layer) since the reading `since`.
+    bool ChangedSince(uint64_t since) const { return stamp_ > since; }
+
   private:
     friend class GameObject;
     friend struct detail::Access;
-    explicit Transform(GameObject* go) : go_(go) {}
+    explicit Transform(GameObject* go);
+    // Stamps this transform and its subtree with the current stamp. Once a transform carries the
+    // current stamp its whole subtree does too (children come only through SetParent, which
+    // stamps them), so a second change before the next reading stops at once.
+    void Touch() {
+        if (stamp_ != clock_) TouchTree();
+    }
+    void TouchTree();
+    static inline uint64_t clock_ = 1;
+    // The physics places something from this transform (a collider on its object): a change
+    // puts the object on the World's list of moved objects, once until the list is read.
+    bool watched_ = false;
+    bool listed_ = false;
     GameObject* go_;
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
+    uint64_t stamp_ = clock_;
 };
 
 class GameObject final : public Counted {
@@ -102,7 +135,11 @@ class GameObject final : public Counted {
     void setTag(std::string t) { tag_ = std::move(t); }
     bool CompareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
-    void setLayer(int l) { layer_ = l; }
+    void setLayer(int l) {
+        if (layer_ == l) return;
+        layer_ = l;
+        transform_.Touch();
+    }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }

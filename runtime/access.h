@@ -13,6 +13,8 @@ struct Access {
     static bool& activeInHierarchy(GameObject& g) { return g.activeInHierarchy_; }
     static int& sceneIndex(GameObject& g) { return g.sceneIndex_; }
     static GameObject*& parent(GameObject& g) { return g.parent_; }
+    static bool& watched(Transform& t) { return t.watched_; }
+    static bool& listed(Transform& t) { return t.listed_; }
     static std::vector<Ref<GameObject>>& children(GameObject& g) { return g.children_; }
     static std::vector<Ref<Component>>& components(GameObject& g) { return g.components_; }
     static void MarkDestroyed(Counted& c, bool d) { c.destroyed_ = d; }
@@ -60,6 +62,8 @@ struct WorldAccess {
     static void setTimeScale(World& w, float s) { w.timeScale_ = s < 0 ? 0 : s; }
     static uint32_t NextRandom(World& w) { return w.rng_(); }
     static void RecordUrl(World& w, std::string_view url) { w.urls_.emplace_back(url); }
+    // The watched objects whose transforms changed since the physics last read the list.
+    static std::vector<host::Ref<host::GameObject>>& moved(World& w) { return w.moved_; }
 };
 
 }  // namespace runtime::detail

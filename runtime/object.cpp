@@ -95,6 +95,33 @@ void CollectTagged(GameObject* g, std::string_view tag, std::vector<Ref<GameObje
 
 // ---- Transform ---------------------------------------------------------------------------
 
+Transform::Transform(GameObject* go) : go_(go) {}
+
+uint64_t Transform::TakeStamp() {
+    return clock_++;
+}
+
+void Transform::TouchTree() {
+    World* w = nullptr;
+    bool looked = false;
+    runtime::ForEachInTree(*go_, [&](GameObject& d) {
+        Transform& t = d.transform();
+        if (t.stamp_ == clock_) return false;  // and so is everything under it
+        t.stamp_ = clock_;
+        if (t.watched_ && !t.listed_) {
+            if (!looked) {
+                w = W();
+                looked = true;
+            }
+            if (w) {
+                t.listed_ = true;
+                WA::moved(*w).emplace_back(&d);
+            }
+        }
+        return true;
+    });
+}
+
 Transform* Transform::parent() const {
     GameObject* p = go_->parent();
     return p ? &p->transform() : nullptr;
@@ -122,6 +149,7 @@ void Transform::setPosition(const Vector3& pos) {
         localPosition_ = p->InverseTransformPoint(pos);
     else
         localPosition_ = pos;
+    Touch();
 }
 
 Quaternion Transform::rotation() const {
@@ -134,6 +162,7 @@ void Transform::setRotation(const Quaternion& r) {
         localRotation_ = Quaternion::Inverse(p->rotation()) * r;
     else
         localRotation_ = r;
+    Touch();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -223,12 +252,15 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         WA::Reroot(*w, go_);
     }
     World::StructureChanged();
+    // Under a new parent it is somewhere new, whether or not its world placement is kept.
+    Touch();
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);
         Vector3 ps = np ? np->transform().lossyScale() : Vector3::one();
         auto div = [](float a, float b) { return b == 0 ? a : a / b; };
         localScale_ = Vector3(div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z));
+        Touch();
     }
     bool was = go_->activeInHierarchy();
     SetHierarchyActive(go_, np ? np->activeInHierarchy() : true);

@@ -248,6 +248,7 @@ void World::Teardown() {
     lifecycle_.Clear();
     schedule_.Clear();
     asyncLoads_.clear();
+    moved_.clear();
     subsystems_.clear();
     host::ResetStatics();
     host::CountedList::FreeUnreferenced();

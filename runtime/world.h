@@ -229,6 +229,7 @@ class World {
     std::vector<std::string> log_;
     std::mt19937 rng_;
     std::vector<std::string> urls_;
+    std::vector<host::Ref<host::GameObject>> moved_;
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;

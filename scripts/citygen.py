@@ -12,6 +12,9 @@ writes the same file.
 
     scripts/citygen.py            write the scene
     scripts/citygen.py --check    exit 1 when the committed scene differs from what it writes
+    scripts/citygen.py --size 4 --out /tmp/city4.json
+                                  a city of about 4 times the area (2: about twice), for the
+                                  benchmarks; the committed scene is size 1
 """
 import argparse
 import json
@@ -1959,12 +1962,30 @@ def text():
     return "\n".join(out) + "\n"
 
 
+def set_size(size):
+    """Grows the grid to about `size` times the area: its side by the square root, in blocks."""
+    global NX, NZ, HALF, QUAY_X
+    NX = NZ = int(round(8 * math.sqrt(size)))
+    HALF = NX * PITCH / 2
+    QUAY_X = HALF + 44
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--check", action="store_true",
                     help="compare with the committed scene instead of writing it")
     ap.add_argument("--out", default=OUT, help="the file to write or compare (default: %(default)s)")
+    ap.add_argument("--size", type=float, default=1,
+                    help="the city's area as a multiple of the game's (1, 2, 4; default 1)")
     args = ap.parse_args()
+    if not 1 <= args.size <= 16:
+        print("citygen: --size must be between 1 and 16", file=sys.stderr)
+        return 2
+    if args.size != 1:
+        if os.path.abspath(args.out) == os.path.abspath(OUT):
+            print("citygen: a city of another size goes elsewhere (--out)", file=sys.stderr)
+            return 2
+        set_size(args.size)
     new = text()
     if args.check:
         try:

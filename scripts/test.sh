@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds vyk and runs every test: unit tests and scenario scripts under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the scene check, a bounded fuzzing run of the scene loader, and the
-# window's screenshots under Xvfb.
+# window's screenshots under Xvfb (with the same sanitizer build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh window fuzz
@@ -12,4 +12,5 @@ cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
 
 FUZZ_SECONDS=${FUZZ_SECONDS:-60} tests/fuzz/run.sh
-tests/window/run.sh
+# The window's pictures with the sanitizer build just made: no second build of the whole game.
+VYK=build/debug/vyk tests/window/run.sh

@@ -232,7 +232,8 @@ void StaticBatch::Update(const std::vector<Shape>& shapes, std::vector<size_t>& 
         current_.push_back(&r);
         if (added) {
             r.still = 0;
-        } else if (r.shape == s.shape && Same(r.world, s.world) && Same(r.color, s.color)) {
+        } else if (r.shape == s.shape && (!s.moved || Same(r.world, s.world)) &&
+                   Same(r.color, s.color)) {
             r.still = std::min(r.still + 1, kMaxSettleFrames);
             r.seen = frame_;
             if (r.cell >= 0 || r.still < r.settle) continue;

@@ -62,6 +62,9 @@ class StaticBatch {
         int shape;  // host::Shape
         host::Matrix4 world;
         host::Color color;
+        // False when the caller knows the shape has not moved since the last frame (its
+        // transform's change stamp): its matrix is not compared again.
+        bool moved = true;
     };
 
     // Takes every shape drawn this frame (any order), bakes and unbakes, and fills `loose` with

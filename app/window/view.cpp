@@ -267,10 +267,23 @@ void View::DrawWorld(Vector2 screen) {
     // Once a frame for every camera: where each shape is, and which of them the still world's
     // baked cells draw.
     frameShapes_.clear();
-    for (const auto& s : shapes) {
-        if (!s->isActiveAndEnabled() || s->color.a <= 0 || IsTriggerVolume(s->gameObject()))
+    const uint64_t since = stampSeen_;
+    stampSeen_ = host::Transform::TakeStamp();
+    placed_.resize(shapes.size());
+    for (size_t k = 0; k < shapes.size(); ++k) {
+        const auto& s = shapes[k];
+        Placed& p = placed_[k];
+        if (!s->isActiveAndEnabled() || s->color.a <= 0 || IsTriggerVolume(s->gameObject())) {
+            p.renderer = nullptr;
             continue;
-        frameShapes_.push_back({s, int(s->shape), s->transform().localToWorldMatrix(), s->color});
+        }
+        // Recomputed only for what moved (or came) since the last frame.
+        const bool moved = p.renderer != s || s->transform().ChangedSince(since);
+        if (moved) {
+            p.renderer = s;
+            p.world = s->transform().localToWorldMatrix();
+        }
+        frameShapes_.push_back({s, int(s->shape), p.world, s->color, moved});
     }
     batch_.Update(frameShapes_, loose_);
     d3_.UpdateStill(batch_);

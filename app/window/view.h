@@ -75,6 +75,14 @@ class View {
     // Every shape drawn this frame, the still ones baked by the batch, the rest (loose_) sent
     // one by one.
     std::vector<StaticBatch::Shape> frameShapes_;
+    // Each shape's world matrix as of the last frame, by its place in the index's list: kept
+    // while the shape's transform stamp says it has not moved since.
+    struct Placed {
+        const host::ShapeRenderer* renderer = nullptr;
+        host::Matrix4 world;
+    };
+    std::vector<Placed> placed_;
+    uint64_t stampSeen_ = 0;  // the transforms' stamp of the last frame's look
     std::vector<size_t> loose_;
     StaticBatch batch_;
     void CollectUi(host::GameObject& g, float alpha, int sorting, float scale, bool inCanvas,

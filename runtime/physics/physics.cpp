@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <tuple>
 
 #include "host/registry.h"
@@ -206,8 +208,9 @@ static SubsystemRegistration physicsRegistration([]() -> std::unique_ptr<Subsyst
     return std::make_unique<PhysicsWorld>();
 });
 
+// Bullet's world is made when the first collider, body or joint comes: most Worlds of the tests,
+// the menus and the tools never hold one.
 PhysicsWorld::PhysicsWorld() {
-    MakeBullet();
     // Room for the contacts of a busy street, so that new contacts do not allocate step after
     // step while the lists grow.
     contacts_.reserve(256);
@@ -219,6 +222,10 @@ PhysicsWorld::~PhysicsWorld() {
     for (JointRec& j : joints_) RemoveJoint(j);
     for (auto& b : bodies_) RemoveBody(*b);
     for (int i = 0; i < int(slots_.size()); ++i) RemoveStandalone(i);
+}
+
+void PhysicsWorld::MakeBulletIfNone() {
+    if (!dynamics_) MakeBullet();
 }
 
 void PhysicsWorld::MakeBullet() {
@@ -244,6 +251,7 @@ void PhysicsWorld::MakeBullet() {
     dynamics_->getSolverInfo().m_numIterations = 20;
     gContactAddedCallback = CombineMaterials;
     used_ = false;
+    changed_ = true;
 }
 
 // Once every collider, body and joint is gone, Bullet starts afresh: the same scene built again
@@ -253,19 +261,30 @@ void PhysicsWorld::ResetIfEmpty() {
     for (const Slot& s : slots_)
         if (s.collider) return;
     slots_.clear();
+    watch_.clear();
     free_.clear();
     pending_.clear();
     previous_.clear();
-    MakeBullet();
+    dynamics_.reset();
+    filter_.reset();
+    solver_.reset();
+    broadphase_.reset();
+    dispatcher_.reset();
+    config_.reset();
+    used_ = false;
 }
 
 // ---- membership ---------------------------------------------------------------------------
 
 void PhysicsWorld::ColliderEnabled(Collider& c) {
+    MakeBulletIfNone();
+    // Its moves reach the physics through the World's list of moved objects.
+    A::watched(c.transform()) = true;
     int& idx = PA::slot(c);
     if (idx >= 0 && idx < int(slots_.size()) && slots_[idx].collider == &c) {
         Slot& s = slots_[idx];
         s.active = true;
+        watch_[size_t(idx)].mode = Watched::No;
         if (!s.object && s.child < 0 && !s.pending) {
             s.pending = true;
             pending_.push_back(idx);
@@ -278,9 +297,11 @@ void PhysicsWorld::ColliderEnabled(Collider& c) {
     } else {
         idx = int(slots_.size());
         slots_.emplace_back();
+        watch_.emplace_back();
     }
     Slot& s = slots_[idx];
     s = Slot{};
+    watch_[size_t(idx)] = Watch{};
     s.collider = Ref<Collider>(&c);
     s.order = A::order(c);
     s.active = true;
@@ -291,11 +312,14 @@ void PhysicsWorld::ColliderEnabled(Collider& c) {
 
 void PhysicsWorld::ColliderDisabled(Collider& c) {
     const int idx = PA::slot(c);
-    if (idx >= 0 && idx < int(slots_.size()) && slots_[idx].collider == &c)
+    if (idx >= 0 && idx < int(slots_.size()) && slots_[idx].collider == &c) {
         slots_[idx].active = false;
+        watch_[size_t(idx)].mode = Watched::No;
+    }
 }
 
 void PhysicsWorld::BodyEnabled(Rigidbody& r) {
+    MakeBulletIfNone();
     int& idx = PA::index(r);
     if (idx >= 0 && idx < int(bodies_.size()) && bodies_[idx]->rb == &r) {
         bodies_[idx]->active = true;
@@ -323,6 +347,7 @@ void PhysicsWorld::BodyDisabled(Rigidbody& r) {
 }
 
 void PhysicsWorld::JointEnabled(Joint& j) {
+    MakeBulletIfNone();
     int& idx = PA::index(j);
     if (idx >= 0 && idx < int(joints_.size()) && joints_[idx].joint == &j) {
         joints_[idx].active = true;
@@ -448,6 +473,7 @@ void PhysicsWorld::RemoveStandalone(int i) {
     dynamics_->removeCollisionObject(s.object.get());
     s.object.reset();
     s.btShape.reset();
+    changed_ = true;
 }
 
 void PhysicsWorld::AddStandalone(int i) {
@@ -467,6 +493,7 @@ void PhysicsWorld::AddStandalone(int i) {
     s.object->setCollisionFlags(flags);
     s.built = s.shape;
     ++added_;
+    changed_ = true;
     dynamics_->addCollisionObject(s.object.get(), btBroadphaseProxy::StaticFilter,
                                   btBroadphaseProxy::AllFilter);
     dynamics_->updateSingleAabb(s.object.get());  // with Bullet's contact margin
@@ -487,6 +514,7 @@ void PhysicsWorld::PlaceStandalone(int i) {
     if (SamePlace(s.shape, s.built)) return;
     s.object->setWorldTransform(Frame(s.shape));
     s.built = s.shape;
+    changed_ = true;
     dynamics_->updateSingleAabb(s.object.get());
     if (!s.owner) WakeAround(*s.object);
 }
@@ -515,6 +543,7 @@ void PhysicsWorld::WakeAround(const btCollisionObject& moved) {
 
 void PhysicsWorld::RemoveBody(Body& b) {
     if (!b.body) return;
+    changed_ = true;
     dynamics_->removeRigidBody(b.body.get());
     b.body.reset();
     b.compound.reset();
@@ -632,6 +661,7 @@ void PhysicsWorld::BuildBody(Body& b) {
     b.placedRot = t.rotation();
     b.dirty = false;
     jointsDirty_ = true;
+    changed_ = true;
 }
 
 // ---- shapes ---------------------------------------------------------------------------------
@@ -670,14 +700,10 @@ void PhysicsWorld::Refuse(int i, Body* wasChildOf) {
 
 namespace {
 
-PhysicsWorld::Placed PlacedOf(const Collider& c) {
+PhysicsWorld::Placed PlacedOf(const Collider& c, int kind) {
     PhysicsWorld::Placed out;
-    const host::Transform& t = c.transform();
-    out.p = t.localPosition();
-    out.r = t.localRotation();
-    out.s = t.localScale();
     out.center = c.center;
-    switch (PA::shapeKind(c)) {
+    switch (kind) {
         case 0:
             out.size = static_cast<const BoxCollider&>(c).size;
             break;
@@ -693,19 +719,95 @@ PhysicsWorld::Placed PlacedOf(const Collider& c) {
     }
     out.friction = c.friction;
     out.bounciness = c.bounciness;
-    out.layer = c.gameObject().layer();
     out.trigger = c.isTrigger;
     return out;
 }
 
 }  // namespace
 
-bool PhysicsWorld::Quiet(Slot& s) const {
-    if (!s.quiet || s.bodyVersion != bodyVersion_ || refilter_ || s.collider->gameObject().parent())
-        return false;
-    // On a body: only while the body sleeps.
-    if (s.owner ? !s.owner->still || s.child < 0 || s.object : !s.object) return false;
-    return PlacedOf(*s.collider) == s.placed;
+// What a collider was just placed from, to pass over it at the steps that follow while nothing
+// of it changes: a standalone static, or a solid collider of a body (while the body sleeps).
+void PhysicsWorld::Watching(int i) {
+    const Slot& s = slots_[size_t(i)];
+    Watch& w = watch_[size_t(i)];
+    w.collider = s.collider.get();
+    w.kind = uint8_t(PA::shapeKind(*s.collider));
+    w.bodyVersion = s.bodyVersion;
+    w.placed = PlacedOf(*s.collider, w.kind);
+    if (s.owner)
+        w.mode = s.object ? Watched::Carried : s.child >= 0 ? Watched::OnBody : Watched::No;
+    else
+        w.mode = s.object ? Watched::Standalone : Watched::No;
+}
+
+// Nothing to do for a collider whose object has not moved or changed layer since the last look
+// (it would be on the World's list of moved objects, which has been read into the watch records
+// by now) and whose settings are as they were.
+bool PhysicsWorld::Quiet(int i) const {
+    const Watch& w = watch_[size_t(i)];
+    if (w.mode == Watched::No || w.bodyVersion != bodyVersion_ || refilter_) return false;
+    // On a body: only while the body sleeps (or, kinematic, stays put).
+    if (w.mode != Watched::Standalone && !slots_[size_t(i)].owner->still) return false;
+    return PlacedOf(*w.collider, w.kind) == w.placed;
+}
+
+namespace {
+// The colliders of an object, without a cast per component: a collider is one of three types.
+template <class Fn>
+void ForColliders(GameObject& g, Fn&& fn) {
+    static const host::TypeInfo* const kinds[] = {host::detail::TypeOf(typeid(BoxCollider)),
+                                                  host::detail::TypeOf(typeid(SphereCollider)),
+                                                  host::detail::TypeOf(typeid(CapsuleCollider))};
+    for (const auto& comp : g.components()) {
+        const host::TypeInfo* t = comp->typeInfo();
+        if (t && (t == kinds[0] || t == kinds[1] || t == kinds[2]))
+            fn(static_cast<Collider&>(*comp));
+    }
+}
+}  // namespace
+
+// The colliders of the objects that moved since the last look need work at this step.
+void PhysicsWorld::TakeMoved() {
+    World* world = World::CurrentOrNull();
+    if (!world) return;
+    auto& moved = detail::WorldAccess::moved(*world);
+    for (const Ref<GameObject>& g : moved) {
+        A::listed(g->transform()) = false;
+        ForColliders(*g, [this](Collider& c) {
+            const int idx = PA::slot(c);
+            if (idx >= 0 && idx < int(slots_.size()) && slots_[size_t(idx)].collider == &c)
+                watch_[size_t(idx)].mode = Watched::No;
+        });
+    }
+    moved.clear();
+}
+
+std::vector<const Collider*> PhysicsWorld::Misplaced() const {
+    std::vector<const Collider*> out;
+    // What the list of moved objects still holds is looked at by the next step.
+    std::vector<bool> listed(slots_.size());
+    if (World* world = World::CurrentOrNull())
+        for (const Ref<GameObject>& g : detail::WorldAccess::moved(*world))
+            ForColliders(*g, [&](Collider& c) {
+                const int idx = PA::slot(c);
+                if (idx >= 0 && idx < int(slots_.size())) listed[size_t(idx)] = true;
+            });
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        // Those the next step would pass over.
+        const Slot& s = slots_[i];
+        if (!s.collider || !s.active || listed[i] || !Quiet(int(i))) continue;
+        const Collider& c = *s.collider;
+        uint64_t key = kChainSeed;
+        const phys::Shape now = MakeShape(c, PoseOf(c.gameObject(), key));
+        bool wrong = key != s.chainKey || s.layer != c.gameObject().layer() ||
+                     s.trigger != c.isTrigger || !Same(now, s.shape);
+        if (s.object && !Same(now, s.built)) wrong = true;
+        if (s.owner && !s.trigger &&
+            !Same(s.local, MakeShape(c, PoseBelow(c.gameObject(), s.owner->rb->gameObject()))))
+            wrong = true;
+        if (wrong) out.push_back(&c);
+    }
+    return out;
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -716,6 +818,11 @@ void PhysicsWorld::SyncTransforms() {
                 slots_[i].shape = ShapeNow(*slots_[i].collider);
         return;
     }
+    // What moved since the last look carries a later stamp; what moves from now on, a later one
+    // still.
+    const uint64_t since = seen_;
+    seen_ = host::Transform::TakeStamp();
+    TakeMoved();
     if (bodiesDirty_) CompactBodies();
     for (auto& b : bodies_) {
         std::swap(b->children, b->previous);
@@ -724,15 +831,20 @@ void PhysicsWorld::SyncTransforms() {
     carried_.clear();
     const int count = int(slots_.size());
     for (int i = 0; i < count; ++i) {
-        // The walk is bound by memory: fetch the colliders and their objects ahead.
-        if (i + 16 < count) __builtin_prefetch(slots_[i + 16].collider.get());
+        // The walk is bound by memory: fetch the colliders' settings ahead.
         if (i + 8 < count) {
-            if (const Collider* ahead = slots_[i + 8].collider.get()) {
-                const GameObject* g = &ahead->gameObject();
-                __builtin_prefetch(g);
-                __builtin_prefetch(reinterpret_cast<const char*>(g) + 64);
-                __builtin_prefetch(reinterpret_cast<const char*>(g) + 128);
+            const Watch& ahead = watch_[size_t(i + 8)];
+            if (ahead.mode != Watched::No) {
+                const char* at = reinterpret_cast<const char*>(&ahead.collider->isTrigger);
+                __builtin_prefetch(at);
+                __builtin_prefetch(at + 40);
             }
+        }
+        if (Quiet(i)) {
+            const Watched mode = watch_[size_t(i)].mode;
+            if (mode == Watched::OnBody) slots_[size_t(i)].owner->children.push_back(i);
+            if (mode != Watched::Standalone) carried_.push_back(i);
+            continue;
         }
         Slot& s = slots_[i];
         if (!s.collider) continue;
@@ -744,14 +856,6 @@ void PhysicsWorld::SyncTransforms() {
             s.child = -1;
             continue;
         }
-        if (Quiet(s)) {
-            if (s.owner) {
-                s.owner->children.push_back(i);
-                carried_.push_back(i);
-            }
-            continue;
-        }
-        s.quiet = false;
         const bool wasOwned = s.owner != nullptr;
         Body* before = s.owner;
         const bool wasChild = s.child >= 0;
@@ -761,6 +865,7 @@ void PhysicsWorld::SyncTransforms() {
         RefreshShape(i);
         if (!phys::InRange(s.shape)) {
             Refuse(i, wasChild ? before : nullptr);
+            watch_[size_t(i)].mode = Watched::No;  // looked at again at every step
             continue;
         }
         s.refused = false;
@@ -772,10 +877,7 @@ void PhysicsWorld::SyncTransforms() {
             if (!wasChild || before != s.owner || !Same(local, s.local) || layer != s.layer)
                 s.owner->dirty = true;
             if (s.object) RemoveStandalone(i);
-            if (!s.collider->gameObject().parent()) {
-                s.placed = PlacedOf(*s.collider);
-                s.quiet = true;
-            }
+            Watching(i);
         } else {
             s.child = -1;
             // Who it may touch changed: Bullet finds its pairs again.
@@ -784,10 +886,7 @@ void PhysicsWorld::SyncTransforms() {
                 AddStandalone(i);
             else
                 PlaceStandalone(i);
-            if (!s.owner && !s.collider->gameObject().parent()) {
-                s.placed = PlacedOf(*s.collider);
-                s.quiet = true;
-            }
+            Watching(i);
         }
     }
     pending_.clear();
@@ -807,7 +906,8 @@ void PhysicsWorld::SyncTransforms() {
         }
         // Moved by a script since the step: taken where it is now.
         host::Transform& t = b.rb->transform();
-        if (t.position() != b.placedAt || t.rotation() != b.placedRot) {
+        if (t.ChangedSince(since) && (t.position() != b.placedAt || t.rotation() != b.placedRot)) {
+            changed_ = true;
             const Quaternion rot = t.rotation();
             btTransform place(B(rot), B(t.position() + rot * b.com));
             b.body->setWorldTransform(place);
@@ -857,8 +957,9 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
     }
     for (const JointRec& j : joints_)
         if (j.constraint) ++s.joints;
-    s.candidatePairs = broadphase_->getOverlappingPairCache()->getNumOverlappingPairs();
     s.contacts = int(previous_.size());
+    if (!broadphase_) return s;
+    s.candidatePairs = broadphase_->getOverlappingPairCache()->getNumOverlappingPairs();
     auto* dbvt = static_cast<btDbvtBroadphase*>(broadphase_.get());
     s.treeHeight = std::max(btDbvt::maxdepth(dbvt->m_sets[0].m_root),
                             btDbvt::maxdepth(dbvt->m_sets[1].m_root));
@@ -892,6 +993,7 @@ void PhysicsWorld::RemoveJoint(JointRec& j) {
 void PhysicsWorld::UpdateJoints() {
     if (!jointsDirty_) return;
     jointsDirty_ = false;
+    changed_ = true;
     for (JointRec& j : joints_) {
         if (!j.active) {
             RemoveJoint(j);
@@ -1006,7 +1108,10 @@ void PhysicsWorld::PushBody(Body& b, float dt) {
         PA::hasRotateTo(rb) = false;
         moved = true;
     }
-    const bool placed = t.position() != b.placedAt || t.rotation() != b.placedRot;
+    // Where the body is was taken at the look at the transforms; only a change since (its stamp)
+    // can have put it somewhere else.
+    const bool placed =
+        t.ChangedSince(seen_) && (t.position() != b.placedAt || t.rotation() != b.placedRot);
     if (placed) {
         const Quaternion rot = t.rotation();
         btTransform place(B(rot), B(t.position() + rot * b.com));
@@ -1016,8 +1121,14 @@ void PhysicsWorld::PushBody(Body& b, float dt) {
         b.placedAt = t.position();
         b.placedRot = t.rotation();
     }
+    if (placed) changed_ = true;
     if (b.kinematic) {
         PA::force(rb) = PA::torque(rb) = Vector3::zero();
+        // A kinematic body told to move this step keeps the world awake.
+        b.moved = placed || stepVelocity != Vector3::zero() || turn != Vector3::zero();
+        if (b.moved || body.getLinearVelocity() != btVector3(0, 0, 0) ||
+            body.getAngularVelocity() != btVector3(0, 0, 0))
+            changed_ = true;
         body.setLinearVelocity(B(stepVelocity));
         body.setAngularVelocity(B(turn));
         return;
@@ -1032,6 +1143,7 @@ void PhysicsWorld::PushBody(Body& b, float dt) {
                                PA::torque(rb) != Vector3::zero() || moved || placed;
         if (!disturbed) {
             if (!asleep) {
+                changed_ = true;
                 body.setActivationState(ISLAND_SLEEPING);
                 body.setLinearVelocity(btVector3(0, 0, 0));
                 body.setAngularVelocity(btVector3(0, 0, 0));
@@ -1068,7 +1180,8 @@ void PhysicsWorld::PullBody(Body& b) {
     host::Transform& t = rb.transform();
     btRigidBody& body = *b.body;
     const bool asleep = !b.kinematic && body.getActivationState() == ISLAND_SLEEPING;
-    b.still = asleep && PA::sleeping(rb);
+    // A kinematic body left where it was, like a sleeping one, moved none of its colliders.
+    b.still = b.kinematic ? !b.moved : asleep && PA::sleeping(rb);
     if (b.still) return;
     if (!b.kinematic) {
         const btTransform& place = body.getWorldTransform();
@@ -1087,6 +1200,7 @@ void PhysicsWorld::FixedStep(World& world) {
     const float dt = float(World::kFixedStep);
     if (bodiesDirty_) CompactBodies();
     ResetIfEmpty();
+    if (!dynamics_) return;  // nothing has ever taken part
 
     // Who left since the last step, and where everyone else is now (a transform set by a script
     // is seen here).
@@ -1094,10 +1208,38 @@ void PhysicsWorld::FixedStep(World& world) {
     stepping_ = true;
     SyncTransforms();
     stepping_ = false;
+#ifndef NDEBUG
+    // The change stamps against the full walk: every collider the look passed over is where its
+    // objects are (now and then, to keep debug runs quick).
+    if (steps_ % 128 == 0) {
+        const auto wrong = Misplaced();
+        if (!wrong.empty()) {
+            std::fprintf(stderr, "physics: %zu colliders missed their move, %s first\n",
+                         wrong.size(), wrong.front()->gameObject().path().c_str());
+            std::abort();
+        }
+    }
+#endif
     UpdateJoints();
 
     for (auto& b : bodies_)
         if (b->active && b->body) PushBody(*b, dt);
+    // A world at rest: every body asleep (or kinematic and told nothing) and nothing added,
+    // removed or moved in Bullet since the last step. Bullet's step would change nothing and find
+    // the same contacts, so it is not taken, and the contacts of the last step stand.
+    bool rest = !changed_ && balanceIn_ == 0 && leaving_.empty();
+    for (size_t k = 0; rest && k < bodies_.size(); ++k) {
+        const Body& b = *bodies_[k];
+        if (b.active && b.body && !b.kinematic && b.body->getActivationState() != ISLAND_SLEEPING)
+            rest = false;
+    }
+    changed_ = false;
+    ++steps_;
+    if (rest) {
+        for (auto& b : bodies_)
+            if (b->active && b->body) PullBody(*b);
+        return;
+    }
     dynamics_->stepSimulation(dt, 0, dt);
     if (balanceIn_ > 0 && --balanceIn_ == 0)
         static_cast<btDbvtBroadphase*>(broadphase_.get())->optimize();
@@ -1150,6 +1292,7 @@ void PhysicsWorld::FixedStep(World& world) {
         RemoveStandalone(l);
         PA::slot(*s.collider) = -1;
         s = Slot{};
+        watch_[size_t(l)] = Watch{};
         free_.push_back(l);
     }
 }
@@ -1332,7 +1475,7 @@ bool PhysicsWorld::Cast(const Vector3& origin, const Vector3& dir, float maxDist
     };
     RayWalk<decltype(visit)> walk(d, reach, visit);
     const btVector3 grow(inflate, inflate, inflate);
-    broadphase_->rayTest(B(origin), B(origin + d * reach), walk, -grow, grow);
+    if (broadphase_) broadphase_->rayTest(B(origin), B(origin + d * reach), walk, -grow, grow);
     for (int i : pending_) {
         const Slot& s = slots_[i];
         if (s.pending && Eligible(s, filter)) consider(i, ShapeNow(*s.collider));
@@ -1371,7 +1514,7 @@ void PhysicsWorld::CastAll(const Vector3& origin, const Vector3& dir, float maxD
         });
     };
     RayWalk<decltype(visit)> walk(d, reach, visit);
-    broadphase_->rayTest(B(origin), B(origin + d * reach), walk);
+    if (broadphase_) broadphase_->rayTest(B(origin), B(origin + d * reach), walk);
     for (int i : pending_) {
         const Slot& s = slots_[i];
         if (s.pending && Eligible(s, filter)) consider(i, ShapeNow(*s.collider));
@@ -1406,7 +1549,7 @@ void PhysicsWorld::OverlapSphere(const Vector3& center, float radius, QueryFilte
     };
     BoxWalk<decltype(visit)> walk(visit);
     const Vector3 r(radius, radius, radius);
-    broadphase_->aabbTest(B(center - r), B(center + r), walk);
+    if (broadphase_) broadphase_->aabbTest(B(center - r), B(center + r), walk);
     for (int i : pending_) {
         const Slot& s = slots_[i];
         if (s.pending && Eligible(s, filter) &&

@@ -106,7 +106,10 @@ class PhysicsWorld final : public Subsystem {
     };
     Stats stats() const;
     // Bullet itself, for side-by-side measurements.
-    btDiscreteDynamicsWorld& bullet() { return *dynamics_; }
+    btDiscreteDynamicsWorld& bullet() {
+        MakeBulletIfNone();
+        return *dynamics_;
+    }
 
     // Bullet's pair filter and material callback reach these.
     bool Admits(const btCollisionObject& a, const btCollisionObject& b) const;
@@ -116,16 +119,19 @@ class PhysicsWorld final : public Subsystem {
     struct Body;
 
   public:
-    // What a standalone collider was last built from: a root object whose placement, shape and
-    // settings have not changed since needs no work at the step.
+    // The settings a collider was last built from: one whose transform has not changed since
+    // (its change stamp) and whose settings are these needs no work at the step.
     struct Placed {
-        host::Vector3 p, s, center, size;
-        host::Quaternion r;
+        host::Vector3 center, size;
         float radius = 0, height = 0, friction = 0, bounciness = 0;
-        int dir = 0, layer = -1;
+        int dir = 0;
         bool trigger = false;
         bool operator==(const Placed&) const = default;
     };
+    // The colliders whose Bullet placement differs from where their objects are now, found by
+    // the full walk of every collider's chain of parents (what the step did before change stamps).
+    // For tests and checks: empty when the stamps missed nothing.
+    std::vector<const host::Collider*> Misplaced() const;
 
   private:
     struct Slot {
@@ -134,12 +140,10 @@ class PhysicsWorld final : public Subsystem {
         bool active = false;                 // enabled on an active object
         bool pending = false;                // enabled since the last step, not in Bullet yet
         bool trigger = false;
-        bool quiet = false;  // placed is up to date
         int layer = 0;
         uint32_t bodyVersion = 0;
         Body* owner = nullptr;  // the record of `body` (solid colliders are its compound's)
         std::unique_ptr<btCollisionObject> object;  // a standalone Bullet object: statics, triggers
-        Placed placed;
         uint64_t order = 0;
         int child = -1;  // in the owner's compound
         uint64_t chainKey = 0;
@@ -150,13 +154,28 @@ class PhysicsWorld final : public Subsystem {
         phys::Shape built;     // what btShape and object were made from
         bool refused = false;  // outside the physical range: not in Bullet (logged once)
     };
+    // What the step reads of every collider to tell whether it needs work, packed apart from the
+    // rest of its slot: the walk over a still city reads this and the collider's settings, and
+    // nothing else (a move puts the object on the World's list of moved objects, which clears
+    // its record's mode).
+    // Standalone: a static of its own; OnBody: a solid collider of a body's compound; Carried: a
+    // trigger of its own that a body carries.
+    enum class Watched : uint8_t { No, Standalone, OnBody, Carried };
+    struct Watch {
+        const host::Collider* collider = nullptr;
+        Watched mode = Watched::No;
+        uint8_t kind = 0;  // box, sphere, capsule
+        uint32_t bodyVersion = 0;
+        Placed placed;
+    };
     struct Body {
         host::Ref<host::Rigidbody> rb;
         uint64_t order = 0;
         bool active = false;
         bool dirty = true;  // its compound or its mass needs building
         bool kinematic = false;
-        bool still = false;   // asleep through the last step: nothing of it moved
+        bool still = false;   // asleep (or kinematic and not moved) through the last step
+        bool moved = false;   // kinematic, and told to move at this step
         bool single = false;  // its one collider is its Bullet shape, without a compound
         int index = -1;
         uint32_t layers = 0;                  // of its solid colliders
@@ -200,9 +219,12 @@ class PhysicsWorld final : public Subsystem {
     void CompactBodies();
     Body* FindBody(host::Collider& c) const;
     void RefreshShape(int slot);
+    bool Quiet(int slot) const;
+    void TakeMoved();
+    void Watching(int slot);
+    void MakeBulletIfNone();
     // A collider outside the physical range leaves Bullet until it is back inside it.
     void Refuse(int slot, Body* wasChildOf);
-    bool Quiet(Slot& s) const;
     void PlaceStandalone(int slot);
     void WakeAround(const btCollisionObject& moved);
     void AddStandalone(int slot);
@@ -228,8 +250,14 @@ class PhysicsWorld final : public Subsystem {
     std::unique_ptr<btOverlapFilterCallback> filter_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
     bool used_ = false;  // Bullet has held something since it was made
+    // Bullet was told of a change since the last step: something added, removed or put
+    // somewhere new. Without one, and with every body asleep, the step is skipped.
+    bool changed_ = true;
+    uint64_t seen_ = 0;  // the change stamp of the last look at the transforms
+    int steps_ = 0;
 
     std::vector<Slot> slots_;
+    std::vector<Watch> watch_;  // by slot
     std::vector<int> free_;
     std::vector<int> pending_;
     std::vector<std::unique_ptr<Body>> bodies_;

@@ -35,11 +35,11 @@ host::Vector3 AimPoint(host::GameObject& g) {
 }
 
 // Turns the player's heading: the camera's when there is one, else the player's own.
-void Face(host::GameObject& player, const host::Vector3& towards) {
+void Face(host::GameObject& player, host::ThirdPersonCamera* camera, const host::Vector3& towards) {
     host::Vector3 d = towards - player.transform().position();
     d.y = 0;
     if (d.sqrMagnitude() < 1e-6f) return;
-    if (auto camera = host::GameObject::FindObjectOfType<host::ThirdPersonCamera>())
+    if (camera)
         camera->yaw = std::atan2(d.x, d.z) * host::Mathf::Rad2Deg;
     else
         player.transform().setRotation(host::Quaternion::LookRotation(d));
@@ -63,6 +63,10 @@ ScenarioCommand gotoCommand("goto", [](ScenarioContext& s) {
     if (bot::Drive(s, {target.transform().position(), within, timeout})) return;
     host::GameObject& player = Player(s);
     runtime::InputState& input = runtime::InputState::Of(s.game());
+    // The camera is looked for once a walk, again only when it is gone: a search of the whole
+    // scene every frame cost more than the game's own frame in the city.
+    host::Ref<host::ThirdPersonCamera> camera =
+        host::GameObject::FindObjectOfType<host::ThirdPersonCamera>();
     host::NavMeshPath path;
     size_t corner = 1;
     double elapsed = 0, repath = 0, sinceBest = 0;
@@ -86,7 +90,9 @@ ScenarioCommand gotoCommand("goto", [](ScenarioContext& s) {
             repath = 0.5;
         }
         while (corner < path.corners.size() && Flat(me, path.corners[corner]) < 0.3f) ++corner;
-        Face(player, corner < path.corners.size() ? path.corners[corner] : goal);
+        if (camera && (camera->destroyed() || !camera->gameObject().activeInHierarchy()))
+            camera = host::GameObject::FindObjectOfType<host::ThirdPersonCamera>();
+        Face(player, camera.get(), corner < path.corners.size() ? path.corners[corner] : goal);
         input.SetHeld(host::Controls::Forward, true);
         s.RunFrames(1);
         const double dt = host::Time::unscaledDeltaTime();
@@ -129,7 +135,7 @@ ScenarioCommand aimCommand("aim", [](ScenarioContext& s) {
     if (!shooter) s.Error("the player has neither a ThirdPersonCamera nor a ShooterManager");
     const host::Vector3 eye = player.transform().position() + host::Vector3::up() * 1.6f;
     shooter->SetAimRay(eye, (at - eye).normalized());
-    Face(player, at);
+    Face(player, host::GameObject::FindObjectOfType<host::ThirdPersonCamera>().get(), at);
 });
 
 }  // namespace
