@@ -222,10 +222,8 @@ void Fingers::Down(long id, host::Vector2 point, host::Vector2 screen) {
     if (!f.pressed) f.pad = controls_.TouchDown(point, screen, id);
     if (!f.pressed && !f.pad) {
         f.slider = View::SliderAt(point, screen);
-        if (f.slider)
-            View::DragSlider(*f.slider, point, screen);
-        else if ((f.bar = View::ScrollbarAt(point, screen)))
-            View::DragScrollbar(*f.bar, point, screen);
+        if (!f.slider) f.bar = View::ScrollbarAt(point, screen);
+        Drag(f, point, screen);
     }
     // The first finger on nothing turns the camera; another one does nothing until it is up.
     const bool cameraTaken = std::any_of(fingers_.begin(), fingers_.end(),
@@ -244,11 +242,18 @@ void Fingers::Move(long id, host::Vector2 point, host::Vector2 screen) {
     Finger& f = it->second;
     f.at = point;
     if (f.pad) controls_.TouchMove(point, id);
-    if (f.slider && f.slider->gameObject().activeInHierarchy())
-        View::DragSlider(*f.slider, point, screen);
-    if (f.bar && f.bar->gameObject().activeInHierarchy())
-        View::DragScrollbar(*f.bar, point, screen);
+    Drag(f, point, screen);
     if (f.camera) cameraAt_ = point;
+}
+
+void Fingers::Drag(Finger& f, host::Vector2 point, host::Vector2 screen) {
+    float fraction = -1;
+    host::Component* dragged = nullptr;
+    if (f.slider && f.slider->gameObject().activeInHierarchy())
+        fraction = View::DragSlider(*f.slider, point, screen), dragged = f.slider.get();
+    else if (f.bar && f.bar->gameObject().activeInHierarchy())
+        fraction = View::DragScrollbar(*f.bar, point, screen), dragged = f.bar.get();
+    if (dragged && fraction >= 0 && report_.slide) report_.slide(*dragged, fraction);
 }
 
 void Fingers::Up(long id, host::Vector2 point, host::Vector2 screen, bool cancelled) {
@@ -261,7 +266,11 @@ void Fingers::Up(long id, host::Vector2 point, host::Vector2 screen, bool cancel
     // A tap: let go over the button it went down on.
     if (f.pressed && !cancelled) {
         auto under = host::Ui::ButtonAt(point, screen);
-        if (under.get() == f.pressed.get()) under->Press();
+        if (under.get() == f.pressed.get()) {
+            // Only a press that takes: a refused one does nothing to replay.
+            if (report_.press && under->PressRefusal().empty()) report_.press(point, *under);
+            under->Press();
+        }
     }
 }
 

@@ -114,6 +114,14 @@ class Controls {
 class Fingers {
   public:
     explicit Fingers(Controls& controls) : controls_(controls) {}
+    // What the fingers did to the UI, for a recording of the session: a press that took (at the
+    // point it was let go) and a slider or scrollbar dragged to a fraction of its length. The
+    // pads reach the controls' sink, and the camera's finger the pointer, on their own.
+    struct Report {
+        std::function<void(host::Vector2 at, host::Button& button)> press;
+        std::function<void(host::Component& dragged, float fraction)> slide;
+    };
+    void SetReport(Report report) { report_ = std::move(report); }
     // Screen points, y up.
     void Down(long id, host::Vector2 point, host::Vector2 screen);
     void Move(long id, host::Vector2 point, host::Vector2 screen);
@@ -135,7 +143,10 @@ class Fingers {
         host::Ref<host::Scrollbar> bar;
         bool pad = false, camera = false;
     };
+    void Drag(Finger& f, host::Vector2 point, host::Vector2 screen);
+
     Controls& controls_;
+    Report report_;
     std::map<long, Finger> fingers_;
     host::Vector2 cameraAt_{-1, -1};
     bool cameraWentDown_ = false;

@@ -545,6 +545,13 @@ class Player {
         platform_.SetAnswered([this](const char* how) {
             if (rec_) rec_->Answer(how);
         });
+        // A finger's press and drag are written down as the mouse's are.
+        fingers_.SetReport({[this](host::Vector2 at, host::Button& b) {
+                                if (rec_) rec_->Press(at, b.gameObject().path());
+                            },
+                            [this](host::Component& c, float fraction) {
+                                if (rec_) rec_->Slide(c.gameObject().path(), fraction);
+                            }});
     }
     PlatformView& platform() { return platform_; }
     void KeepFrames(bool on) { keepFrame_ = on; }

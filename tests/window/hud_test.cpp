@@ -161,7 +161,12 @@ TEST_F(WindowTouch, FingersShareThePadsTheCameraAndTheButtons) {
     EXPECT_TRUE(fingers.TakeCameraHeld());
     EXPECT_FALSE(fingers.TakeCameraHeld());
 
-    // A tap on the button presses it; one slid off it, or cancelled, does not.
+    // A tap on the button presses it; one slid off it, or cancelled, does not. Only the press
+    // that took is reported (a recording writes it down), with where the finger let go.
+    std::vector<std::pair<Vector2, std::string>> reported;
+    fingers.SetReport(
+        {[&](Vector2 at, host::Button& b) { reported.emplace_back(at, b.gameObject().name()); },
+         {}});
     fingers.Down(11, {1000, 500}, kScreen);
     fingers.Up(11, {1010, 510}, kScreen);
     fingers.Down(12, {1000, 500}, kScreen);
@@ -169,6 +174,7 @@ TEST_F(WindowTouch, FingersShareThePadsTheCameraAndTheButtons) {
     fingers.Down(13, {1000, 500}, kScreen);
     fingers.Up(13, {1000, 500}, kScreen, true);
     EXPECT_EQ(presses, 1);
+    EXPECT_EQ(reported, (std::vector<std::pair<Vector2, std::string>>{{{1010, 510}, "Play"}}));
     fingers.ReleaseAll();
     EXPECT_EQ(events_, (std::vector<std::string>{"+Forward", "-Forward"}));
 }
