@@ -5,6 +5,9 @@
 //   SceneReload/N     building the objects again from the checked form (every later load)
 //   PlacedTemplatesFirstLoad/N  a scene of N placed templates (5 objects each, every tenth with
 //                     overrides), read, checked and built with its templates, in a fresh library
+//   TemplateChainFirstLoad/N, TemplateChainWideFirstLoad/N  a chain of N templates placing each
+//                     other, the second with ten objects added at every level
+//   TemplateChainWideCheck/N  the wide chain's templates checked only (time and allocations)
 //   CityFirstLoad     the game's city (scenes/GamePlayLowPolyNew.json and its templates) read,
 //                     checked and built in a fresh library, as at the first start of the game
 #include <benchmark/benchmark.h>
@@ -12,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "alloc_counter.h"
 #include "city_sizes.h"
 #include "host/object.h"
 #include "host/registry.h"
@@ -228,6 +232,74 @@ void TemplateChainFirstLoad(benchmark::State& state) {
     state.SetComplexityN(depth);
 }
 
+// T(i) places T(i + 1) as a child, beside ten objects of three components, and overrides a
+// field of one of the level below (99 deep at most: the last level's objects are then 100 deep).
+void WriteWideChain(runtime::SceneLibrary& lib, int depth) {
+    for (int i = 0; i < depth; ++i) {
+        const std::string name = "T" + std::to_string(i);
+        std::string text = "{\"name\": \"" + name + "\", \"id\": \"g" + std::to_string(i) +
+                           "\", \"components\": [{\"type\": \"BenchBody\"}], \"children\": [\n";
+        for (int k = 0; k < 10; ++k)
+            text += Object(i, "P" + std::to_string(k), "..", i * 10 + k) + "},\n";
+        if (i + 1 == depth) {
+            text.resize(text.size() - 2);
+        } else {
+            text += "{\"template\": \"T" + std::to_string(i + 1) +
+                    "\", \"overrides\": {\"P3\": {\"components\": [{\"type\": "
+                    "\"BenchFlag\", \"level\": " +
+                    std::to_string(i) + "}]}}}";
+        }
+        lib.SetText("templates/" + name + ".json", text + "]}");
+    }
+}
+
+// A scene placing the wide chain: the first load checks the `depth` templates and builds the
+// 11 * `depth` objects.
+void TemplateChainWideFirstLoad(benchmark::State& state) {
+    const int depth = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lib = std::make_unique<runtime::SceneLibrary>("/nonexistent-bench-scenes");
+        WriteWideChain(*lib, depth);
+        lib->SetText("Start.json", R"({"objects": [{"template": "T0"}]})");
+        auto world = std::make_unique<runtime::World>();
+        world->SetSceneSource(lib->Source());
+        state.ResumeTiming();
+        world->Boot();
+        state.PauseTiming();
+        if (world->Roots().empty()) state.SkipWithError("nothing loaded");
+        world.reset();
+        lib.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(depth);
+    state.counters["objects"] = 11.0 * depth;
+}
+
+// The wide chain's templates checked, nothing built: what their checked forms cost, in time
+// and in heap allocations.
+void TemplateChainWideCheck(benchmark::State& state) {
+    const int depth = int(state.range(0));
+    uint64_t allocations = 0, runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lib = std::make_unique<runtime::SceneLibrary>("/nonexistent-bench-scenes");
+        WriteWideChain(*lib, depth);
+        state.ResumeTiming();
+        {
+            vykbench::AllocationRegion region;
+            if (!lib->FindTemplate("T0")) state.SkipWithError("no template");
+            allocations += region.End();
+            ++runs;
+        }
+        state.PauseTiming();
+        lib.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(depth);
+    state.counters["allocations"] = runs ? double(allocations) / double(runs) : 0;
+}
+
 size_t Count(const Transform& t) {
     size_t n = 1;
     for (int i = 0; i < t.childCount(); ++i) n += Count(t.GetChild(i));
@@ -298,3 +370,15 @@ BENCHMARK(TemplateChainFirstLoad)
     ->Arg(1000)
     ->Arg(3000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(TemplateChainWideFirstLoad)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(99)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(TemplateChainWideCheck)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(99)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);

@@ -43,8 +43,14 @@ void Lifecycle::Release() {
     if (--holds_ > 0) return;
     auto roots = std::move(heldRoots_);
     heldRoots_.clear();
+    // An object is held once for itself and once for every component added, and its parent is
+    // held as well: one walked already, with its tree, had every component it holds created
+    // then, and what handlers added since was activated as it came. Walking it again would
+    // only find it done, at a cost of the tree's size for every object in a deep one.
+    std::unordered_set<const GameObject*> walked;
     for (auto& r : roots)
-        if (!r->destroyed() && r->activeInHierarchy()) Activated(r.get());
+        if (!r->destroyed() && r->activeInHierarchy() && !walked.count(r.get()))
+            Activated(r.get(), &walked);
 }
 
 void Lifecycle::Close() {
@@ -135,7 +141,7 @@ void Lifecycle::EnabledChanged(Component* c) {
         Disable(c);
 }
 
-void Lifecycle::Activated(GameObject* root) {
+void Lifecycle::Activated(GameObject* root, std::unordered_set<const GameObject*>* walked) {
     if (holding()) {
         heldRoots_.emplace_back(root);
         return;
@@ -144,6 +150,7 @@ void Lifecycle::Activated(GameObject* root) {
     ForEachInTree(*root, [&](GameObject& g) {
         if (!g.activeInHierarchy() || g.destroyed()) return false;
         for (auto& c : A::components(g)) comps.push_back(c.get());
+        if (walked) walked->insert(&g);
         return true;
     });
     std::vector<Ref<Component>> keep(comps.begin(), comps.end());

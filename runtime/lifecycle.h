@@ -12,6 +12,7 @@
 //   priority, and within a priority in the order of the tree, parents first;
 // - start, quit and destroy: by priority, and within a priority by creation order.
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "host/object.h"
@@ -59,7 +60,7 @@ class Lifecycle {
     // A component's enabled flag changed.
     void EnabledChanged(host::Component* c);
     // An object became active in the hierarchy, or stopped being active.
-    void Activated(host::GameObject* root);
+    void Activated(host::GameObject* root) { Activated(root, nullptr); }
     void Deactivated(host::GameObject* root);
 
     // ---- the transitions that callers ask for
@@ -112,6 +113,8 @@ class Lifecycle {
     void Release(host::Component* c);
 
     void Release();  // the end of a hold
+    // Notes the objects walked in `walked` when given.
+    void Activated(host::GameObject* root, std::unordered_set<const host::GameObject*>* walked);
     void EnterLists(host::Component* c);
     void LeaveLists(host::Component* c);
     template <class F>

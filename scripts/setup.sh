@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing vyk needs, when any is missing.
-# Usage: scripts/setup.sh [window] [fuzz]   ("window" adds what vyk play needs, "fuzz" the clang
-# and libFuzzer runtime that tests/fuzz/run.sh builds with)
+# Usage: scripts/setup.sh [window] [fuzz] [web]   ("window" adds what vyk play needs, "fuzz" the
+# clang and libFuzzer runtime that tests/fuzz/run.sh builds with, "web" what the web build and its
+# browser checks need: emscripten, the source-package tools, Chromium)
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev
       libbenchmark-dev clang-format libbullet-dev librecast-dev python3)
@@ -9,7 +10,8 @@ for extra in "$@"; do
   case "$extra" in
     window) pkgs+=(libsdl2-dev libgl-dev libfreetype-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri libpng-dev) ;;
     fuzz) pkgs+=(clang libclang-rt-dev) ;;
-    *) echo "setup: unknown part '$extra' (window, fuzz)" >&2; exit 2 ;;
+    web) pkgs+=(emscripten node-acorn dpkg-dev tcl chromium nodejs fonts-dejavu-core) ;;
+    *) echo "setup: unknown part '$extra' (window, fuzz, web)" >&2; exit 2 ;;
   esac
 done
 missing=()

@@ -303,9 +303,17 @@ void Draw3D::UpdateStill(const StaticBatch& batch) {
         gl::BufferSubData(GL_ARRAY_BUFFER, GLintptr(slot.baseVertex * sizeof(V)),
                           GLsizeiptr(cells[c].vertices.size() * sizeof(V)),
                           cells[c].vertices.data());
-        gl::BufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(slot.firstIndex * sizeof(unsigned)),
-                          GLsizeiptr(cells[c].indices.size() * sizeof(unsigned)),
-                          cells[c].indices.data());
+        if (gl::kBaseVertex) {
+            gl::BufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(slot.firstIndex * sizeof(unsigned)),
+                              GLsizeiptr(cells[c].indices.size() * sizeof(unsigned)),
+                              cells[c].indices.data());
+        } else {
+            // Without base vertices in the driver, the slot's place goes into the indices.
+            rebased_.assign(cells[c].indices.begin(), cells[c].indices.end());
+            for (unsigned& i : rebased_) i += unsigned(slot.baseVertex);
+            gl::BufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(slot.firstIndex * sizeof(unsigned)),
+                              GLsizeiptr(rebased_.size() * sizeof(unsigned)), rebased_.data());
+        }
         slot.indexCount = cells[c].indices.size();
         slot.version = cells[c].version;
     }

@@ -94,6 +94,8 @@ class Draw3D {
     std::vector<GLsizei> cellCounts_;
     std::vector<const void*> cellOffsets_;
     std::vector<GLint> cellBases_;
+    // A cell's indices with its base vertex added, where the driver cannot add it (ES 3.0).
+    std::vector<unsigned> rebased_;
     // Some loose shape this frame is see-through, so the loose shapes are blended.
     bool blended_ = false;
 

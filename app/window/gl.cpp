@@ -1,14 +1,20 @@
 #include "app/window/gl.h"
 
+#ifndef __EMSCRIPTEN__
 #include <SDL2/SDL.h>
+#endif
 
+#include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace app::gl {
 
 #define VYK_GL_DEFINE(ret, name, params) ret(APIENTRY* name) params = nullptr;
 VYK_GL_FUNCTIONS(VYK_GL_DEFINE)
 #undef VYK_GL_DEFINE
+void(APIENTRY* MultiDrawElementsBaseVertex)(GLenum, const GLsizei*, GLenum, const void* const*,
+                                            GLsizei, const GLint*) = nullptr;
 
 namespace {
 size_t drawCalls = 0;
@@ -20,6 +26,17 @@ void(APIENTRY* realDrawArraysInstanced)(GLenum, GLint, GLsizei, GLsizei) = nullp
 }  // namespace
 
 bool Load(std::string& error) {
+#ifdef __EMSCRIPTEN__
+    // WebGL 2: the entry points are the library's own.
+    (void)error;
+#define VYK_GL_LOAD(ret, name, params) name = &::gl##name;
+    VYK_GL_FUNCTIONS(VYK_GL_LOAD)
+#undef VYK_GL_LOAD
+    MultiDrawElementsBaseVertex = [](GLenum mode, const GLsizei* counts, GLenum type,
+                                     const void* const* indices, GLsizei draws, const GLint*) {
+        for (GLsizei i = 0; i < draws; ++i) glDrawElements(mode, counts[i], type, indices[i]);
+    };
+#else
 #define VYK_GL_LOAD(ret, name, params)                                                 \
     name = reinterpret_cast<ret(APIENTRY*) params>(SDL_GL_GetProcAddress("gl" #name)); \
     if (!name) {                                                                       \
@@ -27,7 +44,10 @@ bool Load(std::string& error) {
         return false;                                                                  \
     }
     VYK_GL_FUNCTIONS(VYK_GL_LOAD)
+    VYK_GL_LOAD(void, MultiDrawElementsBaseVertex,
+                (GLenum, const GLsizei*, GLenum, const void* const*, GLsizei, const GLint*))
 #undef VYK_GL_LOAD
+#endif
     // The draw calls are counted on their way to the driver, for the frame-time readout.
     realDrawArrays = DrawArrays;
     realMultiDrawElementsBaseVertex = MultiDrawElementsBaseVertex;
@@ -41,7 +61,7 @@ bool Load(std::string& error) {
     MultiDrawElementsBaseVertex = [](GLenum mode, const GLsizei* counts, GLenum type,
                                      const void* const* indices, GLsizei draws,
                                      const GLint* bases) {
-        ++drawCalls;
+        drawCalls += kBaseVertex ? 1 : size_t(draws);
         realMultiDrawElementsBaseVertex(mode, counts, type, indices, draws, bases);
     };
     DrawElementsInstanced = [](GLenum mode, GLsizei count, GLenum type, const void* indices,
@@ -64,6 +84,15 @@ size_t TakeDrawCalls() {
 
 namespace {
 GLuint Compile(GLenum kind, const char* source) {
+#ifdef __EMSCRIPTEN__
+    // GLSL ES 3.00 takes the same sources under its own version line, with precision stated.
+    std::string es = source;
+    constexpr const char* kDesktop = "#version 330 core\n";
+    if (es.rfind(kDesktop, 0) == 0)
+        es = "#version 300 es\nprecision highp float;\nprecision highp int;\n" +
+             es.substr(std::strlen(kDesktop));
+    source = es.c_str();
+#endif
     GLuint s = CreateShader(kind);
     ShaderSource(s, 1, &source, nullptr);
     CompileShader(s);

@@ -1,7 +1,15 @@
 #pragma once
-// The OpenGL 3.3 core entry points the window uses, loaded through SDL once a context exists,
-// and small helpers for shaders and buffers.
+// The OpenGL entry points the window uses, and small helpers for shaders and buffers. The same
+// renderer runs on OpenGL 3.3 core (the desktop, loaded through SDL once a context exists) and on
+// OpenGL ES 3.0 (WebGL 2 in the web build, linked directly).
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#ifndef APIENTRY
+#define APIENTRY GL_APIENTRY
+#endif
+#else
 #include <SDL2/SDL_opengl.h>
+#endif
 
 #include <string>
 
@@ -60,8 +68,6 @@ namespace app::gl {
     X(void, EnableVertexAttribArray, (GLuint))                                             \
     X(void, VertexAttribDivisor, (GLuint, GLuint))                                         \
     X(void, DrawArrays, (GLenum, GLint, GLsizei))                                          \
-    X(void, MultiDrawElementsBaseVertex,                                                   \
-      (GLenum, const GLsizei*, GLenum, const void* const*, GLsizei, const GLint*))         \
     X(void, DrawElementsInstanced, (GLenum, GLsizei, GLenum, const void*, GLsizei))        \
     X(void, DrawArraysInstanced, (GLenum, GLint, GLsizei, GLsizei))                        \
     X(void, GenTextures, (GLsizei, GLuint*))                                               \
@@ -89,6 +95,17 @@ namespace app::gl {
 VYK_GL_FUNCTIONS(VYK_GL_DECLARE)
 #undef VYK_GL_DECLARE
 
+// Several indexed draws in one call, each with its own base vertex. OpenGL ES 3.0 has neither;
+// there it is one draw after another, and the indices must already hold their base vertex
+// (kBaseVertex is false): the bases given are then not used.
+extern void(APIENTRY* MultiDrawElementsBaseVertex)(GLenum, const GLsizei*, GLenum,
+                                                   const void* const*, GLsizei, const GLint*);
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kBaseVertex = false;
+#else
+inline constexpr bool kBaseVertex = true;
+#endif
+
 // Loads every entry point from the current context; on failure returns false and names the
 // first one missing in `error`.
 bool Load(std::string& error);
@@ -113,7 +130,9 @@ class Target {
 };
 
 // Compiles and links a program from GLSL 330 core sources; throws std::runtime_error with the
-// driver's log when that fails. Attribute locations are fixed by `layout(location = N)`.
+// driver's log when that fails. Attribute locations are fixed by `layout(location = N)`. On
+// OpenGL ES the "#version 330 core" line becomes "#version 300 es" with high precision, which
+// the sources are written to accept.
 GLuint Program(const char* vertexSource, const char* fragmentSource);
 
 }  // namespace app::gl

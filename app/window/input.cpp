@@ -1,11 +1,14 @@
 #include "app/window/input.h"
 
+#ifndef __EMSCRIPTEN__
 #include <SDL2/SDL_keyboard.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
+#include "app/window/view.h"
 #include "host/ui.h"
 #include "host/vehicles.h"
 
@@ -129,40 +132,48 @@ void Controls::Key(SDL_Scancode key, bool down, bool repeat) {
     }
 }
 
-bool Controls::TouchDown(host::Vector2 point, host::Vector2 screen) {
-    TouchUp();
+bool Controls::TouchDown(host::Vector2 point, host::Vector2 screen, long finger) {
+    TouchUp(finger);
     host::Ref<host::GameObject> pad = TouchPadAt(point, screen);
     if (!pad.alive()) return false;
-    pad_ = pad;
+    Touch t;
+    t.pad = pad;
     const std::string& name = pad->name();
     if (name == host::Controls::Wheel) {
         if (auto r = pad->GetComponent<host::UiRect>())
-            wheelCentre_ = r->ScreenRect(screen).center();
-        wheelFrom_ = point;
-        wheelTouch_ = 0;
-        onWheel_ = true;
-        return true;
-    }
-    if (KindOfControl(name) == ControlKind::Tap) {
+            t.wheelCentre = r->ScreenRect(screen).center();
+        t.wheelFrom = point;
+        t.onWheel = true;
+    } else if (KindOfControl(name) == ControlKind::Tap) {
         tapped_.push_back(name);
         if (sink_.tap) sink_.tap(name);
-        return true;
+    } else {
+        t.held = name;
+        Hold(t.held, true);
     }
-    padHeld_ = name;
-    Hold(padHeld_, true);
+    touches_[finger] = std::move(t);
     return true;
 }
 
-void Controls::TouchMove(host::Vector2 point) {
-    if (onWheel_) wheelTouch_ = WheelTurn(wheelCentre_, wheelFrom_, point);
+void Controls::TouchMove(host::Vector2 point, long finger) {
+    auto it = touches_.find(finger);
+    if (it != touches_.end() && it->second.onWheel)
+        it->second.wheelTouch = WheelTurn(it->second.wheelCentre, it->second.wheelFrom, point);
 }
 
-void Controls::TouchUp() {
-    if (!padHeld_.empty()) Hold(padHeld_, false);
-    padHeld_.clear();
-    pad_ = {};
-    onWheel_ = false;
-    wheelTouch_ = 0;
+void Controls::TouchUp(long finger) {
+    auto it = touches_.find(finger);
+    if (it == touches_.end()) return;
+    if (!it->second.held.empty()) Hold(it->second.held, false);
+    touches_.erase(it);
+}
+
+// The finger on the wheel; the latest when there are two.
+const Controls::Touch* Controls::WheelTouch() const {
+    const Touch* on = nullptr;
+    for (const auto& [id, t] : touches_)
+        if (t.onWheel) on = &t;
+    return on;
 }
 
 void Controls::Steer(float seconds) {
@@ -172,8 +183,8 @@ void Controls::Steer(float seconds) {
         const float step = (target == 0 ? 2 * rate : rate) * seconds;
         v = std::abs(target - v) <= step ? target : v + (target > v ? step : -step);
     };
-    if (onWheel_)
-        wheel_ = wheelTouch_;
+    if (const Touch* t = WheelTouch())
+        wheel_ = t->wheelTouch;
     else
         ease(wheel_, keys, 3.0f);
     ease(tilt_, keys, 2.0f);
@@ -185,7 +196,7 @@ void Controls::Steer(float seconds) {
 }
 
 void Controls::ReleaseAll() {
-    TouchUp();
+    while (!touches_.empty()) TouchUp(touches_.begin()->first);
     for (const auto& [name, count] : held_)
         if (sink_.hold) sink_.hold(name, false);
     held_.clear();
@@ -197,6 +208,84 @@ std::string Controls::Describe() {
     for (const auto& t : tapped_) out += (out.empty() ? "" : " ") + t + "!";
     tapped_.clear();
     return out;
+}
+
+}  // namespace app
+
+namespace app {
+
+void Fingers::Down(long id, host::Vector2 point, host::Vector2 screen) {
+    Up(id, point, screen, true);
+    Finger f;
+    f.at = point;
+    f.pressed = host::Ui::ButtonAt(point, screen);
+    if (!f.pressed) f.pad = controls_.TouchDown(point, screen, id);
+    if (!f.pressed && !f.pad) {
+        f.slider = View::SliderAt(point, screen);
+        if (!f.slider) f.bar = View::ScrollbarAt(point, screen);
+        Drag(f, point, screen);
+    }
+    // The first finger on nothing turns the camera; another one does nothing until it is up.
+    const bool cameraTaken = std::any_of(fingers_.begin(), fingers_.end(),
+                                         [](const auto& kv) { return kv.second.camera; });
+    if (!f.pressed && !f.pad && !f.slider && !f.bar && !cameraTaken) {
+        f.camera = true;
+        cameraAt_ = point;
+        cameraWentDown_ = true;
+    }
+    fingers_[id] = std::move(f);
+}
+
+void Fingers::Move(long id, host::Vector2 point, host::Vector2 screen) {
+    auto it = fingers_.find(id);
+    if (it == fingers_.end()) return;
+    Finger& f = it->second;
+    f.at = point;
+    if (f.pad) controls_.TouchMove(point, id);
+    Drag(f, point, screen);
+    if (f.camera) cameraAt_ = point;
+}
+
+void Fingers::Drag(Finger& f, host::Vector2 point, host::Vector2 screen) {
+    float fraction = -1;
+    host::Component* dragged = nullptr;
+    if (f.slider && f.slider->gameObject().activeInHierarchy())
+        fraction = View::DragSlider(*f.slider, point, screen), dragged = f.slider.get();
+    else if (f.bar && f.bar->gameObject().activeInHierarchy())
+        fraction = View::DragScrollbar(*f.bar, point, screen), dragged = f.bar.get();
+    if (dragged && fraction >= 0 && report_.slide) report_.slide(*dragged, fraction);
+}
+
+void Fingers::Up(long id, host::Vector2 point, host::Vector2 screen, bool cancelled) {
+    auto it = fingers_.find(id);
+    if (it == fingers_.end()) return;
+    Finger f = std::move(it->second);
+    fingers_.erase(it);
+    if (f.pad) controls_.TouchUp(id);
+    if (f.camera) cameraAt_ = point;
+    // A tap: let go over the button it went down on.
+    if (f.pressed && !cancelled) {
+        auto under = host::Ui::ButtonAt(point, screen);
+        if (under.get() == f.pressed.get()) {
+            // Only a press that takes: a refused one does nothing to replay.
+            if (report_.press && under->PressRefusal().empty()) report_.press(point, *under);
+            under->Press();
+        }
+    }
+}
+
+void Fingers::ReleaseAll() {
+    while (!fingers_.empty()) {
+        const long id = fingers_.begin()->first;
+        Up(id, fingers_.begin()->second.at, {1, 1}, true);
+    }
+}
+
+bool Fingers::TakeCameraHeld() {
+    bool held = cameraWentDown_;
+    cameraWentDown_ = false;
+    for (const auto& [id, f] : fingers_) held = held || f.camera;
+    return held;
 }
 
 }  // namespace app

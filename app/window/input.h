@@ -3,7 +3,11 @@
 // while the key is down) or a named virtual button (down for the one frame after the key goes
 // down). The names are the game's controls (host/controls.h), the ones the scenes give their
 // pads and that `hold NAME S` and `tap NAME` use in scenario scripts.
+#ifdef __EMSCRIPTEN__
+#include <SDL/SDL_scancode.h>  // emscripten's copy: the same key numbers, no SDL library
+#else
 #include <SDL2/SDL_scancode.h>
+#endif
 
 #include <functional>
 #include <map>
@@ -16,6 +20,7 @@
 #include "host/math.h"
 #include "host/object.h"
 #include "host/ref.h"
+#include "host/ui.h"
 
 namespace app {
 
@@ -63,11 +68,13 @@ class Controls {
     void SetSink(ControlSink sink) { sink_ = std::move(sink); }
     // A key went down (repeat: a held key's auto-repeat, which is ignored) or up.
     void Key(SDL_Scancode key, bool down, bool repeat);
-    // The pointer went down at a screen point (y up): true when it is on a pad, which it then
-    // holds (or taps) until it goes up.
-    bool TouchDown(host::Vector2 point, host::Vector2 screen);
-    void TouchMove(host::Vector2 point);
-    void TouchUp();
+    // A pointer went down at a screen point (y up): true when it is on a pad, which it then
+    // holds (or taps) until it goes up. Several fingers hold pads at once, each by its own id
+    // (the mouse is kMouse): one thumb on the throttle while the other steers.
+    static constexpr long kMouse = -1;
+    bool TouchDown(host::Vector2 point, host::Vector2 screen, long finger = kMouse);
+    void TouchMove(host::Vector2 point, long finger = kMouse);
+    void TouchUp(long finger = kMouse);
     // Once a frame, before the game's: the steering axis of the tilt or wheel scheme in use, from
     // the wheel under the finger or, on a desktop, the Left and Right keys (eased in and out).
     void Steer(float seconds);
@@ -83,15 +90,66 @@ class Controls {
     void Hold(const std::string& name, bool down);
     bool Holding(std::string_view name) const { return held_.count(name) > 0; }
 
+    // A pointer on a pad, from the moment it went down on it until it comes up.
+    struct Touch {
+        host::Ref<host::GameObject> pad;
+        std::string held;  // the held control it holds, if any
+        bool onWheel = false;
+        host::Vector2 wheelCentre, wheelFrom;
+        float wheelTouch = 0;
+    };
+    const Touch* WheelTouch() const;
+
     ControlSink sink_;
     std::map<std::string, int, std::less<>> held_;
     std::vector<std::string> tapped_;
-    // The pad under the pointer while it is down.
-    host::Ref<host::GameObject> pad_;
-    std::string padHeld_;  // the held control it holds, if any
-    bool onWheel_ = false;
-    host::Vector2 wheelCentre_, wheelFrom_;
-    float wheelTouch_ = 0, wheel_ = 0, tilt_ = 0;
+    std::map<long, Touch> touches_;
+    float wheel_ = 0, tilt_ = 0;
+};
+
+// Several fingers on the screen at once, as a phone's player uses them: each finger that goes
+// down on a button presses it when it comes up over it (as a click does), one on a pad holds
+// its control (Controls), one on a slider or a scrollbar drags it, and the first on none of these
+// turns the camera: the game reads it as the held pointer (host::Input) until it comes up.
+class Fingers {
+  public:
+    explicit Fingers(Controls& controls) : controls_(controls) {}
+    // What the fingers did to the UI, for a recording of the session: a press that took (at the
+    // point it was let go) and a slider or scrollbar dragged to a fraction of its length. The
+    // pads reach the controls' sink, and the camera's finger the pointer, on their own.
+    struct Report {
+        std::function<void(host::Vector2 at, host::Button& button)> press;
+        std::function<void(host::Component& dragged, float fraction)> slide;
+    };
+    void SetReport(Report report) { report_ = std::move(report); }
+    // Screen points, y up.
+    void Down(long id, host::Vector2 point, host::Vector2 screen);
+    void Move(long id, host::Vector2 point, host::Vector2 screen);
+    // The finger came up (a press when it is over the button it went down on); cancelled: the
+    // system took it (no press).
+    void Up(long id, host::Vector2 point, host::Vector2 screen, bool cancelled = false);
+    void ReleaseAll();
+    bool any() const { return !fingers_.empty(); }
+    // The camera's finger: held now or since the last call (one that came and went between two
+    // frames still holds for one), and where it is.
+    bool TakeCameraHeld();
+    host::Vector2 cameraPosition() const { return cameraAt_; }
+
+  private:
+    struct Finger {
+        host::Vector2 at;
+        host::Ref<host::Button> pressed;
+        host::Ref<host::Slider> slider;
+        host::Ref<host::Scrollbar> bar;
+        bool pad = false, camera = false;
+    };
+    void Drag(Finger& f, host::Vector2 point, host::Vector2 screen);
+
+    Controls& controls_;
+    Report report_;
+    std::map<long, Finger> fingers_;
+    host::Vector2 cameraAt_{-1, -1};
+    bool cameraWentDown_ = false;
 };
 
 }  // namespace app

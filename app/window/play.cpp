@@ -378,7 +378,10 @@ class Player {
                     break;
                 }
                 case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) controls_.ReleaseAll();
+                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                        fingers_.ReleaseAll();
+                        controls_.ReleaseAll();
+                    }
                     if (ev.window.event == SDL_WINDOWEVENT_LEAVE) pointer_.inside = false;
                     // Minimised, the app is in the background, as a phone's app behind another.
                     if (game && (ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
@@ -391,8 +394,15 @@ class Player {
                                                       : host::ads::AppState::Foreground);
                             }
                     break;
+                // A touch screen: each finger on its own (SDL also turns touches into mouse
+                // events, which are left out here so that no touch counts twice).
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP:
+                    if (game) Finger(ev.type, ev.tfinger);
+                    break;
                 case SDL_MOUSEMOTION:
-                    if (!game) break;
+                    if (!game || ev.motion.which == SDL_TOUCH_MOUSEID) break;
                     Move(ev.motion.x, ev.motion.y);
                     controls_.TouchMove(pointer_.position);
                     if (pointer_.dragging && pointer_.dragging->gameObject().activeInHierarchy())
@@ -405,6 +415,7 @@ class Player {
                             View::DragScrollbar(*pointer_.draggingBar, pointer_.position, screen_));
                     break;
                 case SDL_MOUSEBUTTONDOWN: {
+                    if (ev.button.which == SDL_TOUCH_MOUSEID) break;
                     // The right button only turns the camera, wherever it goes down.
                     if (game && ev.button.button == SDL_BUTTON_RIGHT && !platform_.blocking()) {
                         Move(ev.button.x, ev.button.y);
@@ -442,6 +453,7 @@ class Player {
                     break;
                 }
                 case SDL_MOUSEBUTTONUP: {
+                    if (ev.button.which == SDL_TOUCH_MOUSEID) break;
                     if (game && ev.button.button == SDL_BUTTON_RIGHT) {
                         Move(ev.button.x, ev.button.y);
                         turning_ = false;
@@ -574,6 +586,13 @@ class Player {
         platform_.SetAnswered([this](const char* how) {
             if (rec_) rec_->Answer(how);
         });
+        // A finger's press and drag are written down as the mouse's are.
+        fingers_.SetReport({[this](host::Vector2 at, host::Button& b) {
+                                if (rec_) rec_->Press(at, b.gameObject().path());
+                            },
+                            [this](host::Component& c, float fraction) {
+                                if (rec_) rec_->Slide(c.gameObject().path(), fraction);
+                            }});
     }
     PlatformView& platform() { return platform_; }
     void KeepFrames(bool on) { keepFrame_ = on; }
@@ -600,12 +619,29 @@ class Player {
         auto* w = runtime::World::CurrentOrNull();
         return w ? w->Get<runtime::InputState>() : nullptr;
     }
-    // The primary pointer as game code reads it (host::Input).
+    // The primary pointer as game code reads it (host::Input): a finger turning the camera, else
+    // the mouse.
     void FeedPointer(bool wentDown) {
         const bool held = ((pointer_.down || wentDown) && !onPad_) || turning_;
+        const bool finger = fingers_.TakeCameraHeld();
+        const host::Vector2 at = finger ? fingers_.cameraPosition() : pointer_.position;
         if (auto* in = Input()) {
-            if (rec_) rec_->Pointer(held, pointer_.position);
-            in->SetPointer(held, pointer_.position);
+            if (rec_) rec_->Pointer(held || finger, at);
+            in->SetPointer(held || finger, at);
+        }
+    }
+    void Finger(Uint32 type, const SDL_TouchFingerEvent& f) {
+        const host::Vector2 p{f.x * screen_.x, screen_.y - f.y * screen_.y};
+        const long id = long(f.fingerId);
+        if (type == SDL_FINGERDOWN) {
+            // The platform's views lie over the game: an overlay, a banner.
+            auto* w = runtime::World::CurrentOrNull();
+            if (w && platform_.Click(*w, {p.x, screen_.y - p.y}, screen_)) return;
+            if (!platform_.blocking()) fingers_.Down(id, p, screen_);
+        } else if (type == SDL_FINGERMOTION) {
+            fingers_.Move(id, p, screen_);
+        } else {
+            fingers_.Up(id, p, screen_, platform_.blocking());
         }
     }
     // A drag moved a slider or scrollbar to that fraction of its length (below 0: it did not).
@@ -659,6 +695,7 @@ class Player {
     View view_;
     gl::Target target_;
     Controls controls_;
+    Fingers fingers_{controls_};
     Pointer pointer_;
     FrameStats stats_;
     std::unique_ptr<Sound> sound_;

@@ -1,6 +1,8 @@
 #include "app/window/sound.h"
 
+#ifndef __EMSCRIPTEN__
 #include <SDL2/SDL.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +15,8 @@
 
 namespace app {
 
+// The output device: SDL's audio here; the web build's is Web Audio (app/window/web/sound.cpp).
+#ifndef __EMSCRIPTEN__
 Sound::Sound() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why_ = std::string("no sound: ") + SDL_GetError();
@@ -62,6 +66,7 @@ void Sound::Callback(void* self, unsigned char* stream, int bytes) {
     auto* s = static_cast<Sound*>(self);
     s->mixer_.Mix(reinterpret_cast<float*>(stream), size_t(bytes) / sizeof(float));
 }
+#endif
 
 Samples SoundFollower::Clip(const std::string& name, float length) {
     auto& slot = cache_[{name, length}];
@@ -81,6 +86,7 @@ float SoundFollower::ListenerVolume() {
     return std::clamp(host::AudioListener::volume.get(), 0.0f, 1.0f);
 }
 
+#ifndef __EMSCRIPTEN__
 void Sound::StopAll() {
     if (!device_) return;
     SDL_LockAudioDevice(device_);
@@ -88,6 +94,7 @@ void Sound::StopAll() {
     voices_.Forget();
     SDL_UnlockAudioDevice(device_);
 }
+#endif
 
 void SoundFollower::Follow(runtime::World& world, Mixer& mixer,
                            const std::function<void(bool)>& hold) {
@@ -141,6 +148,7 @@ void SoundFollower::Follow(runtime::World& world, Mixer& mixer,
     if (hold) hold(false);
 }
 
+#ifndef __EMSCRIPTEN__
 void Sound::AfterFrame(runtime::World& world) {
     if (!device_) return;
     const unsigned device = device_;
@@ -153,5 +161,6 @@ void Sound::AfterFrame(runtime::World& world) {
     follower_.Follow(world, mixer_, lock);
     voices_.Follow(mixer_, SoundFollower::kRate, lock);
 }
+#endif
 
 }  // namespace app

@@ -29,11 +29,174 @@ std::string Problem::Text() const {
 }
 
 std::string CDoc::PathOf(int32_t object) const {
-    if (object < 0 || object >= int32_t(objects.size())) return "/";
+    if (object < 0 || object >= count) return "/";
     std::string p;
-    for (int32_t o = object; o >= 0; o = objects[size_t(o)].parent)
-        p = "/" + objects[size_t(o)].name + p;
+    for (int32_t o = object; o >= 0;) {
+        const CView v = Get(o);
+        p = "/" + v.o->name + p;
+        o = v.parent;
+    }
     return p;
+}
+
+int32_t CCopy::End() const {
+    return base + t->count;
+}
+
+const CCopy* CDoc::CopyAt(int32_t i) const {
+    auto it = std::upper_bound(copies.begin(), copies.end(), i,
+                               [](int32_t v, const CCopy& c) { return v < c.base; });
+    if (it == copies.begin()) return nullptr;
+    --it;
+    return i < it->End() ? &*it : nullptr;
+}
+
+CView CDoc::Get(int32_t i) const {
+    if (at.empty()) return {&objects[size_t(i)], this, 0, 0, objects[size_t(i)].parent};
+    if (auto it = std::lower_bound(at.begin(), at.end(), i); it != at.end() && *it == i) {
+        const CObject& o = objects[size_t(it - at.begin())];
+        return {&o, this, 0, 0, o.parent};
+    }
+    const CCopy* c = CopyAt(i);
+    if (auto ch = c->changed.find(i); ch != c->changed.end())
+        return {&ch->second, this, 0, 0, ch->second.parent};
+    CView v = c->t->Get(i - c->base);
+    v.shift += c->base;
+    v.siteShift += c->siteBase;
+    v.parent += c->base;
+    return v;
+}
+
+std::string ChildName(int32_t parent, std::string_view name) {
+    std::string key = std::to_string(parent);
+    key += '/';
+    key += name;
+    return key;
+}
+
+int32_t CDoc::Child(int32_t parent, std::string_view name) const {
+    // The template's own children of a copy's top object come before those the placing file
+    // adds.
+    if (const CCopy* c = parent >= 0 ? CopyAt(parent) : nullptr) {
+        const int32_t found = c->t->Child(parent - c->base, name);
+        if (found >= 0) return found + c->base;
+        if (parent != c->base) return -1;
+    }
+    const std::string key = ChildName(parent, name);
+    auto it = std::lower_bound(children.begin(), children.end(), key,
+                               [](const auto& c, const std::string& k) { return c.first < k; });
+    return it != children.end() && it->first == key ? it->second : -1;
+}
+
+namespace {
+
+// References and sites counted in one doc moved to where its objects are in another.
+void MoveValue(CValue& v, int32_t base, uint32_t siteBase) {
+    if ((v.kind == VK::Object || v.kind == VK::Component) && v.i >= 0) v.i += base;
+    if (v.kind == VK::Component || v.kind == VK::Binding) v.site += siteBase;
+    for (CValue& item : v.items) MoveValue(item, base, siteBase);
+}
+
+void MoveObject(CObject& o, int32_t base, uint32_t siteBase) {
+    if (o.parent >= 0) o.parent += base;
+    if (base == 0 && siteBase == 0) return;
+    for (CComponent& c : o.components)
+        for (CField& f : c.fields) MoveValue(f.value, base, siteBase);
+}
+
+// Writes out every object of a doc and of the copies in it, in order, each once.
+class Flattener {
+  public:
+    explicit Flattener(CDoc& out) : out_(out) {}
+
+    void Run(const CDoc& d) {
+        out_.file = d.file;
+        out_.isTemplate = d.isTemplate;
+        out_.templates = d.templates;
+        out_.depth = d.depth;
+        out_.deepest = d.deepest;
+        out_.height = d.height;
+        out_.others = d.others;
+        out_.count = d.count;
+        out_.siteCount = d.siteCount;
+        for (size_t k = 0; k < d.others.size(); ++k) index_.emplace(d.others[k], uint16_t(k + 1));
+        out_.objects.reserve(size_t(d.count));
+        out_.sites.resize(d.siteCount);
+        std::vector<uint16_t> files(d.others.size() + 1);
+        for (size_t k = 0; k < files.size(); ++k) files[k] = uint16_t(k);
+        Emit(d, 0, 0, files, false);
+    }
+
+  private:
+    uint16_t Index(const std::string& file) {
+        if (file == out_.file) return 0;
+        if (auto it = index_.find(file); it != index_.end()) return it->second;
+        if (out_.others.size() >= 0xfffe) return 0;
+        out_.others.push_back(file);
+        const auto index = uint16_t(out_.others.size());
+        index_.emplace(file, index);
+        return index;
+    }
+
+    static CObject Moved(const CObject& from, int32_t shift, uint32_t siteShift,
+                         const std::vector<uint16_t>& files) {
+        CObject o = from;
+        o.file = from.file < files.size() ? files[from.file] : 0;
+        MoveObject(o, shift, siteShift);
+        return o;
+    }
+
+    void Emit(const CDoc& d, int32_t shift, uint32_t siteShift, const std::vector<uint16_t>& files,
+              bool skipTop) {
+        size_t next = 0;
+        for (size_t k = 0; k < d.objects.size(); ++k) {
+            const int32_t i = d.at.empty() ? int32_t(k) : d.at[k];
+            // A copy's top object is the placing doc's.
+            if (!(skipTop && i == 0)) {
+                if (auto ch = changed_.find(i + shift); ch != changed_.end()) {
+                    out_.objects.push_back(std::move(ch->second));
+                    changed_.erase(ch);
+                } else {
+                    out_.objects.push_back(Moved(d.objects[k], shift, siteShift, files));
+                }
+            }
+            for (; next < d.copies.size() && d.copies[next].base == i; ++next)
+                Copy(d.copies[next], shift, siteShift, files);
+        }
+        for (size_t k = 0; k < d.sites.size(); ++k) {
+            const uint32_t at = d.siteAt.empty() ? uint32_t(k) : d.siteAt[k];
+            Site& s = out_.sites[at + siteShift];
+            s = d.sites[k];
+            s.file = s.file < files.size() ? files[s.file] : 0;
+            s.object += shift;
+        }
+    }
+
+    void Copy(const CCopy& c, int32_t shift, uint32_t siteShift,
+              const std::vector<uint16_t>& files) {
+        // What the outer files changed wins: it was changed from what the inner ones left.
+        for (const auto& [i, o] : c.changed)
+            changed_.emplace(i + shift, Moved(o, shift, siteShift, files));
+        const CDoc& t = *c.t;
+        std::vector<uint16_t> inner(t.others.size() + 1);
+        inner[0] = Index(t.file);
+        for (size_t k = 0; k < t.others.size(); ++k) inner[k + 1] = Index(t.others[k]);
+        Emit(t, shift + c.base, siteShift + c.siteBase, inner, true);
+    }
+
+    CDoc& out_;
+    std::unordered_map<std::string, uint16_t> index_;
+    // Objects of copies as overrides left them, by index in out_.
+    std::unordered_map<int32_t, CObject> changed_;
+};
+
+}  // namespace
+
+std::shared_ptr<const CDoc> Flat(std::shared_ptr<const CDoc> doc) {
+    if (!doc || doc->copies.empty()) return doc;
+    auto out = std::make_shared<CDoc>();
+    Flattener(*out).Run(*doc);
+    return out;
 }
 
 std::string Demangle(const std::string& cppName) {
@@ -215,6 +378,14 @@ class Compiler {
         Second();
     }
 
+    // The names a path finds, kept with the doc for the files that place it.
+    void Children() {
+        doc_.children.reserve(byName_.size());
+        for (const auto& [key, object] : byName_)
+            doc_.children.emplace_back(ChildName(key.parent, key.name), object);
+        std::sort(doc_.children.begin(), doc_.children.end());
+    }
+
   private:
     // ---- errors
 
@@ -250,9 +421,7 @@ class Compiler {
             Instance(n, *t, parent, defaultName);
             return;
         }
-        const int32_t self = int32_t(doc_.objects.size());
-        doc_.objects.emplace_back();
-        comps_.push_back(nullptr);
+        const int32_t self = NewObject();
         std::string_view objectName =
             defaultName.empty() ? std::string_view("GameObject") : defaultName;
         {
@@ -268,7 +437,7 @@ class Compiler {
                 Err(name->line,
                     doc_.PathOf(self) + ": \"name\" is a text, found " + KindName(name->kind));
         }
-        doc_.objects[size_t(self)].name = std::string(objectName);
+        Own(self).name = std::string(objectName);
         // The first child of that name is the one a path finds.
         byName_.emplace(ChildKey{parent, objectName}, self);
         Keys(n, self, false);
@@ -282,7 +451,7 @@ class Compiler {
         const JNode* overrides = nullptr;
         for (const JNode* m = j_.begin(n); m != j_.end(n); ++m) {
             std::string_view key = j_.Key(*m);
-            CObject& o = doc_.objects[size_t(self)];
+            CObject& o = Own(self);
             if (key == "name" || (instance && key == "template")) {
             } else if (instance && key == "overrides") {
                 if (m->kind == Kind::Object)
@@ -302,7 +471,7 @@ class Compiler {
             } else if (PlacementKey(c, key, *m, o)) {
             } else if (key == "components") {
                 if (m->kind == Kind::Array)
-                    comps_[size_t(self)] = m;
+                    SetComponents(self, m);
                 else
                     WrongType(c, *m, "a list of components");
             } else if (key == "children") {
@@ -323,8 +492,7 @@ class Compiler {
             for (const JNode* ch = j_.begin(*children); ch != j_.end(*children); ++ch)
                 Object(*ch, self, {});
         // Overrides of a template that could not be placed would only repeat its error.
-        if (overrides && !(instance && copyEnd_[size_t(self)] == self + 1 &&
-                           doc_.objects[size_t(self)].incomplete))
+        if (overrides && !(instance && CopyEnd(self) == self + 1 && Own(self).incomplete))
             for (const JNode* m = j_.begin(*overrides); m != j_.end(*overrides); ++m)
                 Override(self, *m);
     }
@@ -334,7 +502,7 @@ class Compiler {
     // it, and "overrides" changing objects and components of the copy.
 
     void Instance(const JNode& n, const JNode& t, int32_t parent, std::string_view defaultName) {
-        const int32_t self = int32_t(doc_.objects.size());
+        const int32_t self = doc_.count;
         std::shared_ptr<const CDoc> tdoc;
         std::string problem;
         bool quiet = false;
@@ -351,15 +519,15 @@ class Compiler {
                 if (env_.templateNames) problem += Suggest(tname, env_.templateNames());
             } else {
                 int depth = 0;
-                for (int32_t p = parent; p >= 0; p = doc_.objects[size_t(p)].parent) ++depth;
+                for (int32_t p = parent; p >= 0; p = Own(p).parent) ++depth;
                 if (env_.templateDoc) tdoc = env_.templateDoc(tname, problem, depth);
                 quiet = !tdoc && problem.empty();
                 // Its errors are its own, but the file cannot load without it.
                 AddTemplate(tname);
             }
         }
-        if (tdoc && tdoc->objects.empty()) tdoc = nullptr;
-        if (tdoc && doc_.objects.size() + tdoc->objects.size() > kMaxObjects) {
+        if (tdoc && tdoc->count == 0) tdoc = nullptr;
+        if (tdoc && size_t(doc_.count) + size_t(tdoc->count) > kMaxObjects) {
             tdoc = nullptr;
             problem = "too many objects: more than " + std::to_string(kMaxObjects) +
                       " with the templates placed";
@@ -370,7 +538,7 @@ class Compiler {
         else if (!defaultName.empty())
             objectName = defaultName;
         else if (tdoc)
-            objectName = tdoc->objects.front().name;
+            objectName = tdoc->Get(0).o->name;
         else if (!tname.empty())
             objectName = tname;
         else
@@ -380,22 +548,18 @@ class Compiler {
                 doc_.depth = tdoc->depth + 1;
                 doc_.deepest = std::string(tname);
             }
-            Splice(*tdoc, parent);
-            // The names of the copy's objects stay in the template's doc.
-            held_.push_back(tdoc);
+            Splice(tdoc, parent);
         } else {
-            doc_.objects.emplace_back();
-            comps_.push_back(nullptr);
-            doc_.objects.back().parent = parent;
-            doc_.objects.back().incomplete = true;
+            CObject& o = Own(NewObject());
+            o.parent = parent;
+            o.incomplete = true;
         }
-        CObject& root = doc_.objects[size_t(self)];
+        CObject& root = Own(self);
         root.line = n.line;
         root.file = 0;
         root.name = std::string(objectName);
         byName_.emplace(ChildKey{parent, objectName}, self);
-        copyEnd_.resize(doc_.objects.size(), -1);
-        copyEnd_[size_t(self)] = int32_t(doc_.objects.size());
+        copyEnd_.emplace_back(self, doc_.count);
         if (const JNode* name = j_.Member(n, "name"); name && name->kind != Kind::String)
             Err(name->line,
                 doc_.PathOf(self) + ": \"name\" is a text, found " + KindName(name->kind));
@@ -403,42 +567,77 @@ class Compiler {
         Keys(n, self, true);
     }
 
-    // Appends a copy of a template's objects under parent, its references moved into the copy.
-    // Its cost is that of the copy: the template's files are looked up only as its objects and
-    // sites name them, each once, in a table.
-    void Splice(const CDoc& t, int32_t parent) {
-        const int32_t base = int32_t(doc_.objects.size());
-        const uint32_t siteBase = uint32_t(doc_.sites.size());
-        constexpr uint32_t kUnmapped = 0x10000;
-        std::vector<uint32_t> files(t.others.size() + 1, kUnmapped);
-        auto file = [&](uint16_t f) {
-            if (f >= files.size()) return uint16_t(0);
-            if (files[f] == kUnmapped) files[f] = FileIndex(t.FileOf(f));
-            return uint16_t(files[f]);
-        };
-        doc_.objects.reserve(doc_.objects.size() + t.objects.size());
-        for (size_t k = 0; k < t.objects.size(); ++k) {
-            const CObject& from = t.objects[k];
-            doc_.objects.push_back(from);
-            CObject& o = doc_.objects.back();
-            o.file = file(from.file);
-            o.parent = from.parent < 0 ? parent : base + from.parent;
-            for (CComponent& c : o.components)
-                for (CField& f : c.fields) Move(f.value, base, siteBase);
-            comps_.push_back(nullptr);
-            if (k > 0) byName_.emplace(ChildKey{o.parent, from.name}, base + int32_t(k));
-        }
-        for (const Site& from : t.sites) {
-            doc_.sites.push_back(from);
-            doc_.sites.back().file = file(from.file);
-            doc_.sites.back().object += base;
-        }
+    // Places a copy of a template's objects under parent. Its top object is held here, as the
+    // placing file changes it; the others are read from the template's doc, shared, until an
+    // override changes one (Mut). The cost does not grow with the template's size.
+    void Splice(const std::shared_ptr<const CDoc>& t, int32_t parent) {
+        const int32_t base = doc_.count;
+        const uint32_t siteBase = doc_.siteCount;
+        CObject root = *t->Get(0).o;
+        MoveObject(root, base, siteBase);
+        root.parent = parent;
+        doc_.objects.push_back(std::move(root));
+        doc_.at.push_back(base);
+        CCopy c;
+        c.base = base;
+        c.siteBase = siteBase;
+        c.t = t;
+        doc_.copies.push_back(std::move(c));
+        doc_.count += t->count;
+        doc_.siteCount += t->siteCount;
     }
 
-    static void Move(CValue& v, int32_t base, uint32_t siteBase) {
-        if ((v.kind == VK::Object || v.kind == VK::Component) && v.i >= 0) v.i += base;
-        if (v.kind == VK::Component || v.kind == VK::Binding) v.site += siteBase;
-        for (CValue& item : v.items) Move(item, base, siteBase);
+    // ---- the objects held and those of copies
+
+    int32_t NewObject() {
+        const int32_t self = doc_.count++;
+        doc_.objects.emplace_back();
+        doc_.at.push_back(self);
+        return self;
+    }
+
+    // An object held: of this file, or a copy's top object.
+    CObject& Own(int32_t i) {
+        auto it = std::lower_bound(doc_.at.begin(), doc_.at.end(), i);
+        return doc_.objects[size_t(it - doc_.at.begin())];
+    }
+
+    // Any object, to change: one of a copy is first copied here, its references moved in.
+    CObject& Mut(int32_t i) {
+        if (auto it = std::lower_bound(doc_.at.begin(), doc_.at.end(), i);
+            it != doc_.at.end() && *it == i)
+            return doc_.objects[size_t(it - doc_.at.begin())];
+        CCopy& c = *const_cast<CCopy*>(doc_.CopyAt(i));
+        if (auto ch = c.changed.find(i); ch != c.changed.end()) return ch->second;
+        const CView v = doc_.Get(i);
+        CObject o = *v.o;
+        MoveObject(o, v.shift, v.siteShift);
+        o.parent = v.parent;
+        o.file = FileIndex(v.owner->FileOf(v.o->file));
+        return c.changed.emplace(i, std::move(o)).first->second;
+    }
+
+    int32_t CopyEnd(int32_t self) const {
+        auto it = std::lower_bound(copyEnd_.begin(), copyEnd_.end(), std::pair(self, INT32_MIN));
+        return it != copyEnd_.end() && it->first == self ? it->second : -1;
+    }
+
+    void SetComponents(int32_t self, const JNode* list) {
+        if (!comps_.empty() && comps_.back().first == self)
+            comps_.back().second = list;
+        else
+            comps_.emplace_back(self, list);
+    }
+
+    // The first child of that name a path finds: a copy's own children first.
+    int32_t Child(int32_t parent, std::string_view name) const {
+        if (const CCopy* c = parent >= 0 ? doc_.CopyAt(parent) : nullptr) {
+            const int32_t found = c->t->Child(parent - c->base, name);
+            if (found >= 0) return found + c->base;
+            if (parent != c->base) return -1;
+        }
+        auto it = byName_.find(ChildKey{parent, name});
+        return it == byName_.end() ? -1 : it->second;
     }
 
     uint16_t FileIndex(const std::string& file) {
@@ -476,7 +675,7 @@ class Compiler {
             const std::string quoted = Quote(rel);
             if (const size_t at = why.find(quoted); at != std::string::npos && rel != path)
                 why.replace(at, quoted.size(), Quote(path));
-            if (target >= 0 && !(target >= self && target < copyEnd_[size_t(self)])) {
+            if (target >= 0 && !(target >= self && target < CopyEnd(self))) {
                 target = -1;
                 why = Quote(path) + " is not an object of the copy";
             }
@@ -492,7 +691,7 @@ class Compiler {
         }
         for (const JNode* k = j_.begin(m); k != j_.end(m); ++k) {
             std::string_view key = j_.Key(*k);
-            CObject& o = doc_.objects[size_t(target)];
+            CObject& o = Mut(target);
             if (PlacementKey(c, key, *k, o)) {
             } else if (key == "components") {
                 if (k->kind == Kind::Array)
@@ -527,7 +726,7 @@ class Compiler {
         }
         std::string_view typeName = j_.Str(*typeNode);
         const host::TypeInfo* type = host::Registry::Find(typeName);
-        CObject& o = doc_.objects[size_t(object)];
+        CObject& o = Mut(object);
         if (!type) {
             std::vector<std::string> names;
             for (const CComponent& k : o.components) names.push_back(k.type->name);
@@ -623,7 +822,7 @@ class Compiler {
             WrongType(c, n, "{\"position\": ..., \"rotation\": ..., \"scale\": ...}");
             return;
         }
-        CObject& o = doc_.objects[size_t(c.object)];
+        CObject& o = Mut(c.object);
         for (const JNode* m = j_.begin(n); m != j_.end(n); ++m) {
             std::string_view key = j_.Key(*m);
             float v[4];
@@ -655,17 +854,14 @@ class Compiler {
             std::vector<const host::TypeInfo*> seen;
             for (const JNode* n = j_.begin(*list); n != j_.end(*list); ++n) Patch(object, *n, seen);
         }
-        for (size_t i = 0; i < comps_.size(); ++i) {
-            if (!comps_[i]) continue;
-            for (const JNode* n = j_.begin(*comps_[i]); n != j_.end(*comps_[i]); ++n)
-                Component(int32_t(i), *n);
-        }
+        for (const auto& [object, list] : comps_)
+            for (const JNode* n = j_.begin(*list); n != j_.end(*list); ++n) Component(object, *n);
     }
 
     void Component(int32_t object, const JNode& n) {
         Ctx c;
         c.object = object;
-        CObject& o = doc_.objects[size_t(object)];
+        CObject& o = Own(object);
         if (n.kind != Kind::Object) {
             o.incomplete = true;
             WrongType(c, n, "a component {\"type\": ...}");
@@ -721,7 +917,7 @@ class Compiler {
             if (Value(*f->type, *m, c, cf.value)) comp.fields.push_back(std::move(cf));
         }
         // A component whose fields had errors is still added: references to it stay valid.
-        doc_.objects[size_t(object)].components.push_back(std::move(comp));
+        Own(object).components.push_back(std::move(comp));
     }
 
     bool Value(const host::FieldType& t, const JNode& n, Ctx& c, CValue& out) {
@@ -906,7 +1102,8 @@ class Compiler {
         s.object = c.object;
         s.where = c.comp ? c.comp->name + (c.field.empty() ? "" : "." + c.field) : std::string();
         doc_.sites.push_back(std::move(s));
-        return uint32_t(doc_.sites.size() - 1);
+        doc_.siteAt.push_back(doc_.siteCount);
+        return doc_.siteCount++;
     }
 
     // An object of this file by path: "/Root/Child" from the top, "#id" or "#id/Child" from an
@@ -949,11 +1146,10 @@ class Compiler {
                     why = Quote(path) + " goes above the top of the file";
                     return -1;
                 }
-                at = doc_.objects[size_t(at)].parent;
+                at = doc_.Get(at).parent;
                 continue;
             }
-            auto it = byName_.find(ChildKey{at, seg});
-            const int32_t found = it == byName_.end() ? -1 : it->second;
+            const int32_t found = Child(at, seg);
             if (found < 0) {
                 why = "no object at " + Quote(path) + " (" +
                       (at < 0 ? std::string("the file") : doc_.PathOf(at)) + " has no child " +
@@ -1257,15 +1453,15 @@ class Compiler {
     const CompileEnv& env_;
     CDoc& doc_;
     std::vector<Problem>& out_;
-    std::vector<const JNode*> comps_;
+    // The components lists of objects held, by object, in order.
+    std::vector<std::pair<int32_t, const JNode*>> comps_;
     // Objects by parent (-1: the top) and name; the names live in the JSON text.
     std::unordered_map<ChildKey, int32_t, ChildHash> byName_;
     std::unordered_map<std::string_view, int32_t> ids_;
-    // Placed templates: the end of each copy's objects (by its top object), the overrides of
-    // components waiting for the second pass, and the templates' docs the names point into.
-    std::vector<int32_t> copyEnd_;
+    // Placed templates: the end of each copy's objects (by its top object), and the overrides
+    // of components waiting for the second pass.
+    std::vector<std::pair<int32_t, int32_t>> copyEnd_;  // by top object, in order
     std::vector<std::pair<int32_t, const JNode*>> patches_;
-    std::vector<std::shared_ptr<const CDoc>> held_;
     std::unordered_map<std::string, uint16_t> fileIndex_;  // doc_.others, by name
     std::unordered_set<std::string> templateSet_;          // doc_.templates
 };
@@ -1293,13 +1489,19 @@ void Compile(const std::string& file, std::string_view text, bool isTemplate, co
     } else {
         c.Scene();
     }
-    // Parents come before their children.
+    // Parents come before their children; those of the objects held are held.
     std::vector<int> depths(doc.objects.size());
-    for (size_t i = 0; i < doc.objects.size(); ++i) {
-        const int32_t p = doc.objects[i].parent;
-        depths[i] = p >= 0 ? depths[size_t(p)] + 1 : 1;
-        doc.height = std::max(doc.height, depths[i]);
+    auto held = [&](int32_t i) {
+        return size_t(std::lower_bound(doc.at.begin(), doc.at.end(), i) - doc.at.begin());
+    };
+    for (size_t k = 0; k < doc.objects.size(); ++k) {
+        const int32_t p = doc.objects[k].parent;
+        depths[k] = p >= 0 ? depths[held(p)] + 1 : 1;
+        doc.height = std::max(doc.height, depths[k]);
     }
+    for (const CCopy& copy : doc.copies)
+        doc.height = std::max(doc.height, depths[held(copy.base)] - 1 + copy.t->height);
+    if (isTemplate) c.Children();
     // The objects are checked before their components: the file's problems in line order.
     std::stable_sort(problems.begin() + std::ptrdiff_t(before), problems.end(),
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });

@@ -54,6 +54,9 @@ struct Library : std::enable_shared_from_this<Library> {
         bool compiling = false;
         bool closed = false;
         std::shared_ptr<const CDoc> doc;
+        // The doc with its copies of templates written out, for building: made at the first
+        // build, not at the check.
+        std::shared_ptr<const CDoc> flat;
         std::vector<Problem> problems;
         // Its problems and those of every template it names, directly or not.
         std::vector<Problem> closure;
@@ -270,6 +273,11 @@ struct Library : std::enable_shared_from_this<Library> {
         return scene::Build(doc, env, problems);
     }
 
+    const CDoc& Flat(Entry& e) {
+        if (!e.flat) e.flat = scene::Flat(e.doc);
+        return *e.flat;
+    }
+
     host::Template TemplateFor(std::string_view name);
 };
 
@@ -293,7 +301,7 @@ class FileTemplate final : public host::TemplateSource {
         std::vector<host::Ref<host::GameObject>> roots;
         {
             Lifecycle::Hold hold;
-            roots = lib_->Build(*e.doc, problems);
+            roots = lib_->Build(lib_->Flat(e), problems);
         }
         if (!problems.empty()) throw SceneError(Join(problems));
         return roots.empty() ? nullptr : roots.front();
@@ -340,7 +348,7 @@ SceneSource SceneLibrary::Source() {
         // keeps a direct call just as safe.
         {
             Lifecycle::Hold hold;
-            impl->Build(*e.doc, problems);
+            impl->Build(impl->Flat(e), problems);
         }
         if (!problems.empty()) throw SceneError(Join(problems));
         return true;
@@ -393,7 +401,7 @@ SceneLibrary::CheckReport SceneLibrary::Check() {
         auto& e = impl_->Get(isTemplate, name);
         std::vector<Problem> problems = e.problems, needs;
         try {
-            for (auto& root : impl_->Build(*e.doc, problems, &needs))
+            for (auto& root : impl_->Build(*scene::Flat(e.doc), problems, &needs))
                 host::GameObject::DestroyImmediate(root);
         } catch (const std::exception& ex) {
             problems.push_back({e.doc->file, 0, std::string("building failed: ") + ex.what()});

@@ -9,6 +9,7 @@
 // bound handler exists for the argument given.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -97,12 +98,47 @@ struct Site {
     std::string where;  // "Button.onClick[0].target"
 };
 
+struct CDoc;
+
+// A placed template's objects but its top one (which the placing file holds, as it changes it):
+// the template's checked form, shared, with the objects the placing file's overrides changed.
+struct CCopy {
+    int32_t base = 0;       // the copy's top object; the rest follow it
+    uint32_t siteBase = 0;  // the template's sites begin here
+    std::shared_ptr<const CDoc> t;
+    // Objects of the copy as the overrides left them, by index in the placing doc.
+    std::map<int32_t, CObject> changed;
+    int32_t End() const;
+};
+
+// An object seen through the copies it is in: o's parent, references and sites are counted in
+// owner, and shift and siteShift carry them to the doc asked.
+struct CView {
+    const CObject* o = nullptr;
+    const CDoc* owner = nullptr;
+    int32_t shift = 0;
+    uint32_t siteShift = 0;
+    int32_t parent = -1;  // in the doc asked
+};
+
 struct CDoc {
     std::string file;
     bool isTemplate = false;
-    // In hierarchy order: every object comes after its parent.
+    // Its objects in hierarchy order (every object comes after its parent), counted through the
+    // copies of placed templates: `count` in all. Those written in the file and the top objects
+    // of copies are held in `objects` (at[k] is the index of objects[k]); the rest are read from
+    // the placed template's doc, through `copies`; `at` is empty when objects[i] is object i.
     std::vector<CObject> objects;
+    std::vector<int32_t> at;
+    std::vector<CCopy> copies;
+    int32_t count = 0;
+    // Sites likewise: those held (siteAt[k] is the number of sites[k]) and the copies' ranges.
     std::vector<Site> sites;
+    std::vector<uint32_t> siteAt;
+    uint32_t siteCount = 0;
+    // The objects by parent (-1: the top) and name, as a path finds them, but those of copies.
+    // Sorted by ChildName(), one for each.
+    std::vector<std::pair<std::string, int32_t>> children;
     // The templates its values name and those it places itself (those placed inside them are
     // theirs: the closure is walked through each template's own list).
     std::vector<std::string> templates;
@@ -117,7 +153,20 @@ struct CDoc {
 
     std::string PathOf(int32_t object) const;
     const std::string& FileOf(uint16_t f) const { return f == 0 ? file : others[f - 1u]; }
+    // The object of that index, 0 <= i < count.
+    CView Get(int32_t i) const;
+    // The copy whose objects i is among, or whose top object it is; null for none.
+    const CCopy* CopyAt(int32_t i) const;
+    // The first child of that name a path finds; -1 for none.
+    int32_t Child(int32_t parent, std::string_view name) const;
 };
+
+// The key of CDoc::children: the parent and the name.
+std::string ChildName(int32_t parent, std::string_view name);
+
+// The doc with every object held, in one list (objects[i] is object i, sites[s] is site s),
+// for building: the doc itself when it places no template.
+std::shared_ptr<const CDoc> Flat(std::shared_ptr<const CDoc> doc);
 
 // More objects than this in one file (placed templates included) is refused: only templates
 // that place each other many times over come near it.
@@ -155,8 +204,8 @@ struct BuildEnv {
     std::vector<Problem>* needs = nullptr;
 };
 
-// Builds a copy of the doc's objects in the current World, whose lifecycle must be held. On
-// problems everything built is destroyed again (no handler has run) and nothing is returned.
+// Builds a copy of the objects of a Flat() doc in the current World, whose lifecycle must be held.
+// On problems everything built is destroyed again (no handler has run) and nothing is returned.
 std::vector<host::Ref<host::GameObject>> Build(const CDoc& doc, const BuildEnv& env,
                                                std::vector<Problem>& problems);
 

@@ -1,13 +1,28 @@
 #include "runtime/services/browser.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+
+extern char** environ;
+#endif
 
 #include <cctype>
 #include <csignal>
 #include <cstring>
 
-extern char** environ;
+#ifdef __EMSCRIPTEN__
+// In a page: a new tab, which cannot reach back into the game's page. 0 without a window (Node).
+// clang-format off
+EM_JS(int, vyk_open_in_tab, (const char* url), {
+    if (typeof window == 'undefined' || !window.open) return 0;
+    window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+    return 1;
+});
+// clang-format on
+#endif
 
 namespace runtime {
 
@@ -31,6 +46,15 @@ bool IsOpenableUrl(std::string_view url) {
 std::string OpenInBrowser(std::string_view url) {
     if (!IsOpenableUrl(url)) return "not an address to open: " + std::string(url);
     std::string arg(url);
+#ifdef __EMSCRIPTEN__
+    // A page would run a script address in its own name: only the web and the stores.
+    std::string scheme = arg.substr(0, arg.find(':'));
+    for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme != "http" && scheme != "https" && scheme != "market" && scheme != "itms-apps")
+        return "not an address a page opens: " + arg;
+    if (!vyk_open_in_tab(arg.c_str())) return "no browser window to open " + arg + " in";
+    return {};
+#else
     char program[] = "xdg-open";
     char* argv[] = {program, arg.data(), nullptr};
     // The opener is not waited for; the children are reaped by the system.
@@ -39,6 +63,7 @@ std::string OpenInBrowser(std::string_view url) {
     int err = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
     if (err != 0) return std::string("could not start xdg-open: ") + std::strerror(err);
     return {};
+#endif
 }
 
 }  // namespace runtime

@@ -442,6 +442,84 @@ TEST_F(SceneFiles, PlacedTemplatesAreCopiesWithTheirOverridesAndReferences) {
               tall->Find("Roof")->gameObject().GetComponent<SfTarget>().get());
 }
 
+// A block holds a tall house as its tower, and changes the tower's roof.
+const char* const kBlock = R"({"name": "Block", "children": [
+  {"template": "Tall", "name": "Tower",
+   "overrides": {"Roof": {"components": [{"type": "SfOther", "n": 4}]}}}
+]})";
+
+// Overrides reach objects of templates placed inside placed templates, each copy keeps what its
+// own file changed, and no template's own copies change with what the files placing it wrote.
+TEST_F(SceneFiles, OverridesReachThroughTemplatesPlacedInTemplatesAndChangeOnlyTheirCopy) {
+    SceneLibrary lib(kNowhere);
+    lib.SetText("templates/House.json", kHouse);
+    lib.SetText("templates/Tall.json", kTall);
+    lib.SetText("templates/Block.json", kBlock);
+    lib.SetText("Start.json", R"({"objects": [
+      {"template": "Block", "name": "B", "overrides": {
+        "Tower": {"components": [{"type": "SfAll", "f": 6}]},
+        "Tower/Roof": {"active": false,
+                       "components": [{"type": "SfOther", "n": 8}, {"type": "SfOther", "n": 9}]}}},
+      {"template": "Block"},
+      {"name": "Probe", "components": [{"type": "SfAll", "obj": {"ref": "/B/Tower/Door"},
+                                        "target": {"ref": "/B/Tower/Roof"}}]}
+    ]})");
+    BootFrom(lib);
+    ASSERT_FALSE(lib.Check().errors.size()) << lib.Check().errors.front();
+
+    auto roofOf = [](const std::string& path) {
+        auto g = GameObject::FindByPath(path);
+        return g ? g->GetComponents<SfOther>() : std::vector<Ref<SfOther>>();
+    };
+    // Changed by the block, then by the scene.
+    auto b = GameObject::FindByPath("/B/Tower/Roof");
+    ASSERT_TRUE(b);
+    EXPECT_FALSE(b->activeSelf());
+    auto bRoof = roofOf("/B/Tower/Roof");
+    ASSERT_EQ(bRoof.size(), 2u);
+    EXPECT_EQ(bRoof[0]->n, 8);
+    EXPECT_EQ(bRoof[1]->n, 9);
+    auto bTower = At<SfAll>("/B/Tower");
+    EXPECT_EQ(bTower->i, 3);
+    EXPECT_EQ(bTower->f, 6);
+    EXPECT_EQ(bTower->obj.get(), GameObject::FindByPath("/B/Tower/Door").get());
+    EXPECT_EQ(bTower->target.get(), At<SfTarget>("/B/Tower/Roof").get());
+    // Changed by the block only.
+    auto plain = GameObject::FindByPath("/Block/Tower/Roof");
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->activeSelf());
+    auto plainRoof = roofOf("/Block/Tower/Roof");
+    ASSERT_EQ(plainRoof.size(), 2u);
+    EXPECT_EQ(plainRoof[0]->n, 4);
+    EXPECT_EQ(plainRoof[1]->n, 2);
+    EXPECT_EQ(At<SfAll>("/Block/Tower")->f, 2);
+    EXPECT_EQ(At<SfAll>("/Block/Tower")->target.get(), At<SfTarget>("/Block/Tower/Roof").get());
+    // The scene's references into the copies, and a click inside one, reach that copy.
+    EXPECT_EQ(At<SfAll>("/Probe")->obj.get(), GameObject::FindByPath("/B/Tower/Door").get());
+    EXPECT_EQ(At<SfAll>("/Probe")->target.get(), At<SfTarget>("/B/Tower/Roof").get());
+    b->GetComponent<Button>()->Invoke();
+    EXPECT_EQ(At<SfTarget>("/B/Tower/Door")->calls, std::vector<std::string>{"Pick Tower"});
+    EXPECT_TRUE(At<SfTarget>("/Block/Tower/Door")->calls.empty());
+
+    // The templates themselves, copied by game code afterwards, are as their files say.
+    for (const char* name : {"House", "Tall", "Block"}) {
+        auto copy = GameObject::Instantiate(lib.FindTemplate(name));
+        ASSERT_TRUE(copy) << name;
+        Transform* roof =
+            copy->transform().Find(std::string(name) == "Block" ? "Tower/Roof" : "Roof");
+        ASSERT_TRUE(roof) << name;
+        EXPECT_TRUE(roof->gameObject().activeSelf()) << name;
+        auto others = roof->gameObject().GetComponents<SfOther>();
+        ASSERT_EQ(others.size(), 2u) << name;
+        EXPECT_EQ(others[0]->n, std::string(name) == "Block" ? 4 : 1) << name;
+        EXPECT_EQ(others[1]->n, 2) << name;
+        auto top = std::string(name) == "Block" ? roof->parent() : &copy->transform();
+        EXPECT_EQ(top->gameObject().GetComponent<SfAll>()->i, std::string(name) == "House" ? 1 : 3)
+            << name;
+        EXPECT_EQ(top->gameObject().GetComponent<SfAll>()->f, 2) << name;
+    }
+}
+
 // ---- chains of templates ----------------------------------------------------------------------
 
 struct TemplateChain {

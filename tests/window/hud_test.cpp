@@ -111,6 +111,79 @@ TEST_F(WindowTouch, FocusLostLetsGoOfAPadHeldByAFinger) {
     EXPECT_EQ(events_, (std::vector<std::string>{"+Forward", "-Forward"}));
 }
 
+// Two thumbs: one holds the throttle while the other steers, and each lets go on its own.
+TEST_F(WindowTouch, SeveralFingersHoldTheirPadsAtOnce) {
+    Pad("Forward", {200, 200});
+    Pad("Fire", {1700, 200});
+    Pad("Wheel", {500, 500}, 300);
+    host::CarController::mobileController = 2;
+    ASSERT_TRUE(controls_.TouchDown({200, 200}, kScreen, 1));
+    ASSERT_TRUE(controls_.TouchDown({1700, 200}, kScreen, 2));
+    ASSERT_TRUE(controls_.TouchDown({500, 640}, kScreen, 3));
+    controls_.TouchMove({640, 500}, 3);
+    // A move of another finger does not turn the wheel.
+    controls_.TouchMove({10, 10}, 1);
+    controls_.Steer(0.01f);
+    const std::string wheel(host::Controls::Wheel);
+    EXPECT_NEAR(axes_[wheel], 1, 1e-4f);
+    controls_.TouchUp(2);
+    EXPECT_EQ(events_, (std::vector<std::string>{"+Forward", "+Fire", "-Fire"}));
+    controls_.TouchUp(3);
+    controls_.Steer(0.1f);
+    EXPECT_NEAR(axes_[wheel], 0.4f, 1e-4f);
+    // The same finger going down again first lets go of what it held.
+    ASSERT_TRUE(controls_.TouchDown({1700, 200}, kScreen, 1));
+    controls_.ReleaseAll();
+    EXPECT_EQ(events_, (std::vector<std::string>{"+Forward", "+Fire", "-Fire", "-Forward", "+Fire",
+                                                 "-Fire"}));
+}
+
+// Fingers: the first on nothing turns the camera, a second on nothing does not take it over, a
+// finger on a pad holds it, and a button is pressed when its finger comes up over it.
+TEST_F(WindowTouch, FingersShareThePadsTheCameraAndTheButtons) {
+    Pad("Forward", {200, 200});
+    auto play = Rect("Play", {1000, 500}, 200);
+    play->AddComponent<host::Image>();
+    auto button = play->AddComponent<host::Button>();
+    int presses = 0;
+    button->AddListener([&] { ++presses; });
+    app::Fingers fingers(controls_);
+
+    fingers.Down(7, {200, 200}, kScreen);   // the throttle
+    fingers.Down(8, {1500, 800}, kScreen);  // the camera
+    fingers.Down(9, {1600, 900}, kScreen);  // a third on nothing: no camera of its own
+    fingers.Move(9, {1700, 950}, kScreen);
+    fingers.Move(8, {1400, 700}, kScreen);
+    EXPECT_TRUE(fingers.TakeCameraHeld());
+    EXPECT_EQ(fingers.cameraPosition(), (Vector2{1400, 700}));
+    fingers.Up(8, {1400, 700}, kScreen);
+    EXPECT_FALSE(fingers.TakeCameraHeld());
+    EXPECT_EQ(events_, (std::vector<std::string>{"+Forward"}));
+
+    // A quick camera touch between two frames still holds for one.
+    fingers.Down(10, {1500, 800}, kScreen);
+    fingers.Up(10, {1500, 800}, kScreen);
+    EXPECT_TRUE(fingers.TakeCameraHeld());
+    EXPECT_FALSE(fingers.TakeCameraHeld());
+
+    // A tap on the button presses it; one slid off it, or cancelled, does not. Only the press
+    // that took is reported (a recording writes it down), with where the finger let go.
+    std::vector<std::pair<Vector2, std::string>> reported;
+    fingers.SetReport(
+        {[&](Vector2 at, host::Button& b) { reported.emplace_back(at, b.gameObject().name()); },
+         {}});
+    fingers.Down(11, {1000, 500}, kScreen);
+    fingers.Up(11, {1010, 510}, kScreen);
+    fingers.Down(12, {1000, 500}, kScreen);
+    fingers.Up(12, {1500, 500}, kScreen);
+    fingers.Down(13, {1000, 500}, kScreen);
+    fingers.Up(13, {1000, 500}, kScreen, true);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(reported, (std::vector<std::pair<Vector2, std::string>>{{{1010, 510}, "Play"}}));
+    fingers.ReleaseAll();
+    EXPECT_EQ(events_, (std::vector<std::string>{"+Forward", "-Forward"}));
+}
+
 TEST(WindowWheel, TurnsWithTheDragRoundItsCentre) {
     struct Case {
         Vector2 from, to;

@@ -1,0 +1,194 @@
+// The page around the game: the loading bar, the message without WebGL 2, the hint to turn a
+// phone, full screen in landscape from the first touch, sound started by it, and the saves kept
+// in IndexedDB (written through after the game's commits, batched, and when the page is hidden).
+(function () {
+  'use strict';
+  var $ = function (id) { return document.getElementById(id); };
+  var params = new URLSearchParams(location.search);
+  window.vykPageStart = performance.now();
+
+  function show(id) { $(id).style.display = 'flex'; }
+  function hide(id) { $(id).style.display = 'none'; }
+
+  // Without WebGL 2 there is no game: say so before downloading it.
+  var probe = document.createElement('canvas').getContext('webgl2');
+  if (!probe) {
+    hide('loading');
+    show('nowebgl');
+    window.vykNoWebGL = true;
+    return;
+  }
+
+  var fill = document.querySelector('#loading .fill');
+  function progress(f) { fill.style.width = Math.round(Math.max(0, Math.min(1, f)) * 100) + '%'; }
+
+  // Saves: the store's files live in /saves in memory and are copied whole into one IndexedDB
+  // record after every commit (one copy in flight at a time, the next one right after it) and
+  // when the page is hidden or closed. One record in one transaction: a reload at any moment
+  // finds the last copy whole, never half of one.
+  var saves = { ok: false, db: null, busy: false, again: false, failed: '' };
+  function savesFailed(why) {
+    if (why === saves.failed) return;
+    saves.failed = why;
+    Module.ccall('vyk_saves_failed', null, ['string'], [why]);
+  }
+  function saveNow() {
+    if (!saves.ok || !saves.db) return;
+    if (saves.busy) { saves.again = true; return; }
+    var files = {};
+    FS.readdir('/saves').forEach(function (name) {
+      var p = '/saves/' + name;
+      if (FS.isFile(FS.stat(p).mode)) files[name] = FS.readFile(p);
+    });
+    var over = false;  // a copy ends once, however IndexedDB reports it
+    var done = function (err) {
+      if (over) return;
+      over = true;
+      saves.busy = false;
+      if (err) {
+        var name = String((err && err.name) || err);
+        console.warn('vyk: saving to IndexedDB failed:', err);
+        savesFailed(/Quota/i.test(name) ? 'the browser\'s storage for this page is full'
+                                        : 'the browser refused to store the saves');
+        // Tried again, not given up on: room may be made.
+        setTimeout(saveNow, 2000);
+        return;
+      }
+      savesFailed('');
+      window.vykSavedAt = performance.now();
+      if (saves.again) { saves.again = false; saveNow(); }
+    };
+    saves.busy = true;
+    try {
+      var tx = saves.db.transaction('files', 'readwrite');
+      tx.oncomplete = function () { done(null); };
+      tx.onerror = function () { done(tx.error); };
+      tx.onabort = function () { done(tx.error || new Error('aborted')); };
+      try {
+        tx.objectStore('files').put({ files: files, at: Date.now() }, 'store');
+      } catch (e) {
+        try { tx.abort(); } catch (ignored) {}
+        throw e;
+      }
+    } catch (e) {
+      done(e);
+    }
+  }
+  function flushSaves() {
+    if (!window.vykRunning) return;
+    Module._vyk_flush();
+    saves.again = false;
+    if (saves.busy) saves.again = true; else saveNow();
+  }
+  // Opens the saves' database and puts its files back in /saves; calls back whether the browser
+  // keeps saves for this page.
+  function loadSaves(cb) {
+    var idb;
+    try { idb = window.indexedDB; } catch (e) { idb = null; }
+    if (!idb) { cb(false); return; }
+    var req;
+    try { req = idb.open('vyk-saves', 1); } catch (e) { console.warn('vyk: no saves:', e); cb(false); return; }
+    req.onupgradeneeded = function () { req.result.createObjectStore('files'); };
+    req.onerror = function () { console.warn('vyk: no saves:', req.error); cb(false); };
+    req.onsuccess = function () {
+      var db = req.result;
+      try {
+        var get = db.transaction('files', 'readonly').objectStore('files').get('store');
+        get.onsuccess = function () {
+          var rec = get.result;
+          if (rec && rec.files) for (var name in rec.files) FS.writeFile('/saves/' + name, rec.files[name]);
+          saves.db = db;
+          cb(true);
+        };
+        get.onerror = function () { console.warn('vyk: the saves cannot be read:', get.error); cb(false); };
+      } catch (e) {
+        console.warn('vyk: the saves cannot be read:', e);
+        cb(false);
+      }
+    };
+  }
+
+  var Module = window.Module = {
+    canvas: $('canvas'),
+    print: function (t) { console.log(t); },
+    printErr: function (t) { console.warn(t); },
+    setStatus: function (t) {
+      var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(t || '');
+      if (m) progress(0.1 + 0.8 * Number(m[1]) / Number(m[2]));
+      $('loading-text').textContent = t ? '' : '';
+    },
+    monitorRunDependencies: function (left) { if (left === 0) progress(0.95); },
+    preRun: [function () {
+      FS.mkdir('/saves');
+      // A test gives the page a scenario script to play.
+      if (typeof window.vykScript === 'string') {
+        FS.mkdir('/run');
+        FS.writeFile('/run/script.vyk', window.vykScript);
+      }
+      var done = function (ok) { saves.ok = ok; Module.vykStorage = ok; removeRunDependency('vyk-saves'); };
+      addRunDependency('vyk-saves');
+      if (typeof window.vykScript === 'string') { done(false); return; }
+      loadSaves(done);
+    }],
+    onRuntimeInitialized: function () { window.vykRunning = true; },
+    onAbort: function (what) {
+      $('failed-text').textContent = String(what || '');
+      show('failed');
+    },
+    // How many canvas pixels a CSS pixel is: the device's, at most 2 (or ?scale=).
+    vykPixelScale: function () {
+      var most = Number(params.get('scale')) || 2;
+      return Math.min(window.devicePixelRatio || 1, most);
+    },
+    vykNoWebGL: function () { hide('loading'); show('nowebgl'); },
+    vykFirstFrame: function () {
+      progress(1);
+      hide('loading');
+      $('turn').classList.add('ready');
+      window.vykFirstFrameAt = performance.now();
+    },
+    vykSavesChanged: saveNow,
+    vykScriptDone: function (code, text) {
+      hide('loading');
+      window.vykScriptResult = { code: code, text: text };
+    }
+  };
+  window.vykState = function () { return JSON.parse(Module.ccall('vyk_state', 'string', [], [])); };
+  window.vykRect = function (path) {
+    var r = Module.ccall('vyk_rect', 'string', ['string'], [path]);
+    return r ? JSON.parse(r) : null;
+  };
+  window.vykPref = function (key) { return Module.ccall('vyk_pref', 'string', ['string'], [key]); };
+  window.vykFlush = flushSaves;
+
+  // The first touch: full screen in landscape, and sound (browsers start it only from a touch).
+  var first = true;
+  function firstTouch() {
+    if (!first) return;
+    first = false;
+    var el = document.documentElement;
+    var full = el.requestFullscreen || el.webkitRequestFullscreen;
+    try {
+      var p = full && full.call(el, { navigationUI: 'hide' });
+      var lock = function () {
+        if (screen.orientation && screen.orientation.lock)
+          screen.orientation.lock('landscape').catch(function () {});
+      };
+      if (p && p.then) p.then(lock).catch(function () {}); else lock();
+    } catch (e) {}
+    if (Module.vykAudio && Module.vykAudio.ctx.state !== 'running')
+      Module.vykAudio.ctx.resume().catch(function () {});
+  }
+  window.addEventListener('touchstart', firstTouch, { capture: true, passive: true });
+  window.addEventListener('mousedown', firstTouch, { capture: true });
+  window.addEventListener('keydown', firstTouch, { capture: true });
+
+  // Hidden or closed: what the game holds goes to the store and on to IndexedDB now.
+  document.addEventListener('visibilitychange', function () { if (document.hidden) flushSaves(); });
+  window.addEventListener('pagehide', flushSaves);
+
+  progress(0.05);
+  var s = document.createElement('script');
+  s.src = 'vyk-web.js';
+  document.body.appendChild(s);
+})();

@@ -1,0 +1,338 @@
+#!/usr/bin/env node
+// The web build in a real browser: Debian's Chromium, headless, WebGL 2 on SwiftShader, driven
+// through the DevTools protocol (puppeteer-core) as a phone held in landscape (844x390 CSS
+// pixels at device scale 3, touch). Each check prints "ok" or "FAIL" with why; the exit code is
+// the number of failures (0: all held). Figures measured on the way are printed as "figure:".
+//
+//   node tests/web/browser.js [--site DIR] [--keep DIR] [--scale N]
+// --keep: write the pictures there; --scale: at most N canvas pixels a CSS pixel (2).
+'use strict';
+const { spawn } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const root = path.resolve(__dirname, '..', '..');
+const puppeteer = require(path.join(__dirname, 'node_modules', 'puppeteer-core'));
+
+const argv = process.argv.slice(2);
+const opt = (name, def) => (argv.includes(name) ? argv[argv.indexOf(name) + 1] : def);
+const site = path.resolve(opt('--site', path.join(root, 'build', 'web', 'site')));
+const keep = opt('--keep', '');
+const scale = opt('--scale', '');  // canvas pixels a CSS pixel at most (the page's ?scale=)
+const phone = {
+  viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+              isLandscape: true },
+  userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+             'Chrome/126.0 Mobile Safari/537.36',
+};
+
+let failures = 0;
+const ok = (name) => console.log(`ok   ${name}`);
+const fail = (name, why) => {
+  failures++;
+  console.log(`FAIL ${name}: ${why}`);
+};
+const figure = (name, value) => console.log(`figure: ${name} ${value}`);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function until(what, fn, timeoutMs = 20000, stepMs = 50) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    try {
+      last = await fn();
+      if (last) return last;
+    } catch (e) {
+      last = e.message;
+    }
+    await sleep(stepMs);
+  }
+  throw new Error(`timed out waiting for ${what}` + (last ? ` (last: ${JSON.stringify(last)})` : ''));
+}
+
+// The server of the project's own (scripts/web-serve.js), on a free port.
+function serve() {
+  return new Promise((resolve, reject) => {
+    const p = spawn(process.execPath, [path.join(root, 'scripts', 'web-serve.js'), '--dir', site,
+                                       '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    p.stdout.on('data', (d) => {
+      const m = /serving (\S+)/.exec(String(d));
+      if (m) resolve({ url: m[1], stop: () => p.kill() });
+    });
+    p.on('exit', (code) => reject(new Error(`the server stopped (${code})`)));
+  });
+}
+
+// Touches through the DevTools protocol: several fingers at once, in CSS pixels.
+class Fingers {
+  constructor(cdp) { this.cdp = cdp; this.down = new Map(); }
+  async send(type) {
+    const touchPoints = [...this.down.entries()].map(([id, p]) => ({ x: p.x, y: p.y, id }));
+    await this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+  }
+  async start(id, x, y) { this.down.set(id, { x, y }); await this.send('touchStart'); }
+  async move(id, x, y) { this.down.set(id, { x, y }); await this.send('touchMove'); }
+  async end(id) {
+    this.down.delete(id);
+    await this.cdp.send('Input.dispatchTouchEvent', {
+      type: 'touchEnd', touchPoints: [...this.down.entries()].map(([i, p]) => ({ x: p.x, y: p.y, id: i })) });
+  }
+  async tap(x, y) { await this.start(99, x, y); await sleep(60); await this.end(99); }
+}
+
+let lastLog = [];
+let lastPage = null;
+async function newPage(context, before) {
+  const page = lastPage = await context.newPage();
+  await page.emulate(phone);
+  const log = lastLog = [];
+  page.on('console', (m) => log.push(m.text()));
+  page.on('pageerror', (e) => log.push('page error: ' + e.message));
+  if (before) await page.evaluateOnNewDocument(before);
+  const cdp = await page.createCDPSession();
+  return { page, log, cdp, fingers: new Fingers(cdp) };
+}
+
+const state = (page) => page.evaluate(() => window.vykRunning && window.vykState());
+const rect = (page, target) => page.evaluate((t) => window.vykRunning && window.vykRect(t), target);
+const pref = (page, key) => page.evaluate((k) => window.vykPref(k), key);
+
+// A full-screen ad held open over the game is closed as a player closes it: its Close button at
+// the top right.
+async function closeAd(t) {
+  const u = 390 / 360;
+  await t.fingers.tap(844 - 12 * u - 45 * u, 12 * u + 15 * u);
+  await sleep(100);
+}
+
+async function tapOn(t, target, closeAds = false) {
+  const r = await until(`${target} on screen`, async () => {
+    if (closeAds && (await state(t.page)).blocking) await closeAd(t);
+    return rect(t.page, target);
+  });
+  await t.fingers.tap(r.x + r.width / 2, r.y + r.height / 2);
+  return r;
+}
+
+async function shot(page, name) {
+  if (!keep) return;
+  fs.mkdirSync(keep, { recursive: true });
+  await page.screenshot({ path: path.join(keep, name + '.png') });
+}
+
+// A picture that is not blank: enough different colours in the canvas.
+async function colours(page) {
+  const png = await page.screenshot({ encoding: 'base64' });
+  return page.evaluate(async (data) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = 211; c.height = 97;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0, c.width, c.height);
+    const px = g.getImageData(0, 0, c.width, c.height).data;
+    const seen = new Set();
+    for (let i = 0; i < px.length; i += 4) seen.add((px[i] >> 3) << 10 | (px[i + 1] >> 3) << 5 | (px[i + 2] >> 3));
+    return seen.size;
+  }, png);
+}
+
+async function check(name, fn) {
+  try {
+    await fn();
+    ok(name);
+  } catch (e) {
+    if (lastPage) await shot(lastPage, 'failed-' + failures).catch(() => {});
+    fail(name, e.message + (lastLog.length ? '\n    page: ' + lastLog.slice(-8).join('\n    page: ') : ''));
+  }
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(site, 'vyk-web.wasm'))) {
+    console.log(`tests/web: no web build in ${site} (scripts/web-build.sh builds it)`);
+    return 1;
+  }
+  const server = await serve();
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: 'new',
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+           '--autoplay-policy=no-user-gesture-required', '--disable-dev-shm-usage'],
+  });
+  const url = server.url + (scale ? `?scale=${scale}` : '');
+  try {
+    await check('a browser without WebGL 2 is told so', async () => {
+      const ctx = await browser.createBrowserContext();
+      const t = await newPage(ctx, () => {
+        const real = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+          return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
+        };
+      });
+      await t.page.goto(url);
+      await until('the message', () => t.page.evaluate(() =>
+        getComputedStyle(document.getElementById('nowebgl')).display !== 'none'), 5000);
+      const text = await t.page.evaluate(() => document.getElementById('nowebgl').innerText);
+      if (!/WebGL 2/.test(text)) throw new Error(`the message says: ${text}`);
+      await ctx.close();
+    });
+
+    await check('storage refused: saves are off, the game plays on', async () => {
+      const c = await browser.createBrowserContext();
+      const t = await newPage(c, () => {
+        Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } });
+      });
+      await t.page.goto(url);
+      await until('the first frame', () => t.page.evaluate(() => window.vykFirstFrameAt), 30000);
+      const s = await state(t.page);
+      if (s.storage) throw new Error('the game thinks it saves');
+      await tapOn(t, 'AdsManager.OnAcceptConsent');
+      await until('the main menu', async () => (await state(t.page)).scene === 'MainMenu', 20000);
+      await shot(t.page, 'saves-off');
+      await c.close();
+    });
+
+    await check('the quota full: the game says it cannot save, and plays on', async () => {
+      const c = await browser.createBrowserContext();
+      const t = await newPage(c, () => {
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (...a) {
+          if (window.vykQuotaFull) throw new DOMException('full', 'QuotaExceededError');
+          return put.apply(this, a);
+        };
+      });
+      await t.page.goto(url);
+      await until('the first frame', () => t.page.evaluate(() => window.vykFirstFrameAt), 30000);
+      await t.page.evaluate(() => { window.vykQuotaFull = true; });
+      await tapOn(t, 'AdsManager.OnAcceptConsent');
+      await until('the saves failing', async () => (await state(t.page)).savesFailing, 30000);
+      await until('the main menu', async () => (await state(t.page)).scene === 'MainMenu', 20000);
+      await shot(t.page, 'quota-full');
+      // Room again: the next copy goes through and the notice goes.
+      await t.page.evaluate(() => { window.vykQuotaFull = false; });
+      await until('the saves written', async () => !(await state(t.page)).savesFailing, 30000);
+      await c.close();
+    });
+
+    // One player from a fresh browser: the consent, the menu, a purchase, a reload, the city.
+    const ctx = await browser.createBrowserContext();
+    let t = await newPage(ctx);
+    await check('the consent screen comes up', async () => {
+      await t.page.goto(url);
+      const at = await until('the first frame', () => t.page.evaluate(() => window.vykFirstFrameAt), 30000);
+      figure('first frame (consent screen) ms', Math.round(at));
+      await until('the consent buttons', () => rect(t.page, 'AdsManager.OnAcceptConsent'), 15000);
+      const n = await colours(t.page);
+      if (n < 6) throw new Error(`the picture has ${n} colours`);
+      const s = await state(t.page);
+      if (!s.storage) throw new Error('the browser kept no saves');
+      const k = Number(scale) || 2;
+      if (s.width !== 844 * k || s.height !== 390 * k) throw new Error(`canvas ${s.width}x${s.height}`);
+      await shot(t.page, 'consent');
+    });
+    await check('a touch on Accept, then the main menu', async () => {
+      await tapOn(t, 'AdsManager.OnAcceptConsent');
+      await until('the main menu', async () => (await state(t.page)).scene === 'MainMenu', 20000);
+      // The first day's bonus comes up over the menu: claimed.
+      await tapOn(t, 'DailyRewardCalendar.Claim');
+      await until('the PLAY button', () => rect(t.page, 'CanvasMenu.BtnPlay'), 20000);
+      await shot(t.page, 'menu');
+    });
+    let cash = 0;
+    await check('a purchase in the sandbox store', async () => {
+      cash = Number(await pref(t.page, 'vyk_PointHoard')) || 0;
+      await tapOn(t, 'CanvasMenu.CoinsStorePanel');
+      await tapOn(t, 'CanvasMenu.StoreCoins cp_2');
+      await tapOn(t, '/MenuCanvas/StorePopup/Box/Yes');
+      await until('the store\'s confirmation', async () => (await state(t.page)).blocking, 5000);
+      await shot(t.page, 'purchase');
+      // The confirmation's Buy, the first of its three buttons.
+      const w = 844, h = 390, u = h / 360;
+      await t.fingers.tap(w / 2 - (3 * 90 * u + 2 * 12 * u) / 2 + 45 * u, h / 2 + 40 * u + 16 * u);
+      const after = await until('the cash paid', async () => {
+        const v = Number(await pref(t.page, 'vyk_PointHoard'));
+        return v > cash ? v : 0;
+      }, 5000);
+      if (after !== cash + 4000) throw new Error(`cash ${cash} -> ${after}, expected +4000`);
+      cash = after;
+    });
+    await check('a reload keeps the cash', async () => {
+      // At once, before the batched copy: the flush as the page goes keeps the purchase.
+      await t.page.reload();
+      await until('the first frame', () => t.page.evaluate(() => window.vykFirstFrameAt), 30000);
+      const menuAt = await until('the main menu', async () => {
+        const s = await state(t.page);
+        return s && s.scene === 'MainMenu'
+          ? await t.page.evaluate(() => performance.now()) : 0;
+      }, 20000, 20);
+      figure('main menu on screen after load (consent given) ms', Math.round(menuAt));
+      const v = Number(await until('the cash', () => pref(t.page, 'vyk_PointHoard')));
+      if (v !== cash) throw new Error(`cash ${v} after the reload, ${cash} before`);
+    });
+    await check('a touch on PLAY, then the fighters to choose from', async () => {
+      // Past the tutorial, as the desktop's window scripts start.
+      await t.page.evaluate(() => Module.ccall('vyk_set_pref_int', null, ['string', 'number'], ['Tutorial', 1]));
+      await tapOn(t, 'CanvasMenu.BtnPlay', true);
+      await until('the fighters', () => rect(t.page, 'CharacterSelection.Next'), 15000);
+      await shot(t.page, 'fighters');
+    });
+    await check('on to the city on foot: one thumb on the arrows, the other turning the camera', async () => {
+      await sleep(500);
+      await tapOn(t, 'CharacterSelection.Next', true);
+      await tapOn(t, 'GunSelection.SelectMode 3', true);
+      await until('the city', async () => {
+        if ((await state(t.page)).blocking) await closeAd(t);
+        return (await state(t.page)).scene === 'GamePlayLowPolyNew';
+      }, 30000);
+      await tapOn(t, 'GameManager.HideMsnBriefingNow', true);
+      const pad = await until('the on-foot pads', () => rect(t.page, '/GameCanvas/HUD/Foot Controls/Forward'), 15000);
+      await sleep(1500);
+      const pos = async () => JSON.parse(await t.page.evaluate(() =>
+        Module.ccall('vyk_position', 'string', ['string'], ['/Rigs/TPS Camera'])) || 'null');
+      const before = await pos();
+      await t.fingers.start(1, pad.x + pad.width / 2, pad.y + pad.height / 2);
+      await t.fingers.start(2, 600, 200);
+      for (let i = 0; i < 40; i++) {
+        await t.fingers.move(2, 600 + i * 3, 200);
+        await sleep(50);
+      }
+      const s = await state(t.page);
+      figure('city on foot at 844x390 (canvas ' + s.width + 'x' + s.height + ') fps', s.fps.toFixed(1));
+      await t.fingers.end(2);
+      await t.fingers.end(1);
+      const after = await pos();
+      const moved = Math.hypot(after[0] - before[0], after[2] - before[2]);
+      if (!(moved > 0.5)) throw new Error(`the player moved ${moved.toFixed(2)} m`);
+      await shot(t.page, 'foot');
+    });
+    await ctx.close();
+
+    // The scenario scripts, played in the page as in the desktop window.
+    const scripts = ['tests/window/city-drive.vyk', 'tests/window/city-foot.vyk'];
+    for (const s of scripts) {
+      await check(`the script ${s} in the page`, async () => {
+        const c = await browser.createBrowserContext();
+        const text = fs.readFileSync(path.join(root, s), 'utf8');
+        const p = await newPage(c, (src) => { window.vykScript = src; }, text);
+        await p.page.evaluateOnNewDocument((src) => { window.vykScript = src; }, text);
+        await p.page.goto(url);
+        const r = await until('the script\'s end', () => p.page.evaluate(() => window.vykScriptResult), 120000, 200);
+        if (r.code !== 0) throw new Error(`exit ${r.code}: ${r.text}`);
+        const n = await colours(p.page);
+        if (n < 12) throw new Error(`the last picture has ${n} colours`);
+        await shot(p.page, path.basename(s, '.vyk'));
+        await c.close();
+      });
+    }
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+  console.log(`tests/web: ${failures ? failures + ' failed' : 'all held'} in the browser`);
+  return failures;
+}
+
+main().then((n) => process.exit(n ? 1 : 0), (e) => {
+  console.log(`FAIL tests/web: ${e.stack || e}`);
+  process.exit(1);
+});
