@@ -324,6 +324,50 @@ async function main() {
         await c.close();
       });
     }
+
+    // ?record=1: a short session written down, ended by the page's "Save recording", offered as
+    // a download, and the script it offers replays headless.
+    await check('a session recorded in the page, saved, and replayed headless', async () => {
+      const c = await browser.createBrowserContext();
+      const t = await newPage(c);
+      await t.cdp.send('Page.setDownloadBehavior', { behavior: 'deny' }).catch(() => {});
+      await t.page.goto(url + (url.includes('?') ? '&' : '?') + 'record=1');
+      await until('the first frame', () => t.page.evaluate(() => window.vykFirstFrameAt), 30000);
+      const label = await t.page.evaluate(() => document.getElementById('record').textContent);
+      if (label !== 'Save recording') throw new Error(`the link says: ${label}`);
+      await tapOn(t, 'AdsManager.OnAcceptConsent');
+      await until('the main menu', async () => (await state(t.page)).scene === 'MainMenu', 20000);
+      await sleep(300);
+      await t.page.click('#record');
+      const text = await until('the recording', () => t.page.evaluate(() => window.vykRecording()), 5000);
+      const link = await t.page.evaluate(() => {
+        const a = document.getElementById('record');
+        return { download: a.download, href: a.href };
+      });
+      if (link.download !== 'vyk-session.vyk' || !link.href.startsWith('blob:'))
+        throw new Error(`the link offers ${JSON.stringify(link)}`);
+      const lines = text.split('\n').filter((l) => l.trim() && !l.startsWith('#'));
+      if (!lines.length || !lines[0].startsWith('session '))
+        throw new Error(`it starts: ${lines.slice(0, 2).join(' / ')}`);
+      if (!lines[lines.length - 1].startsWith('expect '))
+        throw new Error(`it ends: ${lines[lines.length - 1]}`);
+      if (!lines.some((l) => l.startsWith('press-at ')))
+        throw new Error('the touch on Accept is not in it');
+      await c.close();
+      // The replay: the same session headless, its expectations met.
+      const vykJs = path.join(path.dirname(site), 'vyk.js');
+      if (!fs.existsSync(vykJs)) throw new Error(`no ${vykJs}`);
+      const file = path.join(require('os').tmpdir(), `vyk-web-recording-${process.pid}.vyk`);
+      fs.writeFileSync(file, text);
+      try {
+        const r = require('child_process').spawnSync(process.execPath, [vykJs, 'run', '--script', file],
+                                                     { cwd: root, encoding: 'utf8', timeout: 120000 });
+        if (r.status !== 0)
+          throw new Error(`the replay exits ${r.status}: ${(r.stdout + r.stderr).slice(-600)}`);
+      } finally {
+        fs.unlinkSync(file);
+      }
+    });
   } finally {
     await browser.close();
     server.stop();

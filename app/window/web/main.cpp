@@ -25,6 +25,7 @@
 #include "app/scenario/language/parse.h"
 #include "app/scenario/language/scenario.h"
 #include "app/scenario/language/targets.h"
+#include "app/scenario/recording/recorder.h"
 #include "app/window/draw2d.h"
 #include "app/window/draw3d.h"
 #include "app/window/font.h"
@@ -33,8 +34,10 @@
 #include "app/window/platform.h"
 #include "app/window/sound.h"
 #include "app/window/view.h"
+#include "host/input.h"
 #include "host/registry.h"
 #include "host/ui.h"
+#include "host/vehicles.h"
 #include "runtime/input.h"
 #include "runtime/scene/files.h"
 #include "runtime/services/sandboxes.h"
@@ -52,9 +55,12 @@ double Ms(Clock::duration d) {
 constexpr const char* kStorePath = "/saves/prefs.db";
 constexpr const char* kScriptPath = "/run/script.vyk";
 constexpr const char* kScenes = "/scenes";  // packed into the page's data
+// The session written down as a script (the page's ?record=1), offered as a download at its end.
+constexpr const char* kRecordPath = "/record/vyk-session.vyk";
 
 // clang-format off
 EM_JS(int, vyk_page_storage, (), { return Module.vykStorage ? 1 : 0; });
+EM_JS(int, vyk_page_record, (), { return Module.vykRecord ? 1 : 0; });
 EM_JS(double, vyk_page_pixel_scale, (),
       { return Module.vykPixelScale ? Module.vykPixelScale() : 1; });
 EM_JS(void, vyk_page_no_webgl, (), {
@@ -70,6 +76,12 @@ EM_JS(void, vyk_page_first_frame, (), {
 // clang-format off
 EM_JS(void, vyk_page_saves_changed, (), {
     if (Module.vykSavesChanged) Module.vykSavesChanged();
+});
+// clang-format on
+// The recording ended (the game left or stopped): the page offers the file.
+// clang-format off
+EM_JS(void, vyk_page_recording_done, (), {
+    if (Module.vykRecordingDone) Module.vykRecordingDone();
 });
 // clang-format on
 // clang-format off
@@ -116,11 +128,17 @@ class WebGame {
     WebGame(const std::string& fontFile, bool storage)
         : font_(fontFile), d2_(font_), view_(d2_, d3_), fingers_(controls_), storage_(storage) {
         ControlSink sink;
-        sink.hold = [](std::string_view name, bool down) {
-            if (auto* in = Input()) in->SetHeld(name, down);
+        sink.hold = [this](std::string_view name, bool down) {
+            if (auto* in = Input()) {
+                if (rec_.open()) rec_.Hold(name, down);
+                in->SetHeld(name, down);
+            }
         };
-        sink.tap = [](std::string_view name) {
-            if (auto* in = Input()) in->Tap(name);
+        sink.tap = [this](std::string_view name) {
+            if (auto* in = Input()) {
+                if (rec_.open()) rec_.Tap(name);
+                in->Tap(name);
+            }
         };
         sink.axis = [](std::string_view name, float value) {
             if (auto* in = Input()) in->SetAxis(name, value);
@@ -128,6 +146,17 @@ class WebGame {
         controls_.SetSink(std::move(sink));
         sound_ = std::make_unique<Sound>();
         if (!sound_->open()) std::cerr << "vyk: " << sound_->why() << "\n";
+        // Answers to the platform's overlays and a finger's presses and drags, as vyk play
+        // writes them down.
+        platform_.SetAnswered([this](const char* how) {
+            if (rec_.open()) rec_.Answer(how);
+        });
+        fingers_.SetReport({[this](host::Vector2 at, host::Button& b) {
+                                if (rec_.open()) rec_.Press(at, b.gameObject().path());
+                            },
+                            [this](host::Component& c, float fraction) {
+                                if (rec_.open()) rec_.Slide(c.gameObject().path(), fraction);
+                            }});
     }
 
     // The game for a player: the store on the saves, or in memory when the browser keeps none.
@@ -152,6 +181,33 @@ class WebGame {
         runtime::WorldOptions wo = lo.world;
         wo.openUrls = true;
         wo.systemClock = true;
+        // Recorded from the first boot only: a game started again after it left is not the
+        // session the recording began with.
+        if (record_ && !recorded_) {
+            recorded_ = true;
+            mkdir("/record", 0755);
+            std::string why;
+            if (!rec_.Open(kRecordPath, why)) {
+                std::cerr << "vyk: " << why << "\n";
+            } else {
+                // The calendar as it is now, then running with the game's frames: the replay
+                // sees the same days.
+                constexpr int64_t k2020 = 1577836800;
+                wo.calendarStart =
+                    std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(
+                                             std::chrono::system_clock::now().time_since_epoch())
+                                                 .count() -
+                                             k2020);
+                if (launch_.store) {
+                    rec_.Begin(wo, *launch_.store, true);
+                } else {
+                    const auto empty = runtime::PrefStore::InMemory();
+                    rec_.Begin(wo, *empty, true);
+                }
+                UpdateSize();
+                rec_.Screen(screen_);
+            }
+        }
         world_ = std::make_unique<runtime::World>(wo);
         world_->SetStore(launch_.store);
         world_->SetSceneSource(launch_.scenes->Source());
@@ -209,15 +265,22 @@ class WebGame {
             const auto t0 = Clock::now();
             try {
                 world_->Frame();
+                if (rec_.open()) rec_.Frame();
             } catch (const std::exception& e) {
                 std::cerr << "vyk: the game stopped: " << e.what() << "\n";
+                if (rec_.open()) {
+                    rec_.Close();
+                    vyk_page_recording_done();
+                }
                 world_.reset();
                 emscripten_cancel_main_loop();
                 return;
             }
             logic = Ms(Clock::now() - t0);
             if (world_->quitting()) {
-                // A phone's game is not closed from inside; it starts again from the top.
+                // A phone's game is not closed from inside; it starts again from the top. The
+                // recording ends where the player left.
+                FinishRecording();
                 world_->Quit();
                 world_.reset();
                 Boot();
@@ -279,6 +342,7 @@ class WebGame {
     void Visibility(bool hidden) {
         if (hidden == hidden_) return;
         hidden_ = hidden;
+        if (rec_.open() && world_) rec_.App(!hidden);
         if (hidden) {
             controls_.ReleaseAll();
             fingers_.ReleaseAll();
@@ -304,6 +368,25 @@ class WebGame {
     // The page could not write the saves to IndexedDB (the quota is full, storage was
     // withdrawn); empty: it wrote them.
     void SavesFailed(const std::string& why) { pageSaveFailure_ = why; }
+
+    // Ends the recording: what the replay must find in the game as it is now, then the file is
+    // closed and the page hears it is ready. True when a recording was open.
+    bool FinishRecording() {
+        if (!rec_.open()) return false;
+        try {
+            if (world_)
+                rec_.Finish(*world_);
+            else
+                rec_.Close();
+        } catch (const std::exception& e) {
+            std::cerr << "vyk: the recording's end: " << e.what() << "\n";
+            rec_.Close();
+        }
+        if (!rec_.failure().empty()) std::cerr << "vyk: " << rec_.failure() << "\n";
+        vyk_page_recording_done();
+        return true;
+    }
+    bool recording() const { return rec_.open(); }
 
     // For tests and the page: the game's state as JSON.
     std::string State() const {
@@ -411,13 +494,24 @@ class WebGame {
         screen_ = {float(w), float(h)};
     }
     void FeedInput() {
+        if (rec_.open()) rec_.Screen(screen_);
         const auto now = Clock::now();
-        controls_.Steer(steered_ == Clock::time_point{}
+        // Recording, the steering eases by the game's own frame step, as the replay sees it.
+        controls_.Steer(rec_.open() ? float(1.0 / world_->options().fps)
+                        : steered_ == Clock::time_point{}
                             ? 0.0f
                             : float(std::min(0.1, Ms(now - steered_) / 1000.0)));
         steered_ = now;
-        if (auto* in = Input())
-            in->SetPointer(fingers_.TakeCameraHeld(), fingers_.cameraPosition());
+        if (rec_.open()) {
+            const int scheme = host::CarController::mobileController.get();
+            rec_.Steering(scheme, host::Input::Axis(scheme == 1 ? host::Controls::Tilt
+                                                                : host::Controls::Wheel));
+        }
+        if (auto* in = Input()) {
+            const bool held = fingers_.TakeCameraHeld();
+            if (rec_.open()) rec_.Pointer(held, fingers_.cameraPosition());
+            in->SetPointer(held, fingers_.cameraPosition());
+        }
     }
     void Draw(double logicMs) {
         (void)logicMs;
@@ -508,6 +602,9 @@ class WebGame {
     float pixelScale_ = 1;
     host::Vector2 screen_{1, 1};
     Clock::time_point steered_{};
+    // The session written down (the page's ?record=1): from the first boot to its end.
+    Recorder rec_;
+    bool record_ = vyk_page_record() != 0, recorded_ = false;
 };
 
 WebGame* game = nullptr;
@@ -565,6 +662,13 @@ std::string keep;  // what the last call to the page's questions returned
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void vyk_flush() {
     if (app::game) app::game->Flush();
+}
+// Ends the recording now (the page's "Save recording", or the page closing); 1 when one was open.
+EMSCRIPTEN_KEEPALIVE int vyk_record_finish() {
+    return app::game && app::game->FinishRecording() ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE int vyk_recording() {
+    return app::game && app::game->recording() ? 1 : 0;
 }
 EMSCRIPTEN_KEEPALIVE void vyk_saves_failed(const char* why) {
     if (app::game) app::game->SavesFailed(why ? why : "");

@@ -108,6 +108,31 @@
     };
   }
 
+  // The recording, once the game ended it: its text, and a link that downloads it.
+  var recording = { text: null, link: null, url: null };
+  function offerRecording() {
+    var text;
+    try {
+      text = FS.readFile('/record/vyk-session.vyk', { encoding: 'utf8' });
+    } catch (e) {
+      console.warn('vyk: the recording cannot be read:', e);
+      return;
+    }
+    recording.text = text;
+    if (recording.url) URL.revokeObjectURL(recording.url);
+    recording.url = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+    var a = recording.link;
+    if (!a) return;
+    a.href = recording.url;
+    a.download = 'vyk-session.vyk';
+    a.textContent = 'Download recording';
+    a.onclick = null;
+    a.click();
+  }
+  function saveRecording() {
+    if (window.vykRunning && Module._vyk_record_finish) Module._vyk_record_finish();
+  }
+
   var Module = window.Module = {
     canvas: $('canvas'),
     print: function (t) { console.log(t); },
@@ -148,6 +173,10 @@
       window.vykFirstFrameAt = performance.now();
     },
     vykSavesChanged: saveNow,
+    // ?record=1: the session is written down as a scenario script, offered as a download at its
+    // end (the "Save recording" link, the page closing, or the game leaving).
+    vykRecord: params.get('record') === '1',
+    vykRecordingDone: offerRecording,
     vykScriptDone: function (code, text) {
       hide('loading');
       window.vykScriptResult = { code: code, text: text };
@@ -160,6 +189,17 @@
   };
   window.vykPref = function (key) { return Module.ccall('vyk_pref', 'string', ['string'], [key]); };
   window.vykFlush = flushSaves;
+  // The recording's text once it ended (null before); vykSaveRecording ends it now.
+  window.vykRecording = function () { return recording.text; };
+  window.vykSaveRecording = saveRecording;
+  if (Module.vykRecord) {
+    var a = recording.link = document.createElement('a');
+    a.id = 'record';
+    a.href = '#';
+    a.textContent = 'Save recording';
+    a.onclick = function (e) { e.preventDefault(); saveRecording(); };
+    document.body.appendChild(a);
+  }
 
   // The first touch: full screen in landscape, and sound (browsers start it only from a touch).
   var first = true;
@@ -185,7 +225,7 @@
 
   // Hidden or closed: what the game holds goes to the store and on to IndexedDB now.
   document.addEventListener('visibilitychange', function () { if (document.hidden) flushSaves(); });
-  window.addEventListener('pagehide', flushSaves);
+  window.addEventListener('pagehide', function () { saveRecording(); flushSaves(); });
 
   progress(0.05);
   var s = document.createElement('script');
