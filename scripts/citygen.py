@@ -221,12 +221,13 @@ def gunshop_fighter(f):
 
 
 def gunshop_aiming(aim):
-    """The zoom buttons over the crosshair: aiming swaps them."""
+    """The zoom buttons, the one zoom control of the on-foot pads (above the fire pad, clear of
+    the crouch and reload pads): aiming swaps them."""
     aim.components.append(comp("Aiming", zoomin=ref("#zoomInBtn"), zoomout=ref("#zoomOutBtn")))
     target = ref("#aimCanvas", "Aiming")
-    aim.add(button("Zoom In", "ZOOM", (-440, 330), "Aim", (200, 100), colour="#ffffff90", target=target,
+    aim.add(button("Zoom In", "ZOOM", (-190, 440), "Aim", (200, 100), colour="#ffffff90", target=target,
                    amin=(1, 0), id="zoomInBtn"))
-    aim.add(button("Zoom Out", "UNZOOM", (-440, 330), "NotAim", (200, 100), colour="#f2b01ec0",
+    aim.add(button("Zoom Out", "UNZOOM", (-190, 440), "NotAim", (200, 100), colour="#f2b01ec0",
                    target=target, amin=(1, 0), active=False, id="zoomOutBtn"))
 
 
@@ -769,12 +770,11 @@ def hud_arrows(parent, centre=(620, 390), gap=150):
 
 
 def hud_foot(foot):
-    """On foot: walk, run, jump, crouch, fire, aim (the camera comes closer: the zoom), reload.
+    """On foot: walk, run, jump, crouch, fire, reload (the zoom is the aim canvas's toggle).
     A row of five at y 640 from x -480 to -1040 (right-anchored) is kept clear for the power
     buttons."""
     hud_arrows(foot)
     foot.add(hud_pad("Fire", "fire", (-190, 200), (1, 0), (240, 240), "#ff5a1f"))
-    foot.add(hud_pad("Aim", "zoom", (-190, 440), (1, 0)))
     foot.add(hud_pad("Jump", "jump", (-400, 120), (1, 0)))
     foot.add(hud_pad("Crouch", "crouch", (-400, 300), (1, 0)))
     foot.add(hud_pad("Reload", "reload", (-400, 480), (1, 0)))
