@@ -770,9 +770,7 @@ def hud_arrows(parent, centre=(620, 390), gap=150):
 
 
 def hud_foot(foot):
-    """On foot: walk, run, jump, crouch, fire, reload (the zoom is the aim canvas's toggle).
-    A row of five at y 640 from x -480 to -1040 (right-anchored) is kept clear for the power
-    buttons."""
+    """On foot: walk, run, jump, crouch, fire, reload (the zoom is the aim canvas's toggle)."""
     hud_arrows(foot)
     foot.add(hud_pad("Fire", "fire", (-190, 200), (1, 0), (240, 240), "#ff5a1f"))
     foot.add(hud_pad("Jump", "jump", (-400, 120), (1, 0)))
@@ -1686,9 +1684,10 @@ def powers_canvas(hud, foot):
     """The power buttons of each character on the on-foot controls (only the selected
     character's group is switched on), and the picture effects over the HUD."""
     for k, _ in enumerate(FIGHTERS):
-        # A group down the left edge, between the enemies counter and the minimap.
-        group = foot.add(rect("Powers %d" % k, (0, 1), (0, 1), (110, -430), (190, 580),
-                              [comp("Button")],
+        # A group down the left edge, between the cash and the minimap. Its own button is off:
+        # it draws nothing and takes no touch, so a character without powers shows no box.
+        group = foot.add(rect("Powers %d" % k, (0, 1), (0, 1), (110, -480), (190, 460),
+                              [comp("Button", enabled=False)],
                               active=False, id="powers%d" % k))
         if k not in POWER_FIGHTERS:
             continue
@@ -1696,7 +1695,7 @@ def powers_canvas(hud, foot):
             clicks = [{"target": ref(".", "VirtualButton"), "handler": "Tap"},
                       {"target": ref("/Characters", "Characters"),
                        "handler": "EffectsPunches" if name == "U" else "EffectsActivate", "arg": n}]
-            b = group.add(rect(text.title(), (0.5, 1), (0.5, 1), (0, -58 - 116 * n), (180, 104), [
+            b = group.add(rect(text.title(), (0.5, 1), (0.5, 1), (0, -46 - 92 * n), (180, 84), [
                 comp("Image", color=colour[:7] + "d0"), comp("Button", onClick=clicks),
                 comp("VirtualButton", buttonName=name)], id="power%d%s" % (k, name)))
             b.add(label("Label", text, 40, "#141414"))
