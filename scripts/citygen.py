@@ -1003,6 +1003,8 @@ def canvas():
     for k, (handler, text) in enumerate([("Steering", "STEERING"), ("Arrows", "ARROWS"),
                                          ("Accelrometer", "TILT")]):
         setting.add(button(handler, text, ((k - 1) * 460, 0), handler, (420, 160)))
+    # Out without picking a scheme: the game goes back to the speed it had.
+    setting.add(button("Close", "CLOSE", (0, -250), "SettingClose", (420, 100)))
 
     over = ui.add(panel("Game Over", "GAME OVER", "#400000c0", active=False, id="gameOver"))
     over.add(button("Replay", "REPLAY", (-230, -200), "BtnReplay", (420, 100)))
