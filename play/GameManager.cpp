@@ -96,8 +96,18 @@ void GameManager::BtnResume() {
 
 void GameManager::SettingBtn() {
     AdsManager::ShowInterstitialIfAny();
+    // Opened again while open, the slowed scale is not the one to go back to.
+    if (!pnSetting || !pnSetting->activeSelf()) m_settingTimeScale = host::Time::timeScale();
     host::Time::setTimeScale(0.1f);
     host::SetActive(pnSetting, true);
+}
+
+void GameManager::SettingClose() {
+    // Closed without picking a scheme: the scheme stays, the game goes on as before it opened
+    // (still paused when opened from the pause panel).
+    if (!pnSetting || !pnSetting->activeSelf()) return;
+    host::SetActive(pnSetting, false);
+    host::Time::setTimeScale(m_settingTimeScale);
 }
 
 void GameManager::Steering() {
@@ -291,10 +301,10 @@ VYK_REGISTER_AS(GameManager, vyk::GameManager, "GameManager") {
     VYK_FIELDS(type, dailPause, dailGamePlay, dailGameOver, dialLevelComplete, pnWait, pnSetting,
                nextBtn, timerbg, msnPanel, gameMsgs, conditiontext, currentHealth, totalHealth, Msg,
                stuntMsg, horn, siren, btnSound, checkoint, WaterSplash, AudioListner, _audiosrc,
-               minimap, isLC, Minutes, Seconds, m_text, m_leftTime);
+               minimap, isLC, Minutes, Seconds, m_text, m_leftTime, m_settingTimeScale);
     VYK_HANDLERS(type, ShowMsnBriefing, HideMsnBriefingNow, KilledPerson, BtnPause, BtnResume,
-                 SettingBtn, Steering, Arrows, Accelrometer, DamagingCar, GameOver, LevelComplete,
-                 NextBtn, BtnReplay, BtnMainMenu, SirenPlay, HornPlay, PopPlay, CheckPlay,
-                 WaterkPlay);
+                 SettingBtn, SettingClose, Steering, Arrows, Accelrometer, DamagingCar, GameOver,
+                 LevelComplete, NextBtn, BtnReplay, BtnMainMenu, SirenPlay, HornPlay, PopPlay,
+                 CheckPlay, WaterkPlay);
     VYK_INSTANCE(type, instance);
 }

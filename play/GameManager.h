@@ -44,6 +44,8 @@ class GameManager : public host::Component {
     int Seconds = 0;
     host::Ref<host::Text> m_text;
     std::vector<float> m_leftTime;
+    // The time scale the control-scheme panel was opened at, which closing it puts back.
+    float m_settingTimeScale = 1;
     static inline host::Static<host::Ref<GameManager>> instance;
 
     void OnCreated() override;
@@ -56,6 +58,7 @@ class GameManager : public host::Component {
     void BtnPause();
     void BtnResume();
     void SettingBtn();
+    void SettingClose();
     void Steering();
     void Arrows();
     void Accelrometer();

@@ -221,12 +221,13 @@ def gunshop_fighter(f):
 
 
 def gunshop_aiming(aim):
-    """The zoom buttons over the crosshair: aiming swaps them."""
+    """The zoom buttons, the one zoom control of the on-foot pads (above the fire pad, clear of
+    the crouch and reload pads): aiming swaps them."""
     aim.components.append(comp("Aiming", zoomin=ref("#zoomInBtn"), zoomout=ref("#zoomOutBtn")))
     target = ref("#aimCanvas", "Aiming")
-    aim.add(button("Zoom In", "ZOOM", (-440, 330), "Aim", (200, 100), colour="#ffffff90", target=target,
+    aim.add(button("Zoom In", "ZOOM", (-190, 440), "Aim", (200, 100), colour="#ffffff90", target=target,
                    amin=(1, 0), id="zoomInBtn"))
-    aim.add(button("Zoom Out", "UNZOOM", (-440, 330), "NotAim", (200, 100), colour="#f2b01ec0",
+    aim.add(button("Zoom Out", "UNZOOM", (-190, 440), "NotAim", (200, 100), colour="#f2b01ec0",
                    target=target, amin=(1, 0), active=False, id="zoomOutBtn"))
 
 
@@ -769,12 +770,9 @@ def hud_arrows(parent, centre=(620, 390), gap=150):
 
 
 def hud_foot(foot):
-    """On foot: walk, run, jump, crouch, fire, aim (the camera comes closer: the zoom), reload.
-    A row of five at y 640 from x -480 to -1040 (right-anchored) is kept clear for the power
-    buttons."""
+    """On foot: walk, run, jump, crouch, fire, reload (the zoom is the aim canvas's toggle)."""
     hud_arrows(foot)
     foot.add(hud_pad("Fire", "fire", (-190, 200), (1, 0), (240, 240), "#ff5a1f"))
-    foot.add(hud_pad("Aim", "zoom", (-190, 440), (1, 0)))
     foot.add(hud_pad("Jump", "jump", (-400, 120), (1, 0)))
     foot.add(hud_pad("Crouch", "crouch", (-400, 300), (1, 0)))
     foot.add(hud_pad("Reload", "reload", (-400, 480), (1, 0)))
@@ -1005,6 +1003,8 @@ def canvas():
     for k, (handler, text) in enumerate([("Steering", "STEERING"), ("Arrows", "ARROWS"),
                                          ("Accelrometer", "TILT")]):
         setting.add(button(handler, text, ((k - 1) * 460, 0), handler, (420, 160)))
+    # Out without picking a scheme: the game goes back to the speed it had.
+    setting.add(button("Close", "CLOSE", (0, -250), "SettingClose", (420, 100)))
 
     over = ui.add(panel("Game Over", "GAME OVER", "#400000c0", active=False, id="gameOver"))
     over.add(button("Replay", "REPLAY", (-230, -200), "BtnReplay", (420, 100)))
@@ -1686,9 +1686,10 @@ def powers_canvas(hud, foot):
     """The power buttons of each character on the on-foot controls (only the selected
     character's group is switched on), and the picture effects over the HUD."""
     for k, _ in enumerate(FIGHTERS):
-        # A group down the left edge, between the enemies counter and the minimap.
-        group = foot.add(rect("Powers %d" % k, (0, 1), (0, 1), (110, -430), (190, 580),
-                              [comp("Button")],
+        # A group down the left edge, between the cash and the minimap. Its own button is off:
+        # it draws nothing and takes no touch, so a character without powers shows no box.
+        group = foot.add(rect("Powers %d" % k, (0, 1), (0, 1), (110, -480), (190, 460),
+                              [comp("Button", enabled=False)],
                               active=False, id="powers%d" % k))
         if k not in POWER_FIGHTERS:
             continue
@@ -1696,7 +1697,7 @@ def powers_canvas(hud, foot):
             clicks = [{"target": ref(".", "VirtualButton"), "handler": "Tap"},
                       {"target": ref("/Characters", "Characters"),
                        "handler": "EffectsPunches" if name == "U" else "EffectsActivate", "arg": n}]
-            b = group.add(rect(text.title(), (0.5, 1), (0.5, 1), (0, -58 - 116 * n), (180, 104), [
+            b = group.add(rect(text.title(), (0.5, 1), (0.5, 1), (0, -46 - 92 * n), (180, 84), [
                 comp("Image", color=colour[:7] + "d0"), comp("Button", onClick=clicks),
                 comp("VirtualButton", buttonName=name)], id="power%d%s" % (k, name)))
             b.add(label("Label", text, 40, "#141414"))

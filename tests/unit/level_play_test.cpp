@@ -13,6 +13,7 @@
 #include "host/scene.h"
 #include "host/time.h"
 #include "host/ui.h"
+#include "host/vehicles.h"
 #include "play/Checkpoint.h"
 #include "play/CheckpointComplete.h"
 #include "play/CheckpointController.h"
@@ -152,6 +153,28 @@ TEST_F(LevelPlay, PauseResumeAndTheSettingsPanelSetTheTimeScale) {
     gm->Arrows();
     EXPECT_EQ(Time::timeScale(), 1);
     EXPECT_FALSE(gm->pnSetting->activeSelf());
+}
+
+TEST_F(LevelPlay, ClosingTheSchemePanelKeepsTheSchemeAndPutsTheSpeedBack) {
+    auto gm = Manager(3);
+    gm->Steering();
+    // From play, opened twice: closing goes back to full speed, not to the slowed one.
+    gm->SettingBtn();
+    gm->SettingBtn();
+    gm->SettingClose();
+    EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_FALSE(gm->pnSetting->activeSelf());
+    EXPECT_EQ(host::CarController::mobileController, 2);
+    // From the pause panel: still paused after closing.
+    gm->BtnPause();
+    gm->SettingBtn();
+    gm->SettingClose();
+    EXPECT_EQ(Time::timeScale(), 0);
+    EXPECT_TRUE(gm->dailPause->activeSelf());
+    // A close with the panel shut changes nothing.
+    gm->BtnResume();
+    gm->SettingClose();
+    EXPECT_EQ(Time::timeScale(), 1);
 }
 
 // ---- the story countdown --------------------------------------------------------------------
