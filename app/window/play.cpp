@@ -830,20 +830,7 @@ int Play(const Args& args) {
                 std::cerr << "vyk play: " << why << "\n";
                 return 2;
             }
-            // The calendar as it is now, then running with the game's frames: the replay sees
-            // the same days.
-            constexpr int64_t k2020 = 1577836800;
-            wo.calendarStart =
-                std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(
-                                         std::chrono::system_clock::now().time_since_epoch())
-                                             .count() -
-                                         k2020);
-            if (launch.store) {
-                recorder.Begin(wo, *launch.store, true);
-            } else {
-                const auto empty = runtime::PrefStore::InMemory();
-                recorder.Begin(wo, *empty, true);
-            }
+            recorder.BeginSession(wo, launch.store.get());
             player->SetRecorder(&recorder);
         }
         world = std::make_unique<runtime::World>(wo);

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -158,6 +160,20 @@ void Recorder::Flush() {
 }
 
 // ---- the session ---------------------------------------------------------------------------
+
+void Recorder::BeginSession(runtime::WorldOptions& options, const runtime::PrefStore* store) {
+    constexpr int64_t k2020 = 1577836800;
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    options.calendarStart = std::max<int64_t>(0, now - k2020);
+    if (store) {
+        Begin(options, *store, true);
+    } else {
+        const auto empty = runtime::PrefStore::InMemory();
+        Begin(options, *empty, true);
+    }
+}
 
 void Recorder::Begin(const runtime::WorldOptions& options, const runtime::PrefStore& store,
                      bool overlays) {

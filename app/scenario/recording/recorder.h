@@ -44,6 +44,10 @@ class Recorder {
     // full-screen ads and purchases wait for the player (the window's overlays).
     void Begin(const runtime::WorldOptions& options, const runtime::PrefStore& store,
                bool overlays);
+    // The window's start of a session: the calendar pinned at this moment in `options` (it then
+    // runs with the game's frames, so the replay sees the same days), then Begin with the store
+    // the game finds (an empty one when it has none) and the overlays waiting for the player.
+    void BeginSession(runtime::WorldOptions& options, const runtime::PrefStore* store);
 
     // ---- what reaches the game between two frames, in the order it does
     void Hold(std::string_view control, bool down);

@@ -190,20 +190,7 @@ class WebGame {
             if (!rec_.Open(kRecordPath, why)) {
                 std::cerr << "vyk: " << why << "\n";
             } else {
-                // The calendar as it is now, then running with the game's frames: the replay
-                // sees the same days.
-                constexpr int64_t k2020 = 1577836800;
-                wo.calendarStart =
-                    std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(
-                                             std::chrono::system_clock::now().time_since_epoch())
-                                                 .count() -
-                                             k2020);
-                if (launch_.store) {
-                    rec_.Begin(wo, *launch_.store, true);
-                } else {
-                    const auto empty = runtime::PrefStore::InMemory();
-                    rec_.Begin(wo, *empty, true);
-                }
+                rec_.BeginSession(wo, launch_.store.get());
                 UpdateSize();
                 rec_.Screen(screen_);
             }
