@@ -176,6 +176,29 @@ const Controls::Touch* Controls::WheelTouch() const {
     return on;
 }
 
+float TiltFromOrientation(double beta, double gamma, int screenAngle) {
+    // beta turns the device round its own left-right axis (its top edge up: more), gamma round
+    // its top-bottom axis (its right edge down: more). Held sideways, the screen's right side
+    // is the device's bottom (turned 90) or its top (270).
+    double right = 0;
+    switch (((screenAngle % 360) + 360) % 360) {
+        case 90:
+            right = beta;
+            break;
+        case 180:
+            right = -gamma;
+            break;
+        case 270:
+            right = -beta;
+            break;
+        default:
+            right = gamma;
+            break;
+    }
+    if (!std::isfinite(right)) return 0;
+    return std::clamp(float(right / kFullTiltDegrees), -1.0f, 1.0f);
+}
+
 void Controls::Steer(float seconds) {
     const float keys = float(Holding(host::Controls::Right)) - float(Holding(host::Controls::Left));
     // Towards the keys' side at a steady pace, and back to the middle faster when let go.
@@ -187,7 +210,10 @@ void Controls::Steer(float seconds) {
         wheel_ = t->wheelTouch;
     else
         ease(wheel_, keys, 3.0f);
-    ease(tilt_, keys, 2.0f);
+    if (deviceTilt_ && keys == 0)
+        tilt_ = std::clamp(*deviceTilt_, -1.0f, 1.0f);
+    else
+        ease(tilt_, keys, 2.0f);
     // Only the scheme in use is written: the others keep what a script or a sensor set.
     const int scheme = host::CarController::mobileController.get();
     if (!sink_.axis) return;
@@ -202,9 +228,14 @@ void Controls::ReleaseAll() {
     held_.clear();
 }
 
-std::string Controls::Describe() {
+std::string Controls::Held() const {
     std::string out;
     for (const auto& [name, count] : held_) out += (out.empty() ? "" : " ") + name;
+    return out;
+}
+
+std::string Controls::Describe() {
+    std::string out = Held();
     for (const auto& t : tapped_) out += (out.empty() ? "" : " ") + t + "!";
     tapped_.clear();
     return out;

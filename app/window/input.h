@@ -62,6 +62,13 @@ host::Ref<host::GameObject> TouchPadAt(host::Vector2 point, host::Vector2 screen
 // is now at `to`, round the wheel's centre: a quarter turn clockwise is full right.
 float WheelTurn(host::Vector2 centre, host::Vector2 from, host::Vector2 to);
 
+// The tilt scheme's steering, -1 (left) to 1 (right), from the device's orientation as a
+// browser gives it (beta and gamma, in degrees) and how far the screen is turned from the
+// device's natural way up (0, 90, 180 or 270 degrees): the phone is turned like a steering
+// wheel, its right side down for right, full right at kFullTiltDegrees.
+inline constexpr float kFullTiltDegrees = 30;
+float TiltFromOrientation(double beta, double gamma, int screenAngle);
+
 class Controls {
   public:
     explicit Controls(ControlSink sink = {}) : sink_(std::move(sink)) {}
@@ -78,6 +85,9 @@ class Controls {
     // Once a frame, before the game's: the steering axis of the tilt or wheel scheme in use, from
     // the wheel under the finger or, on a desktop, the Left and Right keys (eased in and out).
     void Steer(float seconds);
+    // The device's own tilt (-1..1) while it reports one, nullopt once it stops: it steers the
+    // tilt scheme in place of the Left and Right keys' easing (a key held still wins).
+    void SetDeviceTilt(std::optional<float> tilt) { deviceTilt_ = tilt; }
     // The wheel's turn (-1..1) and the tilt this layer last set.
     float wheel() const { return wheel_; }
     float tilt() const { return tilt_; }
@@ -85,6 +95,8 @@ class Controls {
     void ReleaseAll();
     // What is held now and what was tapped since the last call, for the readout.
     std::string Describe();
+    // The held controls' names, blank-separated.
+    std::string Held() const;
 
   private:
     void Hold(const std::string& name, bool down);
@@ -105,6 +117,7 @@ class Controls {
     std::vector<std::string> tapped_;
     std::map<long, Touch> touches_;
     float wheel_ = 0, tilt_ = 0;
+    std::optional<float> deviceTilt_;
 };
 
 // Several fingers on the screen at once, as a phone's player uses them: each finger that goes

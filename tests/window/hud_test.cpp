@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,52 @@ TEST_F(WindowTouch, KeysAndTheWheelSteerOnlyTheSchemeInUse) {
     controls_.Steer(1);
     EXPECT_FLOAT_EQ(axes_[tilt], 0.3f);
     EXPECT_EQ(events_, (std::vector<std::string>{"+Right", "-Right", "+Left"}));
+}
+
+TEST(WindowTilt, TheDeviceTurnedLikeAWheelSteersWhicheverWayTheScreenIsTurned) {
+    struct Case {
+        double beta, gamma;
+        int angle;
+        float tilt;
+    };
+    const Case cases[] = {
+        {0, 0, 90, 0},       // flat: straight on
+        {15, 40, 90, 0.5f},  // sideways (its top to the left): beta steers, gamma is the pitch
+        {-15, 0, 90, -0.5f},
+        {15, 0, 270, -0.5f},  // sideways the other way: the same turn of the device is left
+        {60, 0, 90, 1},       // past full lock: held there
+        {-80, 0, -90, 1},     // -90 is 270
+        {40, 15, 0, 0.5f},    // upright: gamma steers
+        {0, 15, 180, -0.5f},
+        {std::nan(""), 0, 90, 0},  // a broken reading: straight on
+    };
+    for (const Case& k : cases)
+        EXPECT_NEAR(app::TiltFromOrientation(k.beta, k.gamma, k.angle), k.tilt, 1e-5f)
+            << k.beta << " " << k.gamma << " at " << k.angle;
+}
+
+TEST_F(WindowTouch, TheDevicesTiltSteersTheTiltSchemeAndAHeldKeyWins) {
+    const std::string tilt(host::Controls::Tilt);
+    host::CarController::mobileController = 1;
+    controls_.SetDeviceTilt(0.4f);
+    controls_.Steer(0.01f);
+    EXPECT_FLOAT_EQ(axes_[tilt], 0.4f);  // at once, not eased
+    controls_.Key(SDL_SCANCODE_A, true, false);
+    controls_.Steer(0.25f);
+    EXPECT_FLOAT_EQ(axes_[tilt], -0.1f);  // the key eases from where the device left it
+    controls_.Key(SDL_SCANCODE_A, false, false);
+    controls_.Steer(0.01f);
+    EXPECT_FLOAT_EQ(axes_[tilt], 0.4f);
+    // The sensor gone: the keys' easing takes the tilt back to the middle.
+    controls_.SetDeviceTilt(std::nullopt);
+    controls_.Steer(0.05f);
+    EXPECT_FLOAT_EQ(axes_[tilt], 0.2f);
+    // Another scheme: the device writes nothing.
+    host::CarController::mobileController = 0;
+    controls_.SetDeviceTilt(-1.0f);
+    axes_[tilt] = 0.7f;
+    controls_.Steer(0.1f);
+    EXPECT_FLOAT_EQ(axes_[tilt], 0.7f);
 }
 
 TEST(WindowHud, IconsAreKnownByTheirSpriteNames) {

@@ -78,6 +78,13 @@ EM_JS(void, vyk_page_saves_changed, (), {
     if (Module.vykSavesChanged) Module.vykSavesChanged();
 });
 // clang-format on
+// The tilt scheme is in use: the page asks for the device's orientation where the browser wants
+// a touch's permission for it (called from a touch's handler).
+// clang-format off
+EM_JS(void, vyk_page_tilt_wanted, (), {
+    if (Module.vykTiltWanted) Module.vykTiltWanted();
+});
+// clang-format on
 // The recording ended (the game left or stopped): the page offers the file.
 // clang-format off
 EM_JS(void, vyk_page_recording_done, (), {
@@ -298,7 +305,18 @@ class WebGame {
             fingers_.Move(id, p, screen_);
         } else {
             fingers_.Up(id, p, screen_, type == EMSCRIPTEN_EVENT_TOUCHCANCEL);
+            // The touch that chose the tilt scheme (or any after it) lets the page ask for the
+            // device's orientation, once.
+            if (!tiltAsked_ && host::CarController::mobileController.get() == 1) {
+                tiltAsked_ = true;
+                vyk_page_tilt_wanted();
+            }
         }
+    }
+    // The device's orientation from the page (degrees; the screen's turn from the device's
+    // natural way up): the tilt scheme steers by it.
+    void DeviceOrientation(double beta, double gamma, int screenAngle) {
+        controls_.SetDeviceTilt(TiltFromOrientation(beta, gamma, screenAngle));
     }
     void Mouse(int type, int button, double x, double y) {
         if (button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return;
@@ -385,7 +403,8 @@ class WebGame {
           << ",\"blocking\":" << (platform_.blocking() ? "true" : "false")
           << ",\"savesFailing\":" << (pageSaveFailure_.empty() ? "false" : "true")
           << ",\"fps\":" << fps_ << ",\"logicMs\":" << logicMs_ << ",\"frameMs\":" << frameMs_
-          << ",\"drawCalls\":" << drawCalls_ << "}";
+          << ",\"drawCalls\":" << drawCalls_ << ",\"held\":\"" << controls_.Held()
+          << "\",\"tilt\":" << controls_.tilt() << "}";
         return o.str();
     }
     // A UI object's box in CSS pixels from the top left ("" when it is not on screen): by its
@@ -580,7 +599,7 @@ class WebGame {
     Launch launch_;
     std::unique_ptr<runtime::World> world_;
     bool storage_ = false, hidden_ = false, firstFrame_ = false, scripted_ = false;
-    bool mouseDown_ = false;
+    bool mouseDown_ = false, tiltAsked_ = false;
     std::string storeProblem_, pageSaveFailure_;
     long long savesStamp_ = -1;
     std::map<std::string, runtime::StoreValue, std::less<>> lastEntries_;
@@ -657,6 +676,10 @@ EMSCRIPTEN_KEEPALIVE int vyk_record_finish() {
 EMSCRIPTEN_KEEPALIVE int vyk_recording() {
     return app::game && app::game->recording() ? 1 : 0;
 }
+// The device's orientation (the page's deviceorientation events, where the device has one).
+EMSCRIPTEN_KEEPALIVE void vyk_device_orientation(double beta, double gamma, int screenAngle) {
+    if (app::game) app::game->DeviceOrientation(beta, gamma, screenAngle);
+}
 EMSCRIPTEN_KEEPALIVE void vyk_saves_failed(const char* why) {
     if (app::game) app::game->SavesFailed(why ? why : "");
 }
@@ -672,6 +695,24 @@ EMSCRIPTEN_KEEPALIVE const char* vyk_position(const char* path) {
         const host::Vector3 p = go->transform().position();
         std::ostringstream o;
         o << "[" << p.x << "," << p.y << "," << p.z << "]";
+        app::keep = o.str();
+    }
+    return app::keep.c_str();
+}
+// Where an object stands and faces, {"position":[x,y,z],"forward":[x,y,z]} ("" when there is no
+// such object): by its path, or "#TAG" for the active object with that tag ("#Player").
+EMSCRIPTEN_KEEPALIVE const char* vyk_pose(const char* path) {
+    app::keep.clear();
+    if (!path || !app::game) return app::keep.c_str();
+    const std::string p = path;
+    const auto go = !p.empty() && p[0] == '#' ? host::GameObject::FindWithTag(p.substr(1))
+                                              : host::GameObject::FindByPath(p);
+    if (go) {
+        const host::Vector3 at = go->transform().position();
+        const host::Vector3 f = go->transform().forward();
+        std::ostringstream o;
+        o << "{\"position\":[" << at.x << "," << at.y << "," << at.z << "],\"forward\":[" << f.x
+          << "," << f.y << "," << f.z << "]}";
         app::keep = o.str();
     }
     return app::keep.c_str();

@@ -173,6 +173,15 @@
       window.vykFirstFrameAt = performance.now();
     },
     vykSavesChanged: saveNow,
+    // The tilt scheme chosen (inside the touch that chose it): where the browser asks the player
+    // before it tells the device's orientation, it asks now.
+    vykTiltWanted: function () {
+      var D = window.DeviceOrientationEvent;
+      if (!D || typeof D.requestPermission !== 'function') return;
+      D.requestPermission().then(function (answer) {
+        if (answer !== 'granted') console.warn('vyk: the device\'s orientation was refused');
+      }).catch(function (e) { console.warn('vyk: no device orientation:', e); });
+    },
     // ?record=1: the session is written down as a scenario script, offered as a download at its
     // end (the "Save recording" link, the page closing, or the game leaving).
     vykRecord: params.get('record') === '1',
@@ -222,6 +231,15 @@
   window.addEventListener('touchstart', firstTouch, { capture: true, passive: true });
   window.addEventListener('mousedown', firstTouch, { capture: true });
   window.addEventListener('keydown', firstTouch, { capture: true });
+
+  // The device's orientation steers the tilt scheme (a device without the sensor sends none, or
+  // one without angles).
+  window.addEventListener('deviceorientation', function (e) {
+    if (!window.vykRunning || typeof e.beta !== 'number' || typeof e.gamma !== 'number') return;
+    var o = screen.orientation;
+    var angle = o && typeof o.angle === 'number' ? o.angle : Number(window.orientation) || 0;
+    Module._vyk_device_orientation(e.beta, e.gamma, angle);
+  });
 
   // Hidden or closed: what the game holds goes to the store and on to IndexedDB now.
   document.addEventListener('visibilitychange', function () { if (document.hidden) flushSaves(); });
