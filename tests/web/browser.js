@@ -4,8 +4,9 @@
 // pixels at device scale 3, touch). Each check prints "ok" or "FAIL" with why; the exit code is
 // the number of failures (0: all held). Figures measured on the way are printed as "figure:".
 //
-//   node tests/web/browser.js [--site DIR] [--keep DIR] [--scale N]
-// --keep: write the pictures there; --scale: at most N canvas pixels a CSS pixel (2).
+//   node tests/web/browser.js [--site DIR] [--keep DIR] [--scale N] [--only PATTERN]
+// --keep: write the pictures there; --scale: at most N canvas pixels a CSS pixel (2); --only:
+// the checks whose names match PATTERN (a check that needs an earlier one fails without it).
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -18,6 +19,7 @@ const opt = (name, def) => (argv.includes(name) ? argv[argv.indexOf(name) + 1] :
 const site = path.resolve(opt('--site', path.join(root, 'build', 'web', 'site')));
 const keep = opt('--keep', '');
 const scale = opt('--scale', '');  // canvas pixels a CSS pixel at most (the page's ?scale=)
+const only = opt('--only', '');  // a pattern: only the checks whose names match it
 const phone = {
   viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
               isLandscape: true },
@@ -71,10 +73,12 @@ class Fingers {
   }
   async start(id, x, y) { this.down.set(id, { x, y }); await this.send('touchStart'); }
   async move(id, x, y) { this.down.set(id, { x, y }); await this.send('touchMove'); }
+  // One finger up, the others staying: Chromium lifts the points a touchEnd names.
   async end(id) {
+    const p = this.down.get(id);
+    if (!p) return;
     this.down.delete(id);
-    await this.cdp.send('Input.dispatchTouchEvent', {
-      type: 'touchEnd', touchPoints: [...this.down.entries()].map(([i, p]) => ({ x: p.x, y: p.y, id: i })) });
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [{ x: p.x, y: p.y, id }] });
   }
   async tap(x, y) { await this.start(99, x, y); await sleep(60); await this.end(99); }
 }
@@ -113,6 +117,130 @@ async function tapOn(t, target, closeAds = false) {
   return r;
 }
 
+// Where an object stands and faces (by path, or '#Player' by its tag): {position, forward}.
+async function pose(page, target) {
+  const r = await page.evaluate((t) => Module.ccall('vyk_pose', 'string', ['string'], [t]), target);
+  return r ? JSON.parse(r) : null;
+}
+const flat = (a, b) => Math.hypot(a[0] - b[0], a[2] - b[2]);
+const yaw = (v) => Math.atan2(v[0], v[2]) * 180 / Math.PI;
+const turn = (from, to) => ((to - from + 540) % 360) - 180;  // degrees, -180..180
+
+// From a fresh page to the city in free roam, by touches: the consent, the day's bonus, PLAY,
+// the fighter, free roam, the briefing (ads closed as they come).
+async function intoCity(t, pageUrl) {
+  await t.page.goto(pageUrl);
+  await until('the first frame', () => t.page.evaluate(() => window.vykFirstFrameAt), 30000);
+  await tapOn(t, 'AdsManager.OnAcceptConsent');
+  await until('the main menu', async () => (await state(t.page)).scene === 'MainMenu', 60000);
+  await tapOn(t, 'DailyRewardCalendar.Claim');
+  await t.page.evaluate(() => Module.ccall('vyk_set_pref_int', null, ['string', 'number'], ['Tutorial', 1]));
+  await tapOn(t, 'CanvasMenu.BtnPlay', true);
+  await sleep(500);
+  await tapOn(t, 'CharacterSelection.Next', true);
+  await tapOn(t, 'GunSelection.SelectMode 3', true);
+  await until('the city', async () => {
+    if ((await state(t.page)).blocking) await closeAd(t);
+    return (await state(t.page)).scene === 'GamePlayLowPolyNew';
+  }, 30000);
+  await tapOn(t, 'GameManager.HideMsnBriefingNow', true);
+  await until('the on-foot pads', () => rect(t.page, '/GameCanvas/HUD/Foot Controls/Forward'), 15000);
+}
+
+// Walks the player to a place as a player does: one finger drags the camera round until it
+// looks that way, the other holds the Forward pad; done when `arrived` says so.
+async function walkTo(t, target, arrived, timeoutMs = 60000) {
+  const pad = await rect(t.page, '/GameCanvas/HUD/Foot Controls/Forward');
+  const padAt = [pad.x + pad.width / 2, pad.y + pad.height / 2];
+  const home = [560, 120];  // clear of the pads and buttons
+  let cam = home.slice();
+  let walking = false;
+  let sign = 0;  // which way a drag to the right turns the view, found on the way
+  const end = Date.now() + timeoutMs;
+  const view = async () => {
+    const me = (await pose(t.page, '#Player')).position;
+    const eye = (await pose(t.page, '/Rigs/TPS Camera')).position;
+    const goal = (await pose(t.page, target)).position;
+    return { me, goal, err: turn(yaw([me[0] - eye[0], 0, me[2] - eye[2]]),
+                                 yaw([goal[0] - me[0], 0, goal[2] - me[2]])) };
+  };
+  await t.fingers.start(2, cam[0], cam[1]);
+  try {
+    while (Date.now() < end) {
+      if (await arrived()) return;
+      if ((await state(t.page)).blocking) {
+        // An ad over the game: closed, and the walk goes on.
+        if (walking) await t.fingers.end(1);
+        walking = false;
+        await closeAd(t);
+        continue;
+      }
+      const v = await view();
+      const want = walking ? Math.abs(v.err) < 35 : Math.abs(v.err) < 15;
+      if (want !== walking) {
+        walking = want;
+        if (walking) await t.fingers.start(1, padAt[0], padAt[1]);
+        else await t.fingers.end(1);
+      }
+      if (Math.abs(v.err) > 4) {
+        // The drag: first a small one to learn its direction, then in proportion.
+        const dx = sign === 0 ? 30 : Math.max(-40, Math.min(40, sign * v.err * 0.8));
+        if (cam[0] + dx < 420 || cam[0] + dx > 720) {
+          await t.fingers.end(2);
+          cam = home.slice();
+          await sleep(50);
+          await t.fingers.start(2, cam[0], cam[1]);
+        }
+        cam[0] += dx;
+        await t.fingers.move(2, cam[0], cam[1]);
+        await sleep(120);
+        if (sign === 0) {
+          const after = await view();
+          const d = turn(v.err, after.err);
+          if (Math.abs(d) > 0.5) sign = d > 0 ? -1 : 1;
+        }
+      } else {
+        await sleep(80);
+      }
+    }
+    const v = await view();
+    throw new Error(`not there: at [${v.me.map((x) => x.toFixed(1))}], ` +
+                    `${flat(v.me, v.goal).toFixed(1)} m from ${target}, looking ${v.err.toFixed(0)} degrees off`);
+  } finally {
+    if (walking) await t.fingers.end(1);
+    await t.fingers.end(2);
+  }
+}
+
+// On foot in the city, to the car parked by the start and in by its Get In button; the car's
+// path.
+async function intoCar(t) {
+  const car = '/Spots/Cars/Car 17';
+  const getIn = '/GameCanvas/HUD/Foot Controls/Get In';
+  await walkTo(t, car + '/Entry', () => rect(t.page, getIn));
+  await tapOn(t, getIn);
+  await until('the car\'s controls', () => rect(t.page, '/GameCanvas/HUD/Drive Controls/Forward'), 10000);
+  return car;
+}
+
+// Waits for n of the game's frames (it steps one an animation frame), calling `each` about
+// once a second on the way.
+async function frames(t, n, each = async () => {}) {
+  const from = (await state(t.page)).frame;
+  await until(`${n} frames`, async () => {
+    await sleep(1000);
+    const s = await state(t.page);
+    await each(s);
+    return s.frame >= from + n;
+  }, 180000, 0);
+}
+
+// The middle of an on-screen control, in CSS pixels.
+async function middleOf(t, target) {
+  const r = await until(`${target} on screen`, () => rect(t.page, target), 10000);
+  return [r.x + r.width / 2, r.y + r.height / 2];
+}
+
 async function shot(page, name) {
   if (!keep) return;
   fs.mkdirSync(keep, { recursive: true });
@@ -138,6 +266,7 @@ async function colours(page) {
 }
 
 async function check(name, fn) {
+  if (only && !new RegExp(only).test(name)) return;
   try {
     await fn();
     ok(name);
@@ -306,6 +435,101 @@ async function main() {
       await shot(t.page, 'foot');
     });
     await ctx.close();
+
+    // Two thumbs driving: the walk to the car parked by the start, its Get In button, then one
+    // finger holding the throttle while the other steers left; the car goes and turns.
+    await check('two thumbs driving: the throttle held while the other steers', async () => {
+      const c = await browser.createBrowserContext();
+      const t = await newPage(c);
+      await intoCity(t, url);
+      const car = await intoCar(t);
+      const gas = await middleOf(t, '/GameCanvas/HUD/Drive Controls/Forward');
+      // Left: the car stands at the kerb on the right, the street to its left.
+      const left = await middleOf(t, '/GameCanvas/HUD/Drive Controls/Steer Arrows/Left');
+      await sleep(1000);
+      const start = await pose(t.page, car);
+      // The game steps one frame an animation frame: the drive is counted in its frames (60 a
+      // second of game time), the frames a second sampled on the way.
+      const fps = [], draws = [];
+      const sample = async (s) => {
+        fps.push(s.fps);
+        draws.push(s.drawCalls);
+      };
+      await t.fingers.start(1, gas[0], gas[1]);
+      await frames(t, 60, sample);
+      const straight = await pose(t.page, car);
+      await t.fingers.start(2, left[0], left[1]);
+      await frames(t, 90, sample);
+      const turned = await pose(t.page, car);
+      const both = (await state(t.page)).held;
+      await t.fingers.end(2);
+      await sleep(300);
+      const one = (await state(t.page)).held;
+      await shot(t.page, 'driving');
+      await t.fingers.end(1);
+      await sleep(300);
+      const none = (await state(t.page)).held;
+      const s = await state(t.page);
+      const median = (v) => v.slice().sort((a, b) => a - b)[v.length >> 1];
+      figure(`driving in the city at 844x390 (canvas ${s.width}x${s.height}) fps, median`,
+             median(fps).toFixed(1));
+      figure('driving: fps, lowest second', Math.min(...fps).toFixed(1));
+      figure('driving: draw calls a frame, median', median(draws).toFixed(0));
+      if (both !== 'Forward Left' || one !== 'Forward' || none !== '')
+        throw new Error(`held: "${both}" with both thumbs, "${one}" with one, "${none}" with none`);
+      const went = flat(start.position, turned.position);
+      if (!(flat(start.position, straight.position) > 1.5)) throw new Error(
+        `the car went ${flat(start.position, straight.position).toFixed(1)} m on the throttle`);
+      // Left, seen from above with z ahead and x to the right: the heading's yaw falls.
+      const turnedBy = -turn(yaw(straight.forward), yaw(turned.forward));
+      if (!(turnedBy > 15)) throw new Error(`the car turned ${turnedBy.toFixed(0)} degrees (went ${went.toFixed(1)} m)`);
+      await c.close();
+    });
+
+    // Tilt: the controls panel's TILT, then the device's orientation (overridden through the
+    // DevTools protocol, the phone held sideways) steers the car while a thumb holds the throttle.
+    await check('the tilt scheme: the device turned like a wheel steers the car', async () => {
+      const c = await browser.createBrowserContext();
+      const t = await newPage(c);
+      const kFull = 30;  // degrees of tilt for full lock
+      const level = (beta) => t.cdp.send('DeviceOrientation.setDeviceOrientationOverride',
+                                         { alpha: 0, beta, gamma: 0 });
+      await level(0);
+      await intoCity(t, url);
+      // The controls panel (an ad may come up over it: closed), its TILT, and the panel gone.
+      await tapOn(t, '/GameCanvas/HUD/Settings', true);
+      const tiltButton = '/GameCanvas/Settings/Accelrometer';
+      await until('the panel closed by TILT', async () => {
+        if ((await state(t.page)).blocking) await closeAd(t);
+        else if (await rect(t.page, tiltButton)) await tapOn(t, tiltButton, true);
+        await sleep(300);
+        return !(await state(t.page)).blocking && !(await rect(t.page, tiltButton));
+      }, 30000, 0);
+      const car = await intoCar(t);
+      if (!(await rect(t.page, '/GameCanvas/HUD/Drive Controls/Steer Tilt/Tilt')))
+        throw new Error('the tilt gauge is not on screen');
+      const gas = await middleOf(t, '/GameCanvas/HUD/Drive Controls/Forward');
+      await t.fingers.start(1, gas[0], gas[1]);
+      await frames(t, 45);
+      const a = await pose(t.page, car);
+      await frames(t, 30);
+      const b = await pose(t.page, car);
+      const level0 = turn(yaw(a.forward), yaw(b.forward));
+      // Its top edge down, held with its top to the left: its left side down, a left turn (the
+      // street is on the car's left), at full lock.
+      await level(-kFull);
+      await frames(t, 90);
+      const c2 = await pose(t.page, car);
+      await shot(t.page, 'tilt');
+      await t.fingers.end(1);
+      await t.cdp.send('DeviceOrientation.clearDeviceOrientationOverride');
+      const tilted = -turn(yaw(b.forward), yaw(c2.forward));
+      const st = await state(t.page);
+      if (!(st.tilt < -0.99)) throw new Error(`the tilt axis stands at ${st.tilt}`);
+      if (Math.abs(level0) > 5) throw new Error(`held level, the car turned ${level0.toFixed(0)} degrees`);
+      if (!(tilted > 15)) throw new Error(`tilted left, the car turned ${tilted.toFixed(0)} degrees left`);
+      await c.close();
+    });
 
     // The scenario scripts, played in the page as in the desktop window.
     const scripts = ['tests/window/city-drive.vyk', 'tests/window/city-foot.vyk'];
