@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "host/math.h"
@@ -307,9 +308,21 @@ constexpr uint8_t PhasesOf() {
     return p;
 }
 const TypeInfo* TypeOf(const std::type_info& t);
+// Whether c is a T. A search for a component asks this of many components; dynamic_cast walks
+// the class tree comparing class names on some targets (WebAssembly), so the answer is kept per
+// concrete class (a type_info lives as long as the program: a kept one never dangles).
 template <class T>
 bool Is(const Component* c) {
-    return dynamic_cast<const T*>(c) != nullptr;
+    struct Seen {
+        const std::type_info* type = nullptr;
+        bool is = false;
+    };
+    if (!c) return false;
+    thread_local Seen seen[32];
+    const std::type_info* type = &typeid(*c);
+    Seen& s = seen[(reinterpret_cast<std::uintptr_t>(type) >> 4) % 32];
+    if (s.type != type) s = {type, dynamic_cast<const T*>(c) != nullptr};
+    return s.is;
 }
 template <class T>
 std::vector<Ref<T>> Cast(const std::vector<Component*>& in) {

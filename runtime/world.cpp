@@ -1,6 +1,7 @@
 #include "runtime/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iostream>
 
 #include "host/statics.h"
@@ -36,6 +37,12 @@ World::World(WorldOptions options)
     StructureChanged();
     store_ = PrefStore::InMemory();
     for (SubsystemFactory f : Factories()) subsystems_.push_back(f());
+    subsystemsStamp_ = NewStamp();
+}
+
+uint64_t World::NewStamp() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
 }
 
 World::~World() {
@@ -250,6 +257,7 @@ void World::Teardown() {
     asyncLoads_.clear();
     moved_.clear();
     subsystems_.clear();
+    subsystemsStamp_ = NewStamp();
     host::ResetStatics();
     host::CountedList::FreeUnreferenced();
     host::CountedList::Sweep();

@@ -141,13 +141,27 @@ class World {
     bool CommitStore();
 
     // ---- subsystems
+    // The subsystem of that type, or null. The game asks for them thousands of times a frame and
+    // dynamic_cast compares class names on some targets (WebAssembly): the answer is kept per type
+    // under a stamp that no other list of subsystems, of this world or another, ever has.
     template <class S>
     S* Get() const {
+        struct Seen {
+            uint64_t stamp = 0;
+            S* found = nullptr;
+        };
+        thread_local Seen seen;
+        if (seen.stamp == subsystemsStamp_) return seen.found;
+        S* found = nullptr;
         for (const auto& s : subsystems_)
-            if (auto* p = dynamic_cast<S*>(s.get())) return p;
-        return nullptr;
+            if ((found = dynamic_cast<S*>(s.get()))) break;
+        seen = {subsystemsStamp_, found};
+        return found;
     }
-    void AddSubsystem(std::unique_ptr<Subsystem> s) { subsystems_.push_back(std::move(s)); }
+    void AddSubsystem(std::unique_ptr<Subsystem> s) {
+        subsystems_.push_back(std::move(s));
+        subsystemsStamp_ = NewStamp();
+    }
 
     // ---- the log and the services' way in
     void WriteLog(std::string_view line);
@@ -233,6 +247,9 @@ class World {
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    // Changed with the list of subsystems (Get's kept answers are for one stamp).
+    static uint64_t NewStamp();
+    uint64_t subsystemsStamp_ = NewStamp();
     std::function<void(World&)> observer_;
     World* previous_ = nullptr;
 };

@@ -408,6 +408,61 @@ TEST(Statics, ResetWithTheWorld) {
     EXPECT_FALSE(Probe::instance);
 }
 
+// Subsystems are found by type and the answer is kept: a world sees its own and one added later,
+// whichever world asked last, and a new world in the place of a gone one sees none of the gone
+// one's.
+struct Counter : runtime::Subsystem {
+    int n = 0;
+};
+TEST(Subsystems, EachWorldFindsItsOwnEvenInAGoneOnesPlace) {
+    runtime::World a;
+    EXPECT_EQ(a.Get<Counter>(), nullptr);
+    a.AddSubsystem(std::make_unique<Counter>());
+    Counter* inA = a.Get<Counter>();
+    ASSERT_NE(inA, nullptr);
+    {
+        runtime::World b;
+        EXPECT_EQ(b.Get<Counter>(), nullptr);
+        b.AddSubsystem(std::make_unique<Counter>());
+        Counter* inB = b.Get<Counter>();
+        ASSERT_NE(inB, nullptr);
+        EXPECT_NE(inB, inA);
+        EXPECT_EQ(a.Get<Counter>(), inA);
+        EXPECT_EQ(b.Get<Counter>(), inB);
+    }
+    EXPECT_EQ(a.Get<Counter>(), inA);
+    for (int i = 0; i < 2; ++i) {
+        // The same place on the stack each time round.
+        runtime::World c;
+        EXPECT_EQ(c.Get<Counter>(), nullptr);
+        if (i == 0) {
+            c.AddSubsystem(std::make_unique<Counter>());
+            EXPECT_NE(c.Get<Counter>(), nullptr);
+        }
+    }
+    EXPECT_EQ(a.Get<Counter>(), inA);
+}
+
+// A search by type answers for the class of each component, base or derived, however the
+// searches for different types follow one another.
+struct Base : Component {};
+struct Derived : Base {};
+TEST(ComponentKinds, ASearchByTypeSeesTheClassTree) {
+    runtime::World w;
+    w.Boot();
+    auto base = GameObject::Create("base");
+    base->AddComponent<Base>();
+    auto derived = GameObject::Create("derived");
+    derived->AddComponent<Derived>();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(derived->GetComponent<Base>());
+        EXPECT_TRUE(derived->GetComponent<Derived>());
+        EXPECT_TRUE(base->GetComponent<Base>());
+        EXPECT_FALSE(base->GetComponent<Derived>());
+        EXPECT_FALSE(base->GetComponent<Probe>());
+    }
+}
+
 TEST(Browser, OnlyAddressesWithASchemeAreOpened) {
     struct Case {
         const char* url;
