@@ -85,13 +85,13 @@ class Fingers {
 
 let lastLog = [];
 let lastPage = null;
-async function newPage(context, before) {
+async function newPage(context, before, ...args) {
   const page = lastPage = await context.newPage();
   await page.emulate(phone);
   const log = lastLog = [];
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push('page error: ' + e.message));
-  if (before) await page.evaluateOnNewDocument(before);
+  if (before) await page.evaluateOnNewDocument(before, ...args);
   const cdp = await page.createCDPSession();
   return { page, log, cdp, fingers: new Fingers(cdp) };
 }
@@ -528,6 +528,99 @@ async function main() {
       if (!(st.tilt < -0.99)) throw new Error(`the tilt axis stands at ${st.tilt}`);
       if (Math.abs(level0) > 5) throw new Error(`held level, the car turned ${level0.toFixed(0)} degrees`);
       if (!(tilted > 15)) throw new Error(`tilted left, the car turned ${tilted.toFixed(0)} degrees left`);
+      await c.close();
+    });
+
+    // The tab hidden, as a phone's app goes to the background: no frames, the saves copied at
+    // once; shown again: the game goes on and the app-open ad comes up, once.
+    await check('the tab hidden then shown: paused, saved, and the app-open ad on return', async () => {
+      const c = await browser.createBrowserContext();
+      const t = await newPage(c);
+      await t.page.goto(url);
+      await until('the first frame', () => t.page.evaluate(() => window.vykFirstFrameAt), 30000);
+      await tapOn(t, 'AdsManager.OnAcceptConsent');
+      await until('the main menu', async () => (await state(t.page)).scene === 'MainMenu', 60000);
+      await tapOn(t, 'DailyRewardCalendar.Claim');
+      await until('the PLAY button', () => rect(t.page, 'CanvasMenu.BtnPlay'), 20000);
+      await frames(t, 60);  // the app-open ad loads after the consent
+      const shown = (await state(t.page)).appOpenShown;
+      const savedAt = await t.page.evaluate(() => window.vykSavedAt || 0);
+      const other = await c.newPage();
+      await other.bringToFront();
+      await until('the tab hidden', () => t.page.evaluate(() => document.hidden), 5000);
+      const hiddenAt = (await state(t.page)).frame;
+      await until('the saves copied as the tab went', () =>
+        t.page.evaluate((b) => (window.vykSavedAt || 0) > b, savedAt), 5000);
+      await sleep(1500);
+      const later = (await state(t.page)).frame;
+      if (later !== hiddenAt) throw new Error(`hidden, the game ran ${later - hiddenAt} frames`);
+      await t.page.bringToFront();
+      await other.close();
+      await until('the app-open ad', async () => (await state(t.page)).ad === 'appopen', 10000);
+      await shot(t.page, 'app-open');
+      const s = await state(t.page);
+      if (s.appOpenShown !== shown + 1)
+        throw new Error(`app-open ads shown: ${shown} before, ${s.appOpenShown} after`);
+      await closeAd(t);
+      await until('the ad closed', async () => !(await state(t.page)).blocking, 5000);
+      const back = (await state(t.page)).frame;
+      await until('the game running', async () => (await state(t.page)).frame > back + 10, 10000);
+      await c.close();
+    });
+
+    // A reload while a copy of the saves to IndexedDB is in flight (held open by reads): the
+    // copy of the purchase itself, or an older one that the purchase's commit came after. After
+    // the reload the cash is paid once, neither lost nor paid twice, and stays so.
+    const midCommit = [
+      { name: 'the purchase\'s own copy in flight', holdMs: 400, before: false },
+      { name: 'an older copy in flight as the purchase commits', holdMs: 1500, before: true },
+    ];
+    for (const k of midCommit) await check(`a reload in the middle of a save (${k.name}): paid once`, async () => {
+      const c = await browser.createBrowserContext();
+      const t = await newPage(c, (holdMs) => {
+        // Copies begun before the page goes are held; the page's own last copy is not.
+        window.addEventListener('pagehide', () => { window.vykHoldCopies = false; });
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (...a) {
+          const r = put.apply(this, a);
+          if (window.vykHoldCopies) {
+            window.vykCopiesHeld = (window.vykCopiesHeld || 0) + 1;
+            const store = this, end = performance.now() + holdMs;
+            const again = () => { if (performance.now() < end) store.get('store').onsuccess = again; };
+            again();
+          }
+          return r;
+        };
+      }, k.holdMs);
+      await t.page.goto(url);
+      await until('the first frame', () => t.page.evaluate(() => window.vykFirstFrameAt), 30000);
+      await tapOn(t, 'AdsManager.OnAcceptConsent');
+      await until('the main menu', async () => (await state(t.page)).scene === 'MainMenu', 60000);
+      await tapOn(t, 'DailyRewardCalendar.Claim');
+      await until('the PLAY button', () => rect(t.page, 'CanvasMenu.BtnPlay'), 20000);
+      await sleep(500);
+      const cash = Number(await pref(t.page, 'vyk_PointHoard')) || 0;
+      await tapOn(t, 'CanvasMenu.CoinsStorePanel');
+      await tapOn(t, 'CanvasMenu.StoreCoins cp_2');
+      await tapOn(t, '/MenuCanvas/StorePopup/Box/Yes');
+      await until('the store\'s confirmation', async () => (await state(t.page)).blocking, 5000);
+      await t.page.evaluate((before) => {
+        window.vykHoldCopies = true;
+        window.vykCopiesHeld = 0;
+        if (before) window.vykFlush();  // a copy of the saves as they are, before the purchase
+      }, k.before);
+      const w = 844, h = 390, u = h / 360;
+      await t.fingers.tap(w / 2 - (3 * 90 * u + 2 * 12 * u) / 2 + 45 * u, h / 2 + 40 * u + 16 * u);
+      await until('the cash paid with a copy in flight', async () =>
+        Number(await pref(t.page, 'vyk_PointHoard')) > cash &&
+        await t.page.evaluate(() => window.vykCopiesHeld > 0), 5000, 5);
+      await t.page.reload();
+      for (const when of ['after the reload', 'after a second reload']) {
+        await until('the first frame', () => t.page.evaluate(() => window.vykFirstFrameAt), 30000);
+        const v = Number(await until('the cash', () => pref(t.page, 'vyk_PointHoard')));
+        if (v !== cash + 4000) throw new Error(`cash ${v} ${when}, ${cash} before a purchase of 4000`);
+        if (when === 'after the reload') await t.page.reload();
+      }
       await c.close();
     });
 

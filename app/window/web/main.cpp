@@ -404,8 +404,30 @@ class WebGame {
           << ",\"savesFailing\":" << (pageSaveFailure_.empty() ? "false" : "true")
           << ",\"fps\":" << fps_ << ",\"logicMs\":" << logicMs_ << ",\"frameMs\":" << frameMs_
           << ",\"drawCalls\":" << drawCalls_ << ",\"held\":\"" << controls_.Held()
-          << "\",\"tilt\":" << controls_.tilt() << "}";
+          << "\",\"tilt\":" << controls_.tilt() << ",\"ad\":\"" << FullScreenAd()
+          << "\",\"appOpenShown\":" << AppOpenShown() << "}";
         return o.str();
+    }
+    // The full-screen ad over the game now: "interstitial", "rewarded", "appopen" or "".
+    std::string FullScreenAd() const {
+        auto* ads = world_ ? world_->Get<runtime::AdsSandbox>() : nullptr;
+        const auto showing = ads ? ads->Showing() : std::nullopt;
+        if (!showing) return "";
+        switch (showing->format) {
+            case host::ads::AdFormat::Interstitial:
+                return "interstitial";
+            case host::ads::AdFormat::Rewarded:
+                return "rewarded";
+            case host::ads::AdFormat::AppOpen:
+                return "appopen";
+            default:
+                return "other";
+        }
+    }
+    // App-open ads put on screen since the game started.
+    int AppOpenShown() const {
+        auto* ads = world_ ? world_->Get<runtime::AdsSandbox>() : nullptr;
+        return ads ? ads->Shown(runtime::AdNetwork::First, host::ads::AdFormat::AppOpen) : 0;
     }
     // A UI object's box in CSS pixels from the top left ("" when it is not on screen): by its
     // path ("/MenuCanvas/Store/FreeCash"), or as the active button that calls a handler, as a

@@ -25,26 +25,87 @@
   // Saves: the store's files live in /saves in memory and are copied whole into one IndexedDB
   // record after every commit (one copy in flight at a time, the next one right after it) and
   // when the page is hidden or closed. One record in one transaction: a reload at any moment
-  // finds the last copy whole, never half of one.
-  var saves = { ok: false, db: null, busy: false, again: false, failed: '' };
-  function savesFailed(why) {
-    if (why === saves.failed) return;
-    saves.failed = why;
-    Module.ccall('vyk_saves_failed', null, ['string'], [why]);
-  }
-  function saveNow() {
-    if (!saves.ok || !saves.db) return;
-    if (saves.busy) { saves.again = true; return; }
+  // finds the last copy whole, never half of one. A page going away writes its copy at once: a
+  // copy in flight then (which a reload would abort, and which the new one would wait behind)
+  // is called off, since the new copy holds all it held and more.
+  //
+  // A browser may drop a transaction still in flight when the page goes (a reload does), so the
+  // page going or hidden also writes the files to localStorage, which is written at once: the
+  // journal. Loading takes whichever of the record and the journal is newer; a copy to
+  // IndexedDB as new as the journal removes it.
+  var saves = { ok: false, db: null, inflight: [], again: false, failed: '' };
+  var kJournal = 'vyk-saves-journal', kJournalAt = 'vyk-saves-journal-at';
+  function readSaves() {
     var files = {};
     FS.readdir('/saves').forEach(function (name) {
       var p = '/saves/' + name;
       if (FS.isFile(FS.stat(p).mode)) files[name] = FS.readFile(p);
     });
+    return files;
+  }
+  function toBase64(bytes) {
+    var s = '';
+    for (var i = 0; i < bytes.length; i += 0x8000)
+      s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }
+  function fromBase64(text) {
+    var s = atob(text), bytes = new Uint8Array(s.length);
+    for (var i = 0; i < s.length; i++) bytes[i] = s.charCodeAt(i);
+    return bytes;
+  }
+  function writeJournal() {
+    try {
+      var files = readSaves(), coded = {}, at = Date.now();
+      for (var name in files) coded[name] = toBase64(files[name]);
+      localStorage.setItem(kJournal, JSON.stringify({ at: at, files: coded }));
+      localStorage.setItem(kJournalAt, String(at));
+    } catch (e) {
+      console.warn('vyk: the saves\' journal cannot be written:', e);
+    }
+  }
+  // A copy made at `at` reached IndexedDB: a journal no newer than it is done with.
+  function dropJournal(at) {
+    try {
+      var j = Number(localStorage.getItem(kJournalAt));
+      if (j && j <= at) { localStorage.removeItem(kJournal); localStorage.removeItem(kJournalAt); }
+    } catch (e) {}
+  }
+  // The journal's files when it is newer than the record made at `recordAt` (0: none), else null.
+  function newerJournal(recordAt) {
+    try {
+      var text = localStorage.getItem(kJournal);
+      if (!text) return null;
+      var j = JSON.parse(text);
+      if (!(j.at > recordAt)) return null;
+      var files = {};
+      for (var name in j.files) files[name] = fromBase64(j.files[name]);
+      return files;
+    } catch (e) {
+      console.warn('vyk: the saves\' journal cannot be read:', e);
+      return null;
+    }
+  }
+  function savesFailed(why) {
+    if (why === saves.failed) return;
+    saves.failed = why;
+    Module.ccall('vyk_saves_failed', null, ['string'], [why]);
+  }
+  function saveNow(now) {
+    if (!saves.ok || !saves.db) return;
+    if (saves.inflight.length && now !== true) { saves.again = true; return; }
+    saves.inflight.forEach(function (old) {
+      old.vykReplaced = true;
+      try { old.abort(); } catch (ignored) {}  // it may have finished already
+    });
+    var files = readSaves(), at = Date.now();
     var over = false;  // a copy ends once, however IndexedDB reports it
+    var tx = null;
     var done = function (err) {
       if (over) return;
       over = true;
-      saves.busy = false;
+      saves.inflight = saves.inflight.filter(function (t) { return t !== tx; });
+      if (tx && tx.vykReplaced) return;  // called off for a newer copy
       if (err) {
         var name = String((err && err.name) || err);
         console.warn('vyk: saving to IndexedDB failed:', err);
@@ -55,17 +116,18 @@
         return;
       }
       savesFailed('');
+      dropJournal(at);
       window.vykSavedAt = performance.now();
-      if (saves.again) { saves.again = false; saveNow(); }
+      if (saves.again && !saves.inflight.length) { saves.again = false; saveNow(); }
     };
-    saves.busy = true;
     try {
-      var tx = saves.db.transaction('files', 'readwrite');
+      tx = saves.db.transaction('files', 'readwrite');
+      saves.inflight.push(tx);
       tx.oncomplete = function () { done(null); };
       tx.onerror = function () { done(tx.error); };
       tx.onabort = function () { done(tx.error || new Error('aborted')); };
       try {
-        tx.objectStore('files').put({ files: files, at: Date.now() }, 'store');
+        tx.objectStore('files').put({ files: files, at: at }, 'store');
       } catch (e) {
         try { tx.abort(); } catch (ignored) {}
         throw e;
@@ -77,8 +139,10 @@
   function flushSaves() {
     if (!window.vykRunning) return;
     Module._vyk_flush();
+    if (!saves.ok || !saves.db) return;
+    writeJournal();
     saves.again = false;
-    if (saves.busy) saves.again = true; else saveNow();
+    saveNow(true);
   }
   // Opens the saves' database and puts its files back in /saves; calls back whether the browser
   // keeps saves for this page.
@@ -96,7 +160,8 @@
         var get = db.transaction('files', 'readonly').objectStore('files').get('store');
         get.onsuccess = function () {
           var rec = get.result;
-          if (rec && rec.files) for (var name in rec.files) FS.writeFile('/saves/' + name, rec.files[name]);
+          var files = newerJournal(rec && rec.at || 0) || (rec && rec.files) || {};
+          for (var name in files) FS.writeFile('/saves/' + name, files[name]);
           saves.db = db;
           cb(true);
         };
