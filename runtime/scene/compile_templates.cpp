@@ -186,33 +186,17 @@ void Compiler::Patch(int32_t object, const JNode& n, std::vector<const host::Typ
                 "placed template)");
         return;
     }
-    for (const JNode* m = j_.begin(n); m != j_.end(n); ++m) {
-        std::string_view key = j_.Key(*m);
-        if (key == "type") continue;
-        if (key == "enabled") {
-            c.field = "enabled";
-            if (m->kind == Kind::Bool)
-                comp->enabled = m->b;
-            else
-                WrongType(c, *m, "true or false");
-            continue;
-        }
-        const host::FieldInfo* f = type->FindField(key);
-        c.field = std::string(key);
-        if (!f) {
-            std::vector<std::string_view> names{"type", "enabled"};
-            for (const auto& fi : type->fields) names.push_back(fi.name);
-            Err(c, m->line, "no field " + Quote(key) + Suggest(key, names));
-            continue;
-        }
-        CValue v;
-        if (!Value(*f->type, *m, c, v)) continue;
+    std::vector<CField> given;
+    Fields(n, *type, c, comp->enabled, given);
+    // A field given replaces the copy's value.
+    for (CField& g : given) {
+        const host::FieldInfo* f = g.field;
         auto same = [f](const CField& x) { return x.field == f; };
         if (auto it = std::find_if(comp->fields.begin(), comp->fields.end(), same);
             it != comp->fields.end())
-            it->value = std::move(v);
+            it->value = std::move(g.value);
         else
-            comp->fields.push_back({f, std::move(v)});
+            comp->fields.push_back(std::move(g));
     }
 }
 

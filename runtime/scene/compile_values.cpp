@@ -52,6 +52,13 @@ void Compiler::Component(int32_t object, const JNode& n) {
     CComponent comp;
     comp.type = type;
     comp.line = n.line;
+    Fields(n, *type, c, comp.enabled, comp.fields);
+    // A component whose fields had errors is still added: references to it stay valid.
+    Own(object).components.push_back(std::move(comp));
+}
+
+void Compiler::Fields(const JNode& n, const host::TypeInfo& type, Ctx& c, bool& enabled,
+                      std::vector<CField>& out) {
     for (const JNode* m = j_.begin(n); m != j_.end(n); ++m) {
         std::string_view key = j_.Key(*m);
         if (key == "type") continue;
@@ -59,25 +66,23 @@ void Compiler::Component(int32_t object, const JNode& n) {
             // Named in its own message, not after the field before it.
             c.field = "enabled";
             if (m->kind == Kind::Bool)
-                comp.enabled = m->b;
+                enabled = m->b;
             else
                 WrongType(c, *m, "true or false");
             continue;
         }
-        const host::FieldInfo* f = type->FindField(key);
+        const host::FieldInfo* f = type.FindField(key);
         c.field = std::string(key);
         if (!f) {
             std::vector<std::string_view> names{"type", "enabled"};
-            for (const auto& fi : type->fields) names.push_back(fi.name);
+            for (const auto& fi : type.fields) names.push_back(fi.name);
             Err(c, m->line, "no field " + Quote(key) + Suggest(key, names));
             continue;
         }
         CField cf;
         cf.field = f;
-        if (Value(*f->type, *m, c, cf.value)) comp.fields.push_back(std::move(cf));
+        if (Value(*f->type, *m, c, cf.value)) out.push_back(std::move(cf));
     }
-    // A component whose fields had errors is still added: references to it stay valid.
-    Own(object).components.push_back(std::move(comp));
 }
 
 bool Compiler::Value(const host::FieldType& t, const JNode& n, Ctx& c, CValue& out) {

@@ -213,6 +213,10 @@ class Compiler {
 
     void Component(int32_t object, const JNode& n);
 
+    // A component's keys but its type: "enabled", and each field checked and read, in order.
+    void Fields(const JNode& n, const host::TypeInfo& type, Ctx& c, bool& enabled,
+                std::vector<CField>& out);
+
     bool Value(const host::FieldType& t, const JNode& n, Ctx& c, CValue& out);
 
     bool Int(const Ctx& c, const JNode& n, int32_t& out);
