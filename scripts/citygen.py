@@ -20,9 +20,9 @@ import argparse
 import os
 import sys
 
+from city.design import DataError
 from city.layout import set_size
 from city.objects import OUT
-from city.scene import text
 
 
 def main():
@@ -33,6 +33,12 @@ def main():
     ap.add_argument("--size", type=float, default=1,
                     help="the city's area as a multiple of the game's (1, 2, 4; default 1)")
     args = ap.parse_args()
+    try:
+        # The design's data files are read as the generator's modules load.
+        from city.scene import text
+    except DataError as e:
+        print("citygen: %s" % e, file=sys.stderr)
+        return 2
     if not 1 <= args.size <= 16:
         print("citygen: --size must be between 1 and 16", file=sys.stderr)
         return 2
