@@ -3,7 +3,7 @@
 Each reader returns plain values (dicts, lists, tuples) for the generator. A mistake in a file
 stops the generator with a DataError that names the file, the record and the field, so a designer
 sees where to look: a missing or unknown field, a value of the wrong kind, a broken JSON line.
-The files are JSON with // line comments, as the scene files are.
+The files are JSON with comments (// and /* */), as the scene files are.
 """
 import json
 import os
@@ -30,7 +30,8 @@ def shown(value):
 
 
 def strip_comments(text):
-    """JSON text with its // comments blanked out; the lines stay where they were."""
+    """JSON text with its comments (// to the line's end, /* to */) blanked out; the lines and
+    columns stay where they were."""
     out, i, quoted = [], 0, False
     while i < len(text):
         c = text[i]
@@ -47,6 +48,15 @@ def strip_comments(text):
         elif text.startswith("//", i):
             while i < len(text) and text[i] != "\n":
                 i += 1
+            continue
+        elif text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            if end < 0:
+                line = text.count("\n", 0, i) + 1
+                raise ValueError("line %d: the comment /* is not closed" % line)
+            end += 2
+            out.append("".join(c if c == "\n" else " " for c in text[i:end]))
+            i = end
             continue
         else:
             out.append(c)
@@ -249,8 +259,8 @@ KINDS = {
     "docks": {"enemies": True, "harbour_floor": fields({"z": number, "length": number})},
     "tank": {"enemies": True, "intro_camera": CAMERA, "garage": point},
     "delivery": {"car": CAR, "gate": point, "hideout": point},
-    "construction": {"enemies": True,
-                     "site": fields({"at": point, "frames": listed(numbers("x", "z", "height"), 1)})},
+    "construction": {"enemies": True, "site": fields({
+        "at": point, "frames": listed(numbers("x", "z", "height"), 1)})},
     "old_town": {"enemies": True, "den_wall": fields({"at": point, "enemy_health": number})},
     "mansion": {"enemies": True, "mansion": point, "kingpin_car": point},
     "getaway": {"finish": True, "car": CAR},
