@@ -25,12 +25,6 @@ def local(level, x, y, z):
     return (x - p[0], y - p[1], z - p[2])
 
 
-def enemies(level, points):
-    for n, (x, z) in enumerate(points):
-        level.add(Obj("Enemy %d" % (n + 1), "Enemy", position=local(level, x, 0.2, z),
-                      rotation=(0, 180, 0)))
-
-
 def finish(level, name, x, z, component="LevelComplete"):
     level.add(Obj(name, "FinishFlag", position=local(level, x, 0.2, z),
                   components=[comp(component)]))
