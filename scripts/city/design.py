@@ -6,6 +6,7 @@ sees where to look: a missing or unknown field, a value of the wrong kind, a bro
 The files are JSON with comments (// and /* */), as the scene files are.
 """
 import json
+import math
 import os
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
@@ -93,7 +94,8 @@ def read(path):
 # ---- checks of one value: each returns the value as the generator uses it, or raises Bad ------
 
 def number(v):
-    if isinstance(v, bool) or not isinstance(v, (int, float)):
+    # JSON's reader takes NaN and Infinity, which no scene file may hold.
+    if isinstance(v, bool) or not isinstance(v, (int, float)) or not math.isfinite(v):
         raise Bad("expected a number, got %s" % shown(v))
     return v
 
@@ -145,10 +147,12 @@ def one_of(*choices):
 def numbers(*names):
     """A list of len(names) numbers, as a tuple: [x, z], [x, y, z], [x, z, yaw]."""
     def f(v):
-        if (not isinstance(v, list) or len(v) != len(names)
-                or any(isinstance(c, bool) or not isinstance(c, (int, float)) for c in v)):
+        try:
+            if not isinstance(v, list) or len(v) != len(names):
+                raise Bad("")
+            return tuple(number(c) for c in v)
+        except Bad:
             raise Bad("expected [%s] (numbers), got %s" % (", ".join(names), shown(v)))
-        return tuple(v)
     return f
 
 
