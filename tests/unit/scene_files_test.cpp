@@ -941,6 +941,66 @@ TEST_F(SceneFiles, CheckAllListsEveryErrorOfEveryFile) {
     EXPECT_EQ(g_created, 0);
 }
 
+// ---- a scene described as text ----------------------------------------------------------------
+
+// The same objects written out or placed from a template describe the same, whatever order the
+// fields are given in; any difference in what is built shows.
+TEST(SceneDescribe, IsTheSameExactlyWhenTheSameIsBuilt) {
+    const char* const tile = R"({"components": [
+        {"type": "SfAll", "i": 1, "s": "tile", "ints": [4, 5], "curve": [[0, 0], [1, 2, 0, 1]],
+         "clip": {"clip": "boom", "length": 0.25}, "mask": ["Water"], "mood": "Angry",
+         "waves": [{"count": 2, "at": {"ref": "./Label"}}]},
+        {"type": "SfTarget"}],
+      "children": [{"name": "Label", "components": [{"type": "SfAll", "s": "a"}]}]})";
+    // The tile written out, its fields in another order, and a list that points at it.
+    const std::string written = R"({"objects": [
+      {"name": "List", "components": [{"type": "SfTarget"}]},
+      {"name": "Tile", "components": [
+        {"type": "SfAll", "s": "tile", "i": 1, "mood": "Angry", "mask": ["Water"],
+         "clip": {"clip": "boom", "length": 0.25}, "curve": [[0, 0], [1, 2, 0, 1]],
+         "ints": [4, 5], "waves": [{"count": 2, "at": {"ref": "/Tile/Label"}}],
+         "target": {"ref": "/List"}, "f": 2.5},
+        {"type": "SfTarget"}],
+       "children": [{"name": "Label", "components": [{"type": "SfAll", "s": "b"}]}]}
+    ]})";
+    const std::string placed = R"({"objects": [
+      {"name": "List", "components": [{"type": "SfTarget"}]},
+      {"template": "Tile", "overrides": {
+        ".": {"components": [{"type": "SfAll", "f": 2.5, "target": {"ref": "/List"}}]},
+        "Label": {"components": [{"type": "SfAll", "s": "b"}]}}}
+    ]})";
+    auto text = [&](const std::string& scene) {
+        SceneLibrary lib(kNowhere);
+        lib.SetText("templates/Tile.json", tile);
+        lib.SetText("Start.json", scene);
+        return lib.Describe("Start");
+    };
+    const std::string want = text(written);
+    EXPECT_NE(want.find("@1 /Tile\n"), std::string::npos) << want;
+    EXPECT_NE(want.find("target = @0 /List"), std::string::npos) << want;
+    EXPECT_EQ(text(placed), want);
+    auto replace = [](std::string s, const std::string& from, const std::string& to) {
+        const size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? s : s.replace(at, from.size(), to);
+    };
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {R"("f": 2.5})", R"("f": 2.25})"},
+             {R"("s": "b")", R"("s": "a")"},
+             {R"("target": {"ref": "/List"})", R"("target": {"ref": "/Tile"})"},
+             {R"("target": {"ref": "/List"}, "f": 2.5})", R"("f": 2.5})"},
+             {R"({"type": "SfAll", "s": "b"})", R"({"type": "SfAll", "s": "b", "enabled": false})"},
+             {R"("name": "Label")", R"("name": "Label", "active": false)"},
+             {R"("count": 2)", R"("count": 3)"}})
+        EXPECT_NE(text(replace(written, from, to)), want) << from << " -> " << to;
+
+    SceneLibrary lib(kNowhere);
+    lib.SetText("Start.json", R"({"objects": [{"name": "A", "active": 3}]})");
+    EXPECT_THROW(lib.Describe("Start"), SceneError);
+    EXPECT_THROW(lib.Describe("Missing"), SceneError);
+    EXPECT_THROW(lib.Describe("templates/../Start"), SceneError);
+}
+
 // ---- the game's city ------------------------------------------------------------------------
 
 class City : public SceneFiles {
@@ -1128,6 +1188,20 @@ TEST_F(CheckCommand, ListsEveryErrorAndFails) {
         << r.out;
     EXPECT_NE(r.out.find("2 scenes and 1 templates checked, 3 errors\n"), std::string::npos)
         << r.out;
+}
+
+TEST_F(CheckCommand, DumpPrintsOneFileOrItsErrors) {
+    Write("Start.json", "{\"objects\": [{\"name\": \"A\", \"children\": [{\"name\": \"B\"}]}]}");
+    Write("MainMenu.json", "{\"objects\": [{\"name\": \"B\",\n\"active\": 3}]}");
+    Ran r = Vyk("check --scenes " + dir_.string() + " --dump Start");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("@0 /A\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("@1 /A/B\n  parent @0 /A\n"), std::string::npos) << r.out;
+    r = Vyk("check --scenes " + dir_.string() + " --dump MainMenu");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("MainMenu.json:2: /B: expected true or false"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(Vyk("check --scenes " + dir_.string() + " --dump Missing").code, 1);
 }
 
 TEST_F(CheckCommand, BadUsageExitsTwo) {
