@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "flow/LevelList.h"
 #include "host/animation.h"
 #include "host/audio.h"
 #include "host/layers.h"
@@ -999,6 +1000,66 @@ TEST(SceneDescribe, IsTheSameExactlyWhenTheSameIsBuilt) {
     EXPECT_THROW(lib.Describe("Start"), SceneError);
     EXPECT_THROW(lib.Describe("Missing"), SceneError);
     EXPECT_THROW(lib.Describe("templates/../Start"), SceneError);
+}
+
+// ---- the game's main menu ----------------------------------------------------------------------
+
+// Every button of the two level lists is a copy of the LevelButton template, with the Padlock
+// template in its cover, and gives it its own number and click. With a marker put into either
+// template (in place of the game's), every button shows it.
+TEST(MainMenuFile, LevelButtonsArePlacedTemplatesWithTheirOwnNumbersAndClicks) {
+    struct Case {
+        const char* file;  // a template replaced, or none
+        const char* text;
+        const char* marker;  // where the marker shows under each button
+    };
+    const char* const button =
+        R"({"components": [{"type": "UiRect"}, {"type": "Button"}],
+      "children": [{"name": "Label", "components": [{"type": "Text"}]}, {"name": "_lock"},
+                   {"name": "Marker"}]})";
+    const char* const padlock = R"({"components": [{"type": "UiRect"}],
+      "children": [{"name": "Marker"}]})";
+    for (const Case& c :
+         {Case{nullptr, nullptr, nullptr}, Case{"templates/LevelButton.json", button, "Marker"},
+          Case{"templates/Padlock.json", padlock, "_lock/Padlock/Marker"}}) {
+        SCOPED_TRACE(c.file ? c.file : "the game's templates");
+        runtime::World world;
+        SceneLibrary lib(runtime::DefaultSceneDir());
+        if (c.file) lib.SetText(c.file, c.text);
+        world.SetSceneSource([source = lib.Source()](int index, const std::string& name) {
+            return source(index, index == 0 ? "MainMenu" : name);
+        });
+        world.Boot();
+        for (auto [path, count] :
+             {std::pair("/MenuCanvas/StoryLevels", 12), std::pair("/MenuCanvas/StuntLevels", 5)}) {
+            auto listObject = GameObject::FindByPath(path);
+            ASSERT_TRUE(listObject) << path;
+            auto list = listObject->GetComponent<vyk::LevelList>();
+            ASSERT_TRUE(list) << path;
+            ASSERT_EQ(list->Levels.size(), size_t(count)) << path;
+            for (int k = 0; k < count; ++k) {
+                const std::string n = std::to_string(k + 1);
+                ASSERT_TRUE(list->Levels[k]) << path << " " << n;
+                const Button& b = *list->Levels[k];
+                const Transform& t = b.transform();
+                EXPECT_EQ(b.gameObject().name(), "Level" + n);
+                EXPECT_EQ(&t.parent()->gameObject(), listObject.get());
+                const Transform* label = t.Find("Label");
+                ASSERT_TRUE(label && label->gameObject().GetComponent<Text>()) << path << " " << n;
+                EXPECT_EQ(label->gameObject().GetComponent<Text>()->text, n);
+                ASSERT_FALSE(b.bindings().empty()) << path << " " << n;
+                const ButtonBinding& click = b.bindings()[0];
+                EXPECT_EQ(click.target.get(), list.get()) << path << " " << n;
+                EXPECT_EQ(click.handler, "PressLevel");
+                ASSERT_EQ(click.argument.kind(), ArgKind::Int);
+                EXPECT_EQ(std::get<int32_t>(click.argument.v), k + 1);
+                EXPECT_TRUE(t.Find("_lock")) << path << " " << n;
+                if (c.marker) {
+                    EXPECT_TRUE(t.Find(c.marker)) << path << " " << n;
+                }
+            }
+        }
+    }
 }
 
 // ---- the game's city ------------------------------------------------------------------------
