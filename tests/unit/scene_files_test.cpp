@@ -17,6 +17,7 @@
 #include "host/render.h"
 #include "host/scene.h"
 #include "host/ui.h"
+#include "menu/StuntCars.h"
 #include "runtime/scene/files.h"
 #include "world_fixture.h"
 
@@ -1057,6 +1058,67 @@ TEST(MainMenuFile, LevelButtonsArePlacedTemplatesWithTheirOwnNumbersAndClicks) {
                 if (c.marker) {
                     EXPECT_TRUE(t.Find(c.marker)) << path << " " << n;
                 }
+            }
+        }
+    }
+}
+
+// The daily reward calendar's days and the stunt car shop's cars are copies of their templates
+// too, each with its own texts (and the shop's name labels are the copies' own).
+TEST(MainMenuFile, CalendarDaysAndStuntCarsArePlacedTemplates) {
+    struct Case {
+        const char* file;
+        const char* text;  // in place of the game's template: with a Marker
+        std::string root;  // the copies are its children "<prefix>1", ...
+        std::string prefix;
+        int first;
+        std::string child;  // a text of each copy, and what it says
+        std::vector<std::string> texts;
+    };
+    const std::vector<std::string> days{"DAY 1", "DAY 2", "DAY 3", "DAY 4",
+                                        "DAY 5", "DAY 6", "DAY 7"};
+    const std::vector<std::string> cars{"DUNE BUGGY", "MUSCLE V8", "RALLY STORM", "HYPER X"};
+    const std::string calendar = "/MenuCanvas/Bonus/Box/Calendar";
+    const std::string stage = "/MenuCanvas/StuntCarCanvas/StuntCarShop/Stage";
+    const char* const day = R"({"components": [{"type": "UiRect"}, {"type": "Image"}],
+      "children": [{"name": "Day", "components": [{"type": "Text"}]},
+                   {"name": "Amount", "components": [{"type": "Text"}]}, {"name": "Marker"}]})";
+    const char* const car = R"({"components": [{"type": "UiRect"}],
+      "children": [{"name": "Body", "components": [{"type": "Image"}]},
+                   {"name": "Cabin", "components": [{"type": "Image"}]},
+                   {"name": "Name", "components": [{"type": "Text"}]}, {"name": "Marker"}]})";
+    for (const Case& c :
+         {Case{nullptr, nullptr, calendar, "Day", 1, "Day", days},
+          Case{"templates/CalendarDay.json", day, calendar, "Day", 1, "Day", days},
+          Case{nullptr, nullptr, stage, "Car", 0, "Name", cars},
+          Case{"templates/StuntCarModel.json", car, stage, "Car", 0, "Name", cars}}) {
+        SCOPED_TRACE(c.file ? c.file : c.root);
+        runtime::World world;
+        SceneLibrary lib(runtime::DefaultSceneDir());
+        if (c.file) lib.SetText(c.file, c.text);
+        world.SetSceneSource([source = lib.Source()](int index, const std::string& name) {
+            return source(index, index == 0 ? "MainMenu" : name);
+        });
+        world.Boot();
+        for (size_t k = 0; k < c.texts.size(); ++k) {
+            const std::string path = c.root + "/" + c.prefix + std::to_string(c.first + int(k));
+            auto copy = GameObject::FindByPath(path);
+            ASSERT_TRUE(copy) << path;
+            const Transform* label = copy->transform().Find(c.child);
+            ASSERT_TRUE(label && label->gameObject().GetComponent<Text>()) << path;
+            EXPECT_EQ(label->gameObject().GetComponent<Text>()->text, c.texts[k]) << path;
+            if (c.file) {
+                EXPECT_TRUE(copy->transform().Find("Marker")) << path;
+            }
+            if (c.prefix == "Car") {
+                auto shop = GameObject::FindByPath("/MenuCanvas/StuntCarCanvas/StuntCarShop");
+                ASSERT_TRUE(shop);
+                auto cars = shop->GetComponent<vyk::StuntCars>();
+                ASSERT_TRUE(cars && cars->stuntcar.size() == c.texts.size());
+                EXPECT_EQ(cars->stuntcar[k].model.get(), copy.get()) << path;
+                EXPECT_EQ(cars->stuntcar[k].Playername.get(),
+                          label->gameObject().GetComponent<Text>().get())
+                    << path;
             }
         }
     }
