@@ -1,8 +1,11 @@
 // A compiled scene as text, one line per object and per field: what two versions of a file
 // build, compared with diff (a file rewritten with templates must build what it built before).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/scene/loader.h"
 
@@ -65,13 +68,20 @@ class Describer {
         for (const CComponent& c : o.components) {
             out_ += "  " + (c.type ? c.type->name : std::string("?")) +
                     (c.enabled ? "" : " disabled") + "\n";
-            // In the order the type registers its fields: the order a file gives them in does
-            // not change what is built.
-            if (!c.type) continue;
-            for (const host::FieldInfo& info : c.type->fields)
-                for (const CField& f : c.fields)
-                    if (f.field == &info)
-                        out_ += "    " + info.name + " = " + Value(f.value) + "\n";
+            // In the order the type registers its fields (any it does not list after them): the
+            // order a file gives them in does not change what is built.
+            const size_t listed = c.type ? c.type->fields.size() : 0;
+            std::vector<std::pair<size_t, const CField*>> order;
+            for (size_t k = 0; k < c.fields.size(); ++k) {
+                size_t at = listed + k;
+                for (size_t r = 0; r < listed; ++r)
+                    if (c.fields[k].field == &c.type->fields[r]) at = r;
+                order.emplace_back(at, &c.fields[k]);
+            }
+            std::sort(order.begin(), order.end());
+            for (const auto& [at, f] : order)
+                out_ += "    " + (f->field ? f->field->name : std::string("?")) + " = " +
+                        Value(f->value) + "\n";
         }
     }
 
