@@ -450,10 +450,11 @@ async function main() {
       const start = await pose(t.page, car);
       // The game steps one frame an animation frame: the drive is counted in its frames (60 a
       // second of game time), the frames a second sampled on the way.
-      const fps = [], draws = [];
+      const fps = [], draws = [], busy = [];
       const sample = async (s) => {
         fps.push(s.fps);
         draws.push(s.drawCalls);
+        busy.push(s.frameMs);
       };
       await t.fingers.start(1, gas[0], gas[1]);
       await frames(t, 60, sample);
@@ -475,6 +476,7 @@ async function main() {
              median(fps).toFixed(1));
       figure('driving: fps, lowest second', Math.min(...fps).toFixed(1));
       figure('driving: draw calls a frame, median', median(draws).toFixed(0));
+      figure('driving: the game\'s own ms a frame (logic, drawing calls), median', median(busy).toFixed(1));
       if (both !== 'Forward Left' || one !== 'Forward' || none !== '')
         throw new Error(`held: "${both}" with both thumbs, "${one}" with one, "${none}" with none`);
       const went = flat(start.position, turned.position);
