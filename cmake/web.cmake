@@ -24,9 +24,18 @@ include("${VYK_WEB_DEPS}/deps.cmake")
 set(CMAKE_CXX_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 
-# The game throws and catches (a bad scene, a store that refuses).
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The game throws and catches (a bad scene, a store that refuses). WebAssembly's own exceptions
+# (Chrome 95, Firefox 100, Safari 15.2, Node 17 and later) cost nothing until one is thrown;
+# emscripten's JavaScript ones go out to JavaScript and back round every call that may throw.
+# Debian's emscripten has its C++ library built both ways.
+option(VYK_WEB_WASM_EXCEPTIONS "WebAssembly's exceptions in place of emscripten's JavaScript ones" ON)
+if(VYK_WEB_WASM_EXCEPTIONS)
+  add_compile_options(-fwasm-exceptions)
+  add_link_options(-fwasm-exceptions)
+else()
+  add_compile_options(-fexceptions)
+  add_link_options(-fexceptions)
+endif()
 # Its C++ library has coroutines in std::experimental only; cmake/web-include/coroutine brings
 # them under the standard's names.
 include_directories(SYSTEM ${CMAKE_SOURCE_DIR}/cmake/web-include)
