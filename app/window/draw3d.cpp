@@ -300,6 +300,14 @@ void Draw3D::UpdateStill(const StaticBatch& batch) {
     for (size_t c = 0; c < cells.size(); ++c) {
         Slot& slot = slots_[c];
         if (cells[c].version == slot.version) continue;
+        slot.indexCount = cells[c].indices.size();
+        slot.version = cells[c].version;
+        // An emptied cell uploads nothing: WebGL reads a length of 0 as "to the end of the
+        // source", the whole of the program's memory.
+        if (cells[c].vertices.empty() || cells[c].indices.empty()) {
+            slot.indexCount = 0;
+            continue;
+        }
         gl::BufferSubData(GL_ARRAY_BUFFER, GLintptr(slot.baseVertex * sizeof(V)),
                           GLsizeiptr(cells[c].vertices.size() * sizeof(V)),
                           cells[c].vertices.data());
@@ -314,8 +322,6 @@ void Draw3D::UpdateStill(const StaticBatch& batch) {
             gl::BufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(slot.firstIndex * sizeof(unsigned)),
                               GLsizeiptr(rebased_.size() * sizeof(unsigned)), rebased_.data());
         }
-        slot.indexCount = cells[c].indices.size();
-        slot.version = cells[c].version;
     }
     gl::BindVertexArray(0);
 }
