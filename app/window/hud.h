@@ -34,8 +34,13 @@ host::Vector2 MapToRect(host::Vector2 map, const host::Rect& r);
 // An arrow of `size` pixels pointing at `heading` degrees (clockwise from the map's up).
 std::array<host::Vector2, 3> Arrow(host::Vector2 at, float heading, float size);
 
-// Draws the minimap when the scene has one, the crosshair while aiming and the hit marker. The
-// map and the shooters come from the caller's index of the scenes.
+// A panel fills the screen: an active UI image over the whole of it, whole and seen (alpha from
+// kPanelSeen, with its groups'). The crosshair and the hit marker are not drawn over one.
+constexpr float kPanelSeen = 0.25f;
+bool FullPanelShown(host::Vector2 screen, runtime::SceneIndex& scene);
+
+// Draws the minimap when the scene has one, the crosshair while aiming and the hit marker (not
+// over a full panel). The map and the shooters come from the caller's index of the scenes.
 void Draw(Draw2D& d2, host::Vector2 screen, runtime::SceneIndex& scene);
 
 // Draws an image whose sprite names an icon in its rectangle (window pixels), in its colour;
