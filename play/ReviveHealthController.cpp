@@ -11,9 +11,9 @@ namespace vyk {
 
 void ReviveHealthController::OnCreated() {
     host::HealthController::OnCreated();
-    if (!revive_btn) return;
     host::Ref<ReviveHealthController> self(this);
-    revive_btn->AddListener([self] { self->onclickrevive_btn(); });
+    if (revive_btn) revive_btn->AddListener([self] { self->onclickrevive_btn(); });
+    if (decline_btn) decline_btn->AddListener([self] { self->onclickdecline_btn(); });
 }
 
 void ReviveHealthController::setCurrentHealth(float v) {
@@ -111,8 +111,8 @@ void ReviveHealthController::Reward() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(ReviveHealthController, vyk::ReviveHealthController, "ReviveHealthController") {
-    VYK_FIELDS(type, maxHealth, _currentHealth, _isDead, onDead, revive_panel, revive_btn, Timer,
-               check_death, dead_);
+    VYK_FIELDS(type, maxHealth, _currentHealth, _isDead, onDead, revive_panel, revive_btn,
+               decline_btn, Timer, check_death, dead_);
     VYK_HANDLERS(type, Damage, AddHealth, ResetHealth, revive, onclickrevive_btn,
                  onclickdecline_btn);
 }

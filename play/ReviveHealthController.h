@@ -14,6 +14,8 @@ class ReviveHealthController : public host::HealthController {
   public:
     host::Ref<host::GameObject> revive_panel;
     host::Ref<host::Button> revive_btn;
+    // The panel's "no thanks": the offer ends at once (none: only the countdown ends it).
+    host::Ref<host::Button> decline_btn;
     host::Ref<host::Text> Timer;
     bool check_death = false;
     bool dead_ = false;
