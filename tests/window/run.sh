@@ -43,8 +43,8 @@ run() {
   (($#)) && shift
   checks=("$@")
   local log="$out/$name.log"
-  xvfb-run -a -s "-screen 0 1280x720x24" "$VYK" play "${args[@]}" --screenshot "$out/$name.png" \
-    >"$log" 2>&1
+  xvfb-run -a -s "-screen 0 ${SCREEN:-1280x720}x24" "$VYK" play "${args[@]}" \
+    --screenshot "$out/$name.png" >"$log" 2>&1
   local code=$?
   if [[ $code -ne $want ]]; then
     echo "FAIL $name: vyk play exited $code, expected $want"
@@ -188,6 +188,23 @@ run city-night 0 -- --script "$here/city-night.vyk" -- --size 1280x720 --colours
 run gun-shop-open 0 -- --script "$here/gun-shop.vyk" -- \
   --size 1280x720 --colours 100 --detail 0.3 --has 3d8a3a/24/0.01 --has f2b01e/24/0.02 \
   --has 524c40/24/0.15 --has 1b1c1e/16/0.003 --lacks 8fb8de/24/0.01
+
+# The layout rule at the phone screens (each script also checks it headless with `expect layout`
+# at 16:9, 19.5:9, 4:3 and 1280x720): the on foot HUD on a 4:3 and a 19.5:9 phone, the briefing
+# on its dark card (232c3f) with its amber OK, pause's CONTROLS drawn alone, the revive offer with
+# its grey NO THANKS, and the tutorial's tenth step with the controls learnt lit green.
+SCREEN=2400x1200 run layout-foot-4-3 0 -- --script "$here/city-foot.vyk" --size 1440x1080 -- \
+  --size 1440x1080 --colours 300 --detail 0.4 --has ff5a1f/14/0.008 --has 3dd66b/14/0.0005
+SCREEN=2400x1200 run layout-foot-19-5-9 0 -- --script "$here/city-foot.vyk" --size 2340x1080 -- \
+  --size 2340x1080 --colours 300 --detail 0.4 --has ff5a1f/14/0.005 --has 3dd66b/14/0.0003
+SCREEN=2400x1200 run layout-briefing-4-3 0 -- --script "$here/briefing.vyk" --size 1440x1080 -- \
+  --size 1440x1080 --colours 20 --has 232c3f/10/0.3 --has f2b01e/30/0.01 --lacks ff5a1f/14/0.0005
+SCREEN=2400x1200 run layout-pause-controls 0 -- --script "$here/pause-controls.vyk" \
+  --size 2340x1080 -- --size 2340x1080 --colours 20 --has f2b01e/30/0.03 --lacks ff5a1f/14/0.0005
+run layout-revive 0 -- --script "$here/revive.vyk" -- --size 1280x720 --colours 20 \
+  --has 8d99a6/20/0.01 --has f2b01e/30/0.01 --lacks ff5a1f/14/0.0005
+SCREEN=2400x1200 run layout-tutorial-4-3 0 -- --script "$here/tutorial.vyk" --size 1440x1080 -- \
+  --size 1440x1080 --colours 20 --has 2e9a58/20/0.02 --has 232c3f/10/0.03
 
 # A session recorded in the window (tests/recordings/) replayed in the window up to the tester's
 # mark: the car's seat, its green pedal and the cash, as the tester saw them there.
