@@ -309,7 +309,11 @@ std::vector<Fault> Check(runtime::World&, Vector2 screen, const std::vector<AdBo
     for (size_t c = 0; c < items.size(); ++c) {
         const Item& C = items[c];
         if (!C.control) continue;
-        if (!Meets(C.rect, screenRect)) continue;  // scrolled away
+        if (!Meets(C.rect, screenRect)) {
+            // A carousel's cards wait beyond the edges; anything else there is out of reach.
+            if (!InCarousel(*C.object)) faults.push_back({Name(*C.object), "lies off the screen"});
+            continue;
+        }
         bool hidden = false;
         for (size_t x = c + 1; x < items.size() && !hidden; ++x) {
             const Item& X = items[x];
