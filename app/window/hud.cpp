@@ -371,7 +371,7 @@ bool TapMap(Vector2 point, Vector2 screen, runtime::SceneIndex& scene) {
         return true;
     }
     const host::Minimap* map = scene.First<host::Minimap>();
-    if (!map || !map->isActiveAndEnabled()) return false;
+    if (!map || !map->isActiveAndEnabled() || FullPanelShown(screen, scene)) return false;
     const Rect r = MapSquare(screen, *map);
     if (point.x < r.x || point.x > r.x + r.width || point.y < r.y || point.y > r.y + r.height)
         return false;
@@ -423,13 +423,13 @@ void Draw(Draw2D& d2, Vector2 screen, runtime::SceneIndex& scene) {
     // The first map on an active object, as Minimap::Find finds it.
     const host::Minimap* map = scene.First<host::Minimap>();
     const bool playing = map && map->isActiveAndEnabled();
-    if (!playing) fullMapOpen = false;
-    if (playing) status.Draw(d2, screen, scene, host::Time::realtimeSinceStartup());
-    if (playing) DrawMinimap(d2, screen, *map, scene.Components<host::MapItem>());
-    if (fullMapOpen) return;
-    // The aim belongs to the street: not over a panel that fills the screen (pause, the end of
-    // the level, the revive offer, the briefing).
+    // The window's HUD belongs to the street: none of it over a panel that fills the screen (the
+    // briefing, the revive offer, pause, the end of the level), which hides the game's own HUD.
     const bool panel = FullPanelShown(screen, scene);
+    if (!playing || panel) fullMapOpen = false;
+    if (playing && !panel) status.Draw(d2, screen, scene, host::Time::realtimeSinceStartup());
+    if (playing && !panel) DrawMinimap(d2, screen, *map, scene.Components<host::MapItem>());
+    if (fullMapOpen) return;
     const auto& shooters = scene.Components<host::ShooterManager>();
     if (!panel && std::any_of(shooters.begin(), shooters.end(), [](const auto* s) {
             return s->isActiveAndEnabled() && s->isAiming();

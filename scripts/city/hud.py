@@ -41,9 +41,9 @@ def hud_button_icon(b, icon):
     return b
 
 
-def hud_arrows(parent, centre=(620, 390), gap=150):
+def hud_arrows(parent, centre=(550, 390), gap=150):
     """The four movement pads, right of the minimap where the left thumb rests, clear of the
-    banner's place at the bottom middle."""
+    banner's place at the bottom middle and, on a 4:3 screen, of the crosshair in the middle."""
     x, y = centre
     for name, icon, dx, dy in [("Forward", "arrow-up", 0, 1), ("Backward", "arrow-down", 0, -1),
                                ("Left", "arrow-left", -1, 0), ("Right", "arrow-right", 1, 0)]:
@@ -292,7 +292,8 @@ def canvas():
     pause.add(button("Settings", "CONTROLS", (0, -60), "SettingBtn", (420, 100)))
     pause.add(button("Menu", "MAIN MENU", (0, -180), "BtnMainMenu", (420, 100)))
 
-    setting = ui.add(panel("Settings", "CONTROLS", active=False, id="setting"))
+    # Opaque: from pause it replaces the pause panel rather than showing it through.
+    setting = ui.add(panel("Settings", "CONTROLS", "#0b0f16", active=False, id="setting"))
     for k, (handler, text) in enumerate([("Steering", "STEERING"), ("Arrows", "ARROWS"),
                                          ("Accelrometer", "TILT")]):
         setting.add(button(handler, text, ((k - 1) * 460, 0), handler, (420, 160)))

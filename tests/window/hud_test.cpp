@@ -318,10 +318,13 @@ TEST_F(WindowTouch, ATapOnTheMinimapOpensTheFullMap) {
     EXPECT_LE(f.y + f.height, kScreen.y * (1 - 50.0f / 360));
 }
 
-// The crosshair and the hit marker stay off a panel that fills the screen once it is seen: not
-// off a panel that covers part of it, a faded one or one under a hidden group.
-TEST_F(WindowTouch, AFullPanelKeepsTheCrosshairOff) {
+// The window's HUD stays off a panel that fills the screen once it is seen (not off a panel that
+// covers part of it, a faded one or one under a hidden group), and a tap on the minimap's place
+// under it opens no full map.
+TEST_F(WindowTouch, AFullPanelKeepsTheWindowsHudOff) {
     runtime::SceneIndex index;
+    Rect("Minimap", {190, 190}, 340)->AddComponent<host::Minimap>();
+    const Vector2 onMap{190, kScreen.y - 190};  // y down
     auto full = [&](const std::string& name) {
         auto g = vyktest::Child(canvas_, name);
         auto r = g->AddComponent<host::UiRect>();
@@ -335,6 +338,8 @@ TEST_F(WindowTouch, AFullPanelKeepsTheCrosshairOff) {
     auto pause = full("Pause");
     pause->color = {0, 0, 0, 0.7f};
     EXPECT_TRUE(app::hud::FullPanelShown(kScreen, index));
+    EXPECT_FALSE(app::hud::TapMap(onMap, kScreen, index));
+    EXPECT_FALSE(app::hud::FullMapOpen());
     pause->color.a = 0.1f;  // a fade that is nearly over
     EXPECT_FALSE(app::hud::FullPanelShown(kScreen, index));
     pause->color.a = 0.7f;
@@ -342,6 +347,8 @@ TEST_F(WindowTouch, AFullPanelKeepsTheCrosshairOff) {
     EXPECT_FALSE(app::hud::FullPanelShown(kScreen, index));
     pause->gameObject().SetActive(false);
     EXPECT_FALSE(app::hud::FullPanelShown(kScreen, index));
+    EXPECT_TRUE(app::hud::TapMap(onMap, kScreen, index));
+    EXPECT_TRUE(app::hud::TapMap(onMap, kScreen, index));  // closed again
     (void)box;
 }
 

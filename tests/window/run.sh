@@ -132,10 +132,11 @@ run city-showroom 0 -- --script "$here/showroom.vyk" -- \
 
 # A power attack in the city: Vega's red ray hits the building ahead in red sparks and a flash
 # (f53535 and the glow's f06a6a: nothing else in the street has them), her five power buttons
-# down the left edge (blue, green, pink).
+# down the left edge (blue, green, pink; 64 units high since they share the edge with the
+# minimap, and in this view the pink one lies over the bright pavement).
 run power-attack-city 0 -- --script "$here/power-attack.vyk" -- \
   --size 1280x720 --colours 40 --detail 0.2 --has f53535/16/0.00012 --has f06a6a/20/0.00002 \
-  --has 3372e1/12/0.005 --has 40c15a/12/0.005 --has df51b2/12/0.005
+  --has 3372e1/12/0.0015 --has 40c15a/12/0.0015 --has df51b2/12/0.0015
 
 # The tank mission of story level 3: the mission's fire button, red, big in the lower right.
 run story-tank-mission 0 -- --script "$here/tank-mission.vyk" -- \
