@@ -213,7 +213,9 @@ def canvas():
         ref("/GameCanvas/HUD/Heli Out"), ref("#minimap"), ref("#aimCanvas")])]))
     hud.add(button("Pause", "II", (-80, -70), "BtnPause", (110, 110), amin=(1, 1)))
     hud.add(button("Settings", "CONTROLS", (-330, -70), "SettingBtn", (320, 110), amin=(1, 1)))
-    bg = hud.add(rect("Timer", (0.5, 1), (0.5, 1), (0, -70), (260, 100),
+    # Under the top row: on a 4:3 screen the player's status (the window draws it right of the
+    # readouts at the top left) reaches the middle.
+    bg = hud.add(rect("Timer", (0.5, 1), (0.5, 1), (0, -200), (260, 100),
                       [comp("Image", color="#00000090")], id="timerbg"))
     bg.add(label("Text", "", 64, id="timerText"))
     counter = hud.add(rect("Enemies", (0, 1), (0, 1), (190, -70), (340, 100),
@@ -254,7 +256,7 @@ def canvas():
     # The pads the drive controls are read from (by name, while held).
     hud_drive(drive)
     # The engine-force readout, and the component that registers it for a vehicle's display.
-    force = drive.add(rect("Engine Force", (0.5, 1), (0.5, 1), (0, -200), (360, 70),
+    force = drive.add(rect("Engine Force", (0.5, 1), (0.5, 1), (0, -300), (360, 70),
                            [comp("Image", color="#00000060")]))
     force.add(label("Label", "0", 40, id="engineForceText"))
     drive.components.append(comp("UIGameController", EngineForceView=ref("#engineForceText", "Text")))
