@@ -59,7 +59,7 @@ def hud_foot(foot):
     foot.add(hud_pad("Jump", "jump", (-400, 240), (1, 0)))
     foot.add(hud_pad("Crouch", "crouch", (-400, 420), (1, 0)))
     foot.add(hud_pad("Reload", "reload", (-400, 600), (1, 0)))
-    foot.add(hud_pad("Run", "run", (-600, 600), (1, 0)))
+    foot.add(hud_pad("Run", "run", (-600, 620), (1, 0)))
     # The aim canvas's mark: a ring round the window's crosshair.
     for aim in foot.children:
         for mark in aim.children if aim.name == "Aim" else []:
