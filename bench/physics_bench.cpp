@@ -72,7 +72,7 @@ class Field {
             }
             go->transform().setPosition(Spot(i, 0));
             auto box = go->AddComponent<host::BoxCollider>();
-            box->isTrigger = i % 10 == 0;  // pickups and zones among the crates
+            box->setTrigger(i % 10 == 0);  // pickups and zones among the crates
             if (parents == 0) objects_.push_back(go);
         }
         for (int i = 0; i < bodies; ++i) {
@@ -313,7 +313,7 @@ class City {
         world_.Boot();
         auto ground = GameObject::Create("Ground");
         ground->transform().setPosition({0, -0.5f, 0});
-        ground->AddComponent<host::BoxCollider>()->size = {2000, 1, 2000};
+        ground->AddComponent<host::BoxCollider>()->setSize({2000, 1, 2000});
         keep_.push_back(ground);
 
         // 3,000 buildings and props on a grid around a plaza of 200 m.
@@ -326,7 +326,7 @@ class City {
                 auto b = GameObject::Create("Building");
                 const float w = size(rng), h = size(rng) * 2, d = size(rng);
                 b->transform().setPosition({gx * 16.0f, h / 2, gz * 16.0f});
-                b->AddComponent<host::BoxCollider>()->size = {w, h, d};
+                b->AddComponent<host::BoxCollider>()->setSize({w, h, d});
                 keep_.push_back(b);
                 ++placed;
             }
@@ -336,7 +336,7 @@ class City {
         for (int i = 0; i < 20; ++i) {
             auto car = GameObject::Create("Car");
             car->transform().setPosition({-80.0f + 8.0f * i, 1, i < 2 ? -40.0f : 60.0f});
-            car->AddComponent<host::BoxCollider>()->size = {1.8f, 0.6f, 4.2f};
+            car->AddComponent<host::BoxCollider>()->setSize({1.8f, 0.6f, 4.2f});
             auto rb = car->AddComponent<host::Rigidbody>();
             rb->mass = 1200;
             rb->automaticCenterOfMass = false;
@@ -350,7 +350,7 @@ class City {
         }
         auto tank = GameObject::Create("Tank");
         tank->transform().setPosition({40, 1.5f, 0});
-        tank->AddComponent<host::BoxCollider>()->size = {3.2f, 1.4f, 6.4f};
+        tank->AddComponent<host::BoxCollider>()->setSize({3.2f, 1.4f, 6.4f});
         auto trb = tank->AddComponent<host::Rigidbody>();
         trb->mass = 30000;
         driven_.push_back(tank->AddComponent<host::TankController>().get());
@@ -358,7 +358,7 @@ class City {
 
         auto heli = GameObject::Create("Helicopter");
         heli->transform().setPosition({-40, 10, 0});
-        heli->AddComponent<host::BoxCollider>()->size = {2, 2, 6};
+        heli->AddComponent<host::BoxCollider>()->setSize({2, 2, 6});
         heli->AddComponent<host::Rigidbody>()->mass = 2500;
         auto h = heli->AddComponent<host::HelicopterController>();
         h->engine = 1;
@@ -369,8 +369,8 @@ class City {
             auto person = GameObject::Create("Character");
             person->transform().setPosition({-50.0f + 2.0f * i, 1, 20.0f + (i % 5) * 3.0f});
             auto cap = person->AddComponent<host::CapsuleCollider>();
-            cap->radius = 0.4f;
-            cap->height = 1.8f;
+            cap->setRadius(0.4f);
+            cap->setHeight(1.8f);
             auto rb = person->AddComponent<host::Rigidbody>();
             rb->mass = 70;
             rb->inertiaTensor = {1e6f, 1e6f, 1e6f};

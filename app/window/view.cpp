@@ -115,7 +115,7 @@ Vector2 RayToEdge(Vector2 c, float a, const Rect& r) {
 bool IsTriggerVolume(const GameObject& g) {
     for (const auto& c : g.components())
         if (auto* col = dynamic_cast<const host::Collider*>(c.get()))
-            if (col->isTrigger && col->enabled() && !col->destroyed()) return true;
+            if (col->isTrigger() && col->enabled() && !col->destroyed()) return true;
     return false;
 }
 
@@ -181,7 +181,7 @@ void View::Shadows(std::vector<Shadow>& out) {
         bool collider = false;
         for (const auto& c : g->components())
             if (auto* col = dynamic_cast<const host::Collider*>(c.get());
-                col && col->enabled() && !col->isTrigger) {
+                col && col->enabled() && !col->isTrigger()) {
                 const host::Bounds b = col->bounds();
                 centre = b.center;
                 width = 2 * std::max(b.extents.x, b.extents.z);

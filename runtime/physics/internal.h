@@ -60,15 +60,15 @@ inline phys::Shape MakeShape(const Collider& c, const phys::Pose& pose) {
     switch (host::detail::PhysicsAccess::shapeKind(c)) {
         case 0: {
             const auto& b = static_cast<const BoxCollider&>(c);
-            return phys::Shape::Box(pose, b.center, b.size);
+            return phys::Shape::Box(pose, b.center(), b.size());
         }
         case 1: {
             const auto& s = static_cast<const SphereCollider&>(c);
-            return phys::Shape::Sphere(pose, s.center, s.radius);
+            return phys::Shape::Sphere(pose, s.center(), s.radius());
         }
         default: {
             const auto& k = static_cast<const CapsuleCollider&>(c);
-            return phys::Shape::Capsule(pose, k.center, k.radius, k.height, k.direction);
+            return phys::Shape::Capsule(pose, k.center(), k.radius(), k.height(), k.direction());
         }
     }
 }

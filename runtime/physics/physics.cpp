@@ -100,12 +100,12 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
     float f0 = o0->getFriction(), f1 = o1->getFriction();
     float r0 = o0->getRestitution(), r1 = o1->getRestitution();
     if (const Collider* c = world->ColliderOf(*o0, index0)) {
-        f0 = c->friction;
-        r0 = c->bounciness;
+        f0 = c->friction();
+        r0 = c->bounciness();
     }
     if (const Collider* c = world->ColliderOf(*o1, index1)) {
-        f1 = c->friction;
-        r1 = c->bounciness;
+        f1 = c->friction();
+        r1 = c->bounciness();
     }
     cp.m_combinedFriction = std::clamp(std::max(f0, 0.0f) * std::max(f1, 0.0f), 0.0f, 10.0f);
     cp.m_combinedRestitution = std::clamp(r0 * r1, 0.0f, 1.0f);
@@ -186,6 +186,8 @@ void PhysicsWorld::ResetIfEmpty() {
         if (s.collider) return;
     slots_.clear();
     watch_.clear();
+    listed_.clear();
+    carried_.clear();
     free_.clear();
     pending_.clear();
     previous_.clear();
@@ -208,7 +210,7 @@ void PhysicsWorld::ColliderEnabled(Collider& c) {
     if (idx >= 0 && idx < int(slots_.size()) && slots_[idx].collider == &c) {
         Slot& s = slots_[idx];
         s.active = true;
-        watch_[size_t(idx)].mode = Watched::No;
+        Unwatch(idx);
         if (!s.object && s.child < 0 && !s.pending) {
             s.pending = true;
             pending_.push_back(idx);
@@ -226,6 +228,7 @@ void PhysicsWorld::ColliderEnabled(Collider& c) {
     Slot& s = slots_[idx];
     s = Slot{};
     watch_[size_t(idx)] = Watch{};
+    Unwatch(idx);
     s.collider = Ref<Collider>(&c);
     s.order = A::order(c);
     s.active = true;
@@ -238,8 +241,13 @@ void PhysicsWorld::ColliderDisabled(Collider& c) {
     const int idx = PA::slot(c);
     if (idx >= 0 && idx < int(slots_.size()) && slots_[idx].collider == &c) {
         slots_[idx].active = false;
-        watch_[size_t(idx)].mode = Watched::No;
+        Unwatch(idx);
     }
+}
+
+void PhysicsWorld::ColliderChanged(Collider& c) {
+    const int idx = PA::slot(c);
+    if (idx >= 0 && idx < int(slots_.size()) && slots_[idx].collider == &c) Unwatch(idx);
 }
 
 void PhysicsWorld::BodyEnabled(Rigidbody& r) {
@@ -259,6 +267,8 @@ void PhysicsWorld::BodyEnabled(Rigidbody& r) {
         used_ = true;
     }
     ++bodyVersion_;
+    // The colliders below it may be its own now.
+    UnwatchTree(r.gameObject());
 }
 
 void PhysicsWorld::BodyDisabled(Rigidbody& r) {
@@ -266,8 +276,11 @@ void PhysicsWorld::BodyDisabled(Rigidbody& r) {
     if (idx >= 0 && idx < int(bodies_.size()) && bodies_[idx]->rb == &r) {
         bodies_[idx]->active = false;
         bodiesDirty_ = true;
+        for (int i : carried_)
+            if (slots_[size_t(i)].owner == bodies_[idx].get()) Unwatch(i);
     }
     ++bodyVersion_;
+    UnwatchTree(r.gameObject());
 }
 
 void PhysicsWorld::JointEnabled(Joint& j) {
@@ -306,8 +319,10 @@ void PhysicsWorld::CompactBodies() {
         removed = true;
     }
     if (removed) {
-        for (Slot& s : slots_) {
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            Slot& s = slots_[i];
             if (s.owner && !s.owner->active) {
+                Unwatch(int(i));
                 s.owner = nullptr;
                 s.child = -1;
                 s.body = nullptr;
@@ -410,8 +425,8 @@ void PhysicsWorld::AddStandalone(int i) {
     s.object->setUserPointer(this);
     s.object->setUserIndex(i);
     s.object->setUserIndex2(-1);
-    s.object->setFriction(s.collider->friction);
-    s.object->setRestitution(s.collider->bounciness);
+    s.object->setFriction(s.collider->friction());
+    s.object->setRestitution(s.collider->bounciness());
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     s.object->setCollisionFlags(flags);
@@ -433,8 +448,8 @@ void PhysicsWorld::PlaceStandalone(int i) {
         AddStandalone(i);
         return;
     }
-    s.object->setFriction(s.collider->friction);
-    s.object->setRestitution(s.collider->bounciness);
+    s.object->setFriction(s.collider->friction());
+    s.object->setRestitution(s.collider->bounciness());
     if (SamePlace(s.shape, s.built)) return;
     s.object->setWorldTransform(Frame(s.shape));
     s.built = s.shape;

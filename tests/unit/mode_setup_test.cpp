@@ -241,7 +241,7 @@ class CarSale : public ModeSetup {
         forSale->txtobject = Hidden(sale, "Short");
         forSale->DriveTrigger = Hidden(sale, "Drive");
         driveBox = forSale->DriveTrigger->AddComponent<BoxCollider>();
-        driveBox->isTrigger = true;
+        driveBox->setTrigger(true);
         driveBox->setEnabled(false);
         forSale->Totalscore = Child(sale, "Cash")->AddComponent<Text>();
         sale->SetActive(true);

@@ -459,7 +459,7 @@ TEST_F(Missions, TheDropOffParksTheMissionCarAndPutsThePlayerOnFoot) {
 TEST_F(Missions, TheGunShopVolumeIsDisarmedUntilFifteenSecondsAfterLeaving) {
     auto go = GameObject::Create("GunShop");
     auto box = go->AddComponent<BoxCollider>();
-    box->isTrigger = true;
+    box->setTrigger(true);
     auto shop = go->AddComponent<GunsTrigger>();
     shop->Camera = Hidden("ShopCamera");
     shop->gunpanel = Hidden("ShopPanel");
