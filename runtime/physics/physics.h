@@ -187,9 +187,10 @@ class PhysicsWorld final : public Subsystem {
         bool active = false;
         bool dirty = true;  // its compound or its mass needs building
         bool kinematic = false;
-        bool still = false;   // asleep (or kinematic and not moved) through the last step
-        bool moved = false;   // kinematic, and told to move at this step
-        bool single = false;  // its one collider is its Bullet shape, without a compound
+        bool still = false;    // asleep (or kinematic and not moved) through the last step
+        bool moved = false;    // kinematic, and told to move at this step
+        bool touched = false;  // a collider of it visited by this look at the transforms
+        bool single = false;   // its one collider is its Bullet shape, without a compound
         int index = -1;
         uint32_t layers = 0;                  // of its solid colliders
         uint32_t touches = 0;                 // layers that one of them collides with

@@ -224,15 +224,18 @@ void PhysicsWorld::SyncTransforms() {
     }
     std::sort(visit_.begin(), visit_.end());
     visit_.erase(std::unique(visit_.begin(), visit_.end()), visit_.end());
-    // What the others keep: their places on their bodies and among the carried colliders.
-    for (auto& b : bodies_) {
+    // What the others keep: their places on their bodies (a body none of whose colliders is
+    // visited keeps its list as it is) and among the carried colliders.
+    auto touch = [this](Body* b) {
+        if (!b || b->touched) return;
+        b->touched = true;
         std::swap(b->children, b->previous);
         b->children.clear();
         for (int i : b->previous) {
             const Watch& w = watch_[size_t(i)];
             if (!w.listed && w.mode == Watched::OnBody) b->children.push_back(i);
         }
-    }
+    };
     kept_.clear();
     for (int i : carried_) {
         const Watch& w = watch_[size_t(i)];
@@ -243,6 +246,7 @@ void PhysicsWorld::SyncTransforms() {
     for (int i : visit_) {
         Slot& s = slots_[i];
         if (!s.collider) continue;
+        touch(s.owner);
         s.pending = false;
         if (!s.active) {
             if (stepping_) leaving_.push_back(i);
@@ -264,6 +268,7 @@ void PhysicsWorld::SyncTransforms() {
             continue;
         }
         s.refused = false;
+        touch(s.owner);
         const bool child = s.owner && !s.trigger;
         if (s.owner || wasOwned) fresh_.push_back(i);
         if (wasChild && (before != s.owner || !child) && before) before->dirty = true;
@@ -299,12 +304,15 @@ void PhysicsWorld::SyncTransforms() {
     pending_.clear();
     for (auto& bp : bodies_) {
         Body& b = *bp;
+        const bool touched = b.touched;
+        b.touched = false;
         if (!b.active) continue;
-        std::sort(b.children.begin(), b.children.end(),
-                  [this](int x, int y) { return slots_[x].order < slots_[y].order; });
+        if (touched)
+            std::sort(b.children.begin(), b.children.end(),
+                      [this](int x, int y) { return slots_[x].order < slots_[y].order; });
         const Rigidbody& rb = *b.rb;
-        if (b.children != b.previous || b.kinematic != rb.isKinematic || refilter_ || !b.body ||
-            rb.mass != b.builtMass || rb.inertiaTensor != b.builtInertia ||
+        if ((touched && b.children != b.previous) || b.kinematic != rb.isKinematic || refilter_ ||
+            !b.body || rb.mass != b.builtMass || rb.inertiaTensor != b.builtInertia ||
             (!rb.automaticCenterOfMass && rb.centerOfMass != b.com))
             b.dirty = true;
         if (b.dirty) {
