@@ -123,9 +123,24 @@ struct PairFilter final : btOverlapFilterCallback {
 
 }  // namespace
 
+namespace {
+// The physics of the World last asked for: a body's centre of mass, a raycast and the like ask
+// many times a frame, and finding the subsystem by its type costs more than what they do. The
+// physics clears it when it goes (with its World).
+const World* cachedWorld = nullptr;
+PhysicsWorld* cachedPhysics = nullptr;
+}  // namespace
+
 PhysicsWorld* PhysicsWorld::Current() {
     World* w = World::CurrentOrNull();
-    return w ? w->Get<PhysicsWorld>() : nullptr;
+    if (!w) return nullptr;
+    if (w == cachedWorld) return cachedPhysics;
+    PhysicsWorld* p = w->Get<PhysicsWorld>();
+    if (p) {
+        cachedWorld = w;
+        cachedPhysics = p;
+    }
+    return p;
 }
 
 static SubsystemRegistration physicsRegistration([]() -> std::unique_ptr<Subsystem> {
@@ -143,6 +158,10 @@ PhysicsWorld::PhysicsWorld() {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    if (cachedPhysics == this) {
+        cachedWorld = nullptr;
+        cachedPhysics = nullptr;
+    }
     for (JointRec& j : joints_) RemoveJoint(j);
     for (auto& b : bodies_) RemoveBody(*b);
     for (int i = 0; i < int(slots_.size()); ++i) RemoveStandalone(i);
