@@ -338,16 +338,29 @@ void PhysicsWorld::CompactBodies() {
         removed = true;
     }
     if (removed) {
-        for (size_t i = 0; i < slots_.size(); ++i) {
-            Slot& s = slots_[i];
+        // A collider on a body is among the carried ones or on the list for the next look (it
+        // leaves the carried ones only through a look), so those two lists hold every one whose
+        // body went; the city's other colliders are not walked.
+        auto drop = [this](int i) {
+            Slot& s = slots_[size_t(i)];
+            if (!s.owner || s.owner->active) return;
+            Unwatch(i);
+            s.owner = nullptr;
+            s.child = -1;
+            s.body = nullptr;
+            s.bodyVersion = 0;
+        };
+        for (int i : carried_) drop(i);
+        // Unwatch lengthens this list as it goes; what it adds needs nothing more.
+        for (size_t k = 0; k < listed_.size(); ++k) drop(listed_[k]);
+#ifndef NDEBUG
+        for (const Slot& s : slots_)
             if (s.owner && !s.owner->active) {
-                Unwatch(int(i));
-                s.owner = nullptr;
-                s.child = -1;
-                s.body = nullptr;
-                s.bodyVersion = 0;
+                std::fprintf(stderr, "physics: %s kept a body that went\n",
+                             s.collider ? s.collider->gameObject().path().c_str() : "a free slot");
+                std::abort();
             }
-        }
+#endif
     }
     bodies_.erase(std::remove_if(bodies_.begin(), bodies_.end(),
                                  [](const std::unique_ptr<Body>& b) { return !b->active; }),

@@ -289,9 +289,10 @@ class PhysicsWorld final : public Subsystem {
     int added_ = 0;          // standalone shapes added in this step
     int balanceIn_ = 0;      // steps until it is
 
+    // The colliders on bodies, taking part, in slot order: kept from look to look.
+    std::vector<int> carried_;
     // Scratch of the step, kept to spare allocations.
     std::vector<int> leaving_;
-    std::vector<int> carried_;  // colliders on bodies, taking part, in slot order
     std::vector<int> visit_, kept_, fresh_;
     bool stepping_ = false;
     std::vector<Contact> contacts_, previous_;
