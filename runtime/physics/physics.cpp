@@ -422,17 +422,6 @@ bool PhysicsWorld::Admits(const btCollisionObject& a, const btCollisionObject& b
     return (ta & lb) != 0;
 }
 
-int PhysicsWorld::SlotOf(const btCollisionObject& o, int childIndex) const {
-    const int s = o.getUserIndex();
-    if (s >= 0) return s < int(slots_.size()) ? s : -1;
-    const int bi = o.getUserIndex2();
-    if (bi < 0 || bi >= int(bodies_.size())) return -1;
-    const Body& b = *bodies_[bi];
-    if (b.single) return b.children[0];
-    if (childIndex < 0 || childIndex >= int(b.children.size())) return -1;
-    return b.children[childIndex];
-}
-
 const Collider* PhysicsWorld::ColliderOf(const btCollisionObject& o, int childIndex) const {
     const int s = SlotOf(o, childIndex);
     return s >= 0 ? slots_[s].collider.get() : nullptr;
