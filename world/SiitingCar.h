@@ -114,6 +114,8 @@ class SiitingCar : public host::Component {
     static bool Won();
     bool CountDown(float& left);
     void SetMode(size_t index, bool on);
+    // The Enter control (E, or its pad) presses the seat button the player could touch now.
+    void PressSeatButton();
 
     int Minutes = 0;
     int Seconds = 0;
