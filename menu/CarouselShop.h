@@ -49,6 +49,8 @@ class CarouselShop : public host::Component {
     bool Owned(int item) const;
 
     void OnDestroyed() override;
+    // Keeps the buy button's look in step with the cash (below).
+    void OnUpdate() override;
 
   protected:
     // ---- what each shop supplies
@@ -104,6 +106,12 @@ class CarouselShop : public host::Component {
 
   private:
     void Step(int by);
+    // While the cash is short of the shown item's price the buy button's image turns a dull
+    // red, so that a price out of reach reads as such; it still takes the press, and the
+    // not-enough-cash notice says why. With enough cash it wears the scene's colour again.
+    void ShowAffordable();
+    bool buyColourKept_ = false;
+    host::Color buyColour_;
     std::vector<std::pair<host::Ref<host::Button>, host::ListenerId>> listeners_;
 };
 
