@@ -14,6 +14,7 @@
 #include "host/ui.h"
 #include "host/weapons.h"
 #include "menu/GamePlayGunSelection.h"
+#include "menu/ShownGunMarker.h"
 #include "world_fixture.h"
 
 using namespace host;
@@ -161,6 +162,27 @@ TEST_F(GunShop, TheBuyButtonTurnsDullRedWhileTheCashIsShortOfThePriceAndStillExp
     ASSERT_FALSE(image->color == green);
     shop->BuyGuns();
     EXPECT_TRUE(shop->ENOUGHCASHPANEL->activeSelf());
+}
+
+TEST_F(GunShop, TheRackMarkerStandsUnderTheGunShown) {
+    Open(0);
+    for (size_t i = 0; i < shop->GunModels.size(); ++i)
+        shop->GunModels[i].GunModel->transform().setPosition({float(i) * 2, 3, 6});
+    auto marker = GameObject::Create("Marker")->AddComponent<vyk::ShownGunMarker>();
+    marker->offset = {0, -0.5f, -0.1f};
+    const int steps[] = {0, +1, +1, -1};
+    const float xs[] = {0, 2, 4, 2};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        if (steps[i] > 0) shop->ToggleRight();
+        if (steps[i] < 0) shop->ToggleLeft();
+        world().Frame();
+        EXPECT_EQ(marker->transform().position(), (Vector3{xs[i], 2.5f, 5.9f})) << shop->index;
+    }
+    // With the shop gone the marker stays where it was.
+    GameObject::Destroy(Ref<GameObject>(&shop->gameObject()));
+    world().Frame();
+    world().Frame();
+    EXPECT_EQ(marker->transform().position(), (Vector3{2, 2.5f, 5.9f}));
 }
 
 TEST_F(GunShop, SteppingOntoAnUnownedGunSelectsItAndLeavesThePreviousGunShown) {
