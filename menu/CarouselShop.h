@@ -47,6 +47,10 @@ class CarouselShop : public host::Component {
     void OK();
 
     bool Owned(int item) const;
+    // The model of the item shown; empty when there is none.
+    host::Ref<host::GameObject> ShownModel() const {
+        return HasItem() ? ItemModel(index) : host::Ref<host::GameObject>();
+    }
 
     void OnDestroyed() override;
     // Keeps the buy button's look in step with the cash (below).

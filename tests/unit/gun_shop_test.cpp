@@ -14,7 +14,7 @@
 #include "host/ui.h"
 #include "host/weapons.h"
 #include "menu/GamePlayGunSelection.h"
-#include "menu/ShownGunMarker.h"
+#include "menu/ShownItemMarker.h"
 #include "world_fixture.h"
 
 using namespace host;
@@ -168,7 +168,8 @@ TEST_F(GunShop, TheRackMarkerStandsUnderTheGunShown) {
     Open(0);
     for (size_t i = 0; i < shop->GunModels.size(); ++i)
         shop->GunModels[i].GunModel->transform().setPosition({float(i) * 2, 3, 6});
-    auto marker = GameObject::Create("Marker")->AddComponent<vyk::ShownGunMarker>();
+    auto marker = GameObject::Create("Marker")->AddComponent<vyk::ShownItemMarker>();
+    marker->shop = shop;
     marker->offset = {0, -0.5f, -0.1f};
     const int steps[] = {0, +1, +1, -1};
     const float xs[] = {0, 2, 4, 2};
@@ -178,6 +179,16 @@ TEST_F(GunShop, TheRackMarkerStandsUnderTheGunShown) {
         world().Frame();
         EXPECT_EQ(marker->transform().position(), (Vector3{xs[i], 2.5f, 5.9f})) << shop->index;
     }
+    // A camera kept in front of the item, looking at a point above it.
+    auto camera = GameObject::Create("Camera")->AddComponent<vyk::ShownItemMarker>();
+    camera->shop = shop;
+    camera->offset = {0, 3, -10};
+    camera->facesItem = true;
+    camera->facePoint = {0, 1, 0};
+    world().Frame();
+    EXPECT_EQ(camera->transform().position(), (Vector3{2, 6, -4}));
+    const Vector3 look = (Vector3{2, 4, 6} - Vector3{2, 6, -4}).normalized();
+    EXPECT_NEAR(Vector3::Distance(camera->transform().forward(), look), 0, 1e-4f);
     // With the shop gone the marker stays where it was.
     GameObject::Destroy(Ref<GameObject>(&shop->gameObject()));
     world().Frame();
