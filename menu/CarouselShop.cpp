@@ -146,18 +146,8 @@ void CarouselShop::Step(int by) {
 // ---- buying and selecting --------------------------------------------------------------------
 
 void CarouselShop::OnUpdate() {
-    ShowAffordable();
-}
-
-void CarouselShop::ShowAffordable() {
-    if (!purchase || !HasItem()) return;
-    auto image = purchase->GetComponent<host::Image>();
-    if (!image) return;
-    if (!buyColourKept_) buyColour_ = image->color, buyColourKept_ = true;
-    constexpr host::Color kShort{0.42f, 0.2f, 0.19f, 1};
-    host::Color look = Cash() >= ItemPrice(index) ? buyColour_ : kShort;
-    look.a = image->color.a;  // a fade of the button's own is left to run
-    image->color = look;
+    // The buy button reads as out of reach while the cash is short of the shown item's price.
+    if (HasItem()) buyLook_.Show(purchase, Cash() >= ItemPrice(index));
 }
 
 bool CarouselShop::Pay() {

@@ -13,6 +13,7 @@
 #include "host/object.h"
 #include "host/registry.h"
 #include "host/ui.h"
+#include "menu/BuyLook.h"
 
 namespace vyk {
 
@@ -110,12 +111,7 @@ class CarouselShop : public host::Component {
 
   private:
     void Step(int by);
-    // While the cash is short of the shown item's price the buy button's image turns a dull
-    // red, so that a price out of reach reads as such; it still takes the press, and the
-    // not-enough-cash notice says why. With enough cash it wears the scene's colour again.
-    void ShowAffordable();
-    bool buyColourKept_ = false;
-    host::Color buyColour_;
+    BuyLook buyLook_;
     std::vector<std::pair<host::Ref<host::Button>, host::ListenerId>> listeners_;
 };
 

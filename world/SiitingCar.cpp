@@ -116,6 +116,9 @@ void SiitingCar::OnStart() {
 
 void SiitingCar::OnUpdate() {
     if (host::Input::ButtonDown(host::Controls::Enter)) PressSeatButton();
+    if (carselect && CarBuyButton && CarBuyButton->gameObject().activeInHierarchy())
+        buyLook_.Show(CarBuyButton, GameConfiguration::GetIntegerGameKeyValue(
+                                        GameConfiguration::gameCashKey) >= carselect->CarPrice);
     const int mode = GunSelection::Mode();
     if (mode == 2 && m_leftTime > 0 && CountDown(m_leftTime)) {
         // The hunt survived to its end is won.

@@ -11,6 +11,7 @@
 #include "host/statics.h"
 #include "host/ui.h"
 #include "host/vehicles.h"
+#include "menu/BuyLook.h"
 #include "world/CarSelection.h"
 
 namespace vyk {
@@ -120,6 +121,7 @@ class SiitingCar : public host::Component {
     int Minutes = 0;
     int Seconds = 0;
     std::string SkuGlobal;
+    BuyLook buyLook_;  // the car for sale's buy button against the cash
 };
 
 }  // namespace vyk

@@ -183,11 +183,17 @@ run level-complete 0 -- --script "$here/level-complete.vyk" -- --size 1280x720 -
 run city-night 0 -- --script "$here/city-night.vyk" -- --size 1280x720 --colours 200 \
   --detail 0.3 --has 0b1330/20/0.02 --lacks 8fb8de/24/0.001 --has ff5a1f/14/0.008
 
-# Free roam's gun shop open on the shotgun: the shop's camera fills the screen (none of the city's
-# sky), the rack's board with the dark guns on it, the gold title and arrows, the green buy button.
+# Free roam's gun shop open on the shotgun with 2000 cash: the shop's camera fills the screen (none
+# of the city's sky), the rack's board with the dark guns on it, the gold title, arrows and marker,
+# the buy button dull red (the shotgun costs 3000), none of its green.
 run gun-shop-open 0 -- --script "$here/gun-shop.vyk" -- \
-  --size 1280x720 --colours 100 --detail 0.3 --has 3d8a3a/24/0.01 --has f2b01e/24/0.02 \
-  --has 524c40/24/0.15 --has 1b1c1e/16/0.003 --lacks 8fb8de/24/0.01
+  --size 1280x720 --colours 100 --detail 0.3 --has 6b3330/16/0.01 --lacks 3d8a3a/16/0.002 \
+  --has f2b01e/24/0.02 --has 524c40/24/0.15 --has 1b1c1e/16/0.003 --lacks 8fb8de/24/0.01
+
+# A car for sale walked up to with 1000 cash: its yellow sign with the price in dark figures over
+# the car, and the offer's buy button with the price, dull red (the car costs 1500).
+run street-car-sale 0 -- --script "$here/street-car.vyk" -- \
+  --size 1280x720 --colours 200 --detail 0.3 --has 6b3330/16/0.004 --has 3dd66b/14/0.0005
 
 # A session recorded in the window (tests/recordings/) replayed in the window up to the tester's
 # mark: the car's seat, its green pedal and the cash, as the tester saw them there.
