@@ -11,7 +11,7 @@ namespace vyk {
 
 class BuyLook {
   public:
-    static constexpr host::Color kShort{0.42f, 0.2f, 0.19f, 1};
+    static constexpr host::Color kShort{0.62f, 0.3f, 0.26f, 1};
 
     // Sets the button's image to the look; the first call keeps the scene's colour. A fade of
     // the image's own alpha is left to run.

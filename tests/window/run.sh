@@ -187,13 +187,18 @@ run city-night 0 -- --script "$here/city-night.vyk" -- --size 1280x720 --colours
 # of the city's sky), the rack's board with the dark guns on it, the gold title, arrows and marker,
 # the buy button dull red (the shotgun costs 3000), none of its green.
 run gun-shop-open 0 -- --script "$here/gun-shop.vyk" -- \
-  --size 1280x720 --colours 100 --detail 0.3 --has 6b3330/16/0.01 --lacks 3d8a3a/16/0.002 \
+  --size 1280x720 --colours 100 --detail 0.3 --has 9e4d42/16/0.01 --lacks 3d8a3a/16/0.002 \
   --has f2b01e/24/0.02 --has 524c40/24/0.15 --has 1b1c1e/16/0.003 --lacks 8fb8de/24/0.01
+
+# The character shop on Vega with no cash: her health and speed as blue bars, the buy button dull
+# red.
+run character-shop 0 -- --script "$here/character-shop.vyk" -- \
+  --size 1280x720 --colours 40 --detail 0.05 --has 4ca8ff/16/0.004 --has 9e4d42/16/0.004
 
 # A car for sale walked up to with 1000 cash: its yellow sign with the price in dark figures over
 # the car, and the offer's buy button with the price, dull red (the car costs 1500).
 run street-car-sale 0 -- --script "$here/street-car.vyk" -- \
-  --size 1280x720 --colours 200 --detail 0.3 --has 6b3330/16/0.004 --has 3dd66b/14/0.0005
+  --size 1280x720 --colours 200 --detail 0.3 --has 9e4d42/16/0.004 --has 3dd66b/14/0.0005
 
 # A session recorded in the window (tests/recordings/) replayed in the window up to the tester's
 # mark: the car's seat, its green pedal and the cash, as the tester saw them there.
