@@ -99,17 +99,19 @@ SDL_AUDIODRIVER=no-such-driver run sound-no-device 0 -- --script "$here/basic.vy
 # trace of the sounds it started is checked against the output (tests/window/sound_check.py): the
 # city's music, the footsteps, the pistol's shot and its hit, the car's engine each started and
 # heard in the mix, the music and the shot standing out of the output where they start.
+# sound_play NAME SCRIPT [--peak-below P]
 sound_play() {
-  local name=sound-in-play raw="$out/sound.raw" trace="$out/sound.trace"
+  local name=$1 script=$2 raw="$out/$1.raw" trace="$out/$1.trace"
+  shift 2
   if ! SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$raw" VYK_SOUND_TRACE="$trace" \
-    xvfb-run -a -s "-screen 0 1280x720x24" "$VYK" play --watch --script "$here/sound-play.vyk" \
+    xvfb-run -a -s "-screen 0 1280x720x24" "$VYK" play --watch --script "$here/$script" \
     >"$out/$name.log" 2>&1; then
     echo "FAIL $name: vyk play failed"
     sed 's/^/    /' "$out/$name.log"
     failed=$((failed + 1))
     return
   fi
-  if ! python3 "$here/sound_check.py" "$raw" "$trace" clip:city_theme/3 play:pistol/1.5 \
+  if ! python3 "$here/sound_check.py" "$@" "$raw" "$trace" clip:city_theme/3 play:pistol/1.5 \
     play:impact play:step play:car-engine >"$out/$name.check" 2>&1; then
     echo "FAIL $name: the sound does not hold"
     sed 's/^/    /' "$out/$name.check"
@@ -119,7 +121,11 @@ sound_play() {
   echo "ok   $name: $(cat "$out/$name.check")"
   passed=$((passed + 1))
 }
-sound_play
+sound_play sound-in-play sound-play.vyk
+# The same with the player's volume stored at a quarter: every sound is still started and in the
+# mix, and the whole output (music and effects) stays under a third of full scale, where at full
+# volume it peaks near 0.9.
+sound_play sound-at-quarter-volume sound-volume.vyk --peak-below 0.33
 
 # A failing expectation still leaves a picture and the script's exit code.
 run failing-script 1 -- --script "$here/fails.vyk" --scenes scenes -- --colours 100
