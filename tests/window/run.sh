@@ -196,6 +196,10 @@ run gun-shop-open 0 -- --script "$here/gun-shop.vyk" -- \
   --size 1280x720 --colours 100 --detail 0.3 --has 9e4d42/16/0.01 --lacks 3d8a3a/16/0.002 \
   --has f2b01e/24/0.02 --has 524c40/24/0.15 --has 1b1c1e/16/0.003 --lacks 8fb8de/24/0.01
 
+# The main menu's volume dragged to 40 %: the slider's blue fill beside the switches.
+run menu-volume 0 -- --script "$here/menu-volume.vyk" -- \
+  --size 1280x720 --colours 40 --detail 0.05 --has 4ca8ff/16/0.0005 --has f2b01e/24/0.02
+
 # The character shop on Vega with no cash: her health and speed as blue bars, the buy button dull
 # red.
 run character-shop 0 -- --script "$here/character-shop.vyk" -- \
