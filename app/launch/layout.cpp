@@ -6,6 +6,7 @@
 
 #include "host/controls.h"
 #include "host/minimap.h"
+#include "host/shooter.h"
 #include "host/ui.h"
 #include "runtime/scene_index.h"
 #include "runtime/services/sandboxes.h"
@@ -229,6 +230,16 @@ Rect AdRect(AdSize size, AdPosition position, Vector2 screen) {
     return {x, y, w, h};
 }
 
+Rect StatusHealthBox(Vector2 screen) {
+    const float u = screen.y / 1080.0f;
+    return {390 * u, 24 * u, 400 * u, 44 * u};
+}
+
+Rect StatusGunBox(Vector2 screen) {
+    const float u = screen.y / 1080.0f;
+    return {390 * u, 76 * u, 400 * u, 64 * u};
+}
+
 std::vector<AdBox> AdsOnScreen(runtime::World& world) {
     std::vector<AdBox> out;
     if (auto* ads = world.Get<runtime::AdsSandbox>())
@@ -339,6 +350,32 @@ std::vector<Fault> Check(runtime::World&, Vector2 screen, const std::vector<AdBo
                                                    " on it)"});
     }
 
+    // Over it all, as ads are: the banners, and the window's status of the player on foot while
+    // the HUD is on and no panel fills the screen.
+    struct Over {
+        Rect rect;
+        std::string name;
+    };
+    std::vector<Over> over;
+    for (const AdBox& ad : ads) {
+        Rect r = AdRect(ad.size, ad.position, screen);
+        r.y = screen.y - r.y - r.height;  // y up
+        over.push_back(
+            {r, std::string(FormatName(ad.format)) + " (" + PositionName(ad.position) + ")"});
+    }
+    bool hud = false, onFoot = false, fullPanel = false;
+    for (const Item& it : items) {
+        if (Find<host::Minimap>(*it.object)) hud = true;
+        if (it.seen >= 0.25f && Holds(it.rect, screenRect)) fullPanel = true;
+    }
+    for (host::HealthController* h : index.Components<host::HealthController>())
+        if (h->isActiveAndEnabled() && h->gameObject().CompareTag("Player")) onFoot = true;
+    if (hud && onFoot && !fullPanel)
+        for (Rect r : {StatusHealthBox(screen), StatusGunBox(screen)}) {
+            r.y = screen.y - r.y - r.height;  // y up
+            over.push_back({r, "the player's status (the window's)"});
+        }
+
     // Labels: the ink of each, and whether a panel drawn after it hides it whole.
     std::vector<Rect> ink(items.size());
     std::vector<bool> read(items.size(), false);
@@ -365,14 +402,10 @@ std::vector<Fault> Check(runtime::World&, Vector2 screen, const std::vector<AdBo
             faults.push_back({label, "lies partly off the screen (" +
                                          Share(Intersection(ink[t], screenRect), ink[t]) +
                                          " on it)"});
-        for (const AdBox& ad : ads) {
-            Rect r = AdRect(ad.size, ad.position, screen);
-            r.y = screen.y - r.y - r.height;  // y up
-            if (Meets(ink[t], r))
-                faults.push_back({label, "lies " + Share(Intersection(ink[t], r), ink[t]) +
-                                             " under " + FormatName(ad.format) + " (" +
-                                             PositionName(ad.position) + ")"});
-        }
+        for (const Over& o : over)
+            if (Meets(ink[t], o.rect))
+                faults.push_back({label, "lies " + Share(Intersection(ink[t], o.rect), ink[t]) +
+                                             " under " + o.name});
     }
 
     for (size_t c = 0; c < items.size(); ++c) {
@@ -380,14 +413,10 @@ std::vector<Fault> Check(runtime::World&, Vector2 screen, const std::vector<AdBo
         const Item& C = items[c];
         const std::string name = Name(*C.object);
         // Ads lie over everything.
-        for (const AdBox& ad : ads) {
-            Rect r = AdRect(ad.size, ad.position, screen);
-            r.y = screen.y - r.y - r.height;  // y up
-            if (Meets(C.rect, r))
-                faults.push_back({name, "lies " + Share(Intersection(C.rect, r), C.rect) +
-                                            " under " + FormatName(ad.format) + " (" +
-                                            PositionName(ad.position) + ")"});
-        }
+        for (const Over& o : over)
+            if (Meets(C.rect, o.rect))
+                faults.push_back({name, "lies " + Share(Intersection(C.rect, o.rect), C.rect) +
+                                            " under " + o.name});
         for (size_t x = 0; x < items.size(); ++x) {
             if (x == c) continue;
             const Item& X = items[x];

@@ -37,6 +37,13 @@ host::Rect AdRect(host::ads::AdSize size, host::ads::AdPosition position, host::
 // The banners the World's ad sandbox has on screen now (none without the sandbox).
 std::vector<AdBox> AdsOnScreen(runtime::World& world);
 
+// The window's status of the player on foot, right of the HUD's readouts at the top left: the
+// health bar and, under it, the gun held. Window pixels, y down from the top left. The window
+// draws them there while the level's HUD is on (its minimap is) and no panel fills the screen,
+// so the rule keeps the game's controls and labels clear of them.
+host::Rect StatusHealthBox(host::Vector2 screen);
+host::Rect StatusGunBox(host::Vector2 screen);
+
 struct Fault {
     std::string control;  // the path of the control, or "the label PATH \"TEXT\""
     std::string what;     // what is wrong: "lies 62% under the large banner (BottomLeft)"
