@@ -34,34 +34,60 @@ export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 passed=0 failed=0
 
-# run NAME EXPECTED_EXIT -- VYK_PLAY_ARGS... -- PICTURE_CHECKS...
-run() {
-  local name=$1 want=$2
-  shift 3
+# run_one NAME EXPECTED_EXIT DISPLAY -- VYK_PLAY_ARGS... -- PICTURE_CHECKS...
+# Prints one "ok" or "FAIL" line (and the log of a failure).
+run_one() {
+  local name=$1 want=$2 display=$3
+  shift 4
   local args=() checks=()
   while (($#)) && [[ $1 != -- ]]; do args+=("$1"); shift; done
   (($#)) && shift
   checks=("$@")
   local log="$out/$name.log"
-  xvfb-run -a -s "-screen 0 1280x720x24" "$VYK" play "${args[@]}" --screenshot "$out/$name.png" \
-    >"$log" 2>&1
+  xvfb-run -a -n "$display" -s "-screen 0 ${SCREEN:-1280x720}x24" "$VYK" play "${args[@]}" \
+    --screenshot "$out/$name.png" >"$log" 2>&1
   local code=$?
   if [[ $code -ne $want ]]; then
     echo "FAIL $name: vyk play exited $code, expected $want"
     sed 's/^/    /' "$log"
-    failed=$((failed + 1))
     return
   fi
   if ! "$check" "$out/$name.png" "${checks[@]}" >"$out/$name.check" 2>&1; then
     echo "FAIL $name: the picture does not hold"
     sed 's/^/    /' "$out/$name.check"
     [[ -n "${VYK_KEEP_PICTURES:-}" ]] && cp "$out/$name.png" "$VYK_KEEP_PICTURES/"
-    failed=$((failed + 1))
     return
   fi
   echo "ok   $name: $(cat "$out/$name.check")"
   [[ -n "${VYK_KEEP_PICTURES:-}" ]] && cp "$out/$name.png" "$VYK_KEEP_PICTURES/"
-  passed=$((passed + 1))
+}
+
+# run NAME EXPECTED_EXIT -- VYK_PLAY_ARGS... -- PICTURE_CHECKS...
+# The pictures are taken side by side, a job per core (VYK_WINDOW_JOBS), each on a display of its
+# own; flush_runs waits for them and prints their results in the order they were asked for.
+window_jobs=${VYK_WINDOW_JOBS:-$(nproc)}
+queued=()
+run() {
+  while (($(jobs -rp | wc -l) >= window_jobs)); do wait -n; done
+  local name=$1 want=$2
+  shift 2
+  # SCREEN=WxH before `run`: the virtual display's size, for a window larger than 1280x720.
+  SCREEN=${SCREEN:-1280x720} run_one "$name" "$want" $((300 + ${#queued[@]} * 4)) "$@" \
+    >"$out/$name.result" 2>&1 &
+  queued+=("$name")
+}
+flush_runs() {
+  wait
+  local name
+  for name in "${queued[@]}"; do
+    cat "$out/$name.result"
+    if [[ $(head -c 5 "$out/$name.result") == "ok   " ]]; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+    fi
+  done
+  queued=()
 }
 
 # The test scene: a panel with buttons, a slider, wrapped text, a loading bar at 40 %, a faded
@@ -99,17 +125,19 @@ SDL_AUDIODRIVER=no-such-driver run sound-no-device 0 -- --script "$here/basic.vy
 # trace of the sounds it started is checked against the output (tests/window/sound_check.py): the
 # city's music, the footsteps, the pistol's shot and its hit, the car's engine each started and
 # heard in the mix, the music and the shot standing out of the output where they start.
+# sound_play NAME SCRIPT [--peak-below P]
 sound_play() {
-  local name=sound-in-play raw="$out/sound.raw" trace="$out/sound.trace"
+  local name=$1 script=$2 raw="$out/$1.raw" trace="$out/$1.trace"
+  shift 2
   if ! SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$raw" VYK_SOUND_TRACE="$trace" \
-    xvfb-run -a -s "-screen 0 1280x720x24" "$VYK" play --watch --script "$here/sound-play.vyk" \
+    xvfb-run -a -s "-screen 0 1280x720x24" "$VYK" play --watch --script "$here/$script" \
     >"$out/$name.log" 2>&1; then
     echo "FAIL $name: vyk play failed"
     sed 's/^/    /' "$out/$name.log"
     failed=$((failed + 1))
     return
   fi
-  if ! python3 "$here/sound_check.py" "$raw" "$trace" clip:city_theme/3 play:pistol/1.5 \
+  if ! python3 "$here/sound_check.py" "$@" "$raw" "$trace" clip:city_theme/3 play:pistol/1.5 \
     play:impact play:step play:car-engine >"$out/$name.check" 2>&1; then
     echo "FAIL $name: the sound does not hold"
     sed 's/^/    /' "$out/$name.check"
@@ -119,7 +147,6 @@ sound_play() {
   echo "ok   $name: $(cat "$out/$name.check")"
   passed=$((passed + 1))
 }
-sound_play
 
 # A failing expectation still leaves a picture and the script's exit code.
 run failing-script 1 -- --script "$here/fails.vyk" --scenes scenes -- --colours 100
@@ -132,10 +159,11 @@ run city-showroom 0 -- --script "$here/showroom.vyk" -- \
 
 # A power attack in the city: Vega's red ray hits the building ahead in red sparks and a flash
 # (f53535 and the glow's f06a6a: nothing else in the street has them), her five power buttons
-# down the left edge (blue, green, pink).
+# down the left edge (blue, green, pink; 64 units high since they share the edge with the
+# minimap, and in this view the pink one lies over the bright pavement).
 run power-attack-city 0 -- --script "$here/power-attack.vyk" -- \
   --size 1280x720 --colours 40 --detail 0.2 --has f53535/16/0.00012 --has f06a6a/20/0.00002 \
-  --has 3372e1/12/0.005 --has 40c15a/12/0.005 --has df51b2/12/0.005
+  --has 3372e1/12/0.0015 --has 40c15a/12/0.0015 --has df51b2/12/0.0015
 
 # The tank mission of story level 3: the mission's fire button, red, big in the lower right.
 run story-tank-mission 0 -- --script "$here/tank-mission.vyk" -- \
@@ -183,16 +211,56 @@ run level-complete 0 -- --script "$here/level-complete.vyk" -- --size 1280x720 -
 run city-night 0 -- --script "$here/city-night.vyk" -- --size 1280x720 --colours 200 \
   --detail 0.3 --has 0b1330/20/0.02 --lacks 8fb8de/24/0.001 --has ff5a1f/14/0.008
 
-# Free roam's gun shop open on the shotgun: the shop's camera fills the screen (none of the city's
-# sky), the rack's board with the dark guns on it, the gold title and arrows, the green buy button.
+# Free roam's gun shop open on the shotgun with 2000 cash: the shop's camera fills the screen (none
+# of the city's sky), the rack's board with the dark guns on it, the gold title, arrows and marker,
+# the buy button dull red (the shotgun costs 3000), none of its green.
 run gun-shop-open 0 -- --script "$here/gun-shop.vyk" -- \
-  --size 1280x720 --colours 100 --detail 0.3 --has 3d8a3a/24/0.01 --has f2b01e/24/0.02 \
-  --has 524c40/24/0.15 --has 1b1c1e/16/0.003 --lacks 8fb8de/24/0.01
+  --size 1280x720 --colours 100 --detail 0.3 --has 9e4d42/16/0.01 --lacks 3d8a3a/16/0.002 \
+  --has f2b01e/24/0.02 --has 524c40/24/0.15 --has 1b1c1e/16/0.003 --lacks 8fb8de/24/0.01
+
+# The main menu's volume dragged to 40 %: the slider's blue fill beside the switches.
+run menu-volume 0 -- --script "$here/menu-volume.vyk" -- \
+  --size 1280x720 --colours 40 --detail 0.05 --has 4ca8ff/16/0.0005 --has f2b01e/24/0.02
+
+# The character shop on Vega with no cash: her health and speed as blue bars, the buy button dull
+# red.
+run character-shop 0 -- --script "$here/character-shop.vyk" -- \
+  --size 1280x720 --colours 40 --detail 0.05 --has 4ca8ff/16/0.004 --has 9e4d42/16/0.004
+
+# A car for sale walked up to with 1000 cash: its yellow sign with the price in dark figures over
+# the car, and the offer's buy button with the price, dull red (the car costs 1500).
+run street-car-sale 0 -- --script "$here/street-car.vyk" -- \
+  --size 1280x720 --colours 200 --detail 0.3 --has 9e4d42/16/0.004 --has 3dd66b/14/0.0005
+
+# The layout rule at the phone screens (each script also checks it headless with `expect layout`
+# at 16:9, 19.5:9, 4:3 and 1280x720): the on foot HUD on a 4:3 and a 19.5:9 phone, the briefing
+# on its dark card (232c3f) with its amber OK, pause's CONTROLS drawn alone, the revive offer with
+# its grey NO THANKS, and the tutorial's tenth step with the controls learnt lit green.
+SCREEN=2400x1200 run layout-foot-4-3 0 -- --script "$here/city-foot.vyk" --size 1440x1080 -- \
+  --size 1440x1080 --colours 300 --detail 0.4 --has ff5a1f/14/0.008 --has 3dd66b/14/0.0005
+SCREEN=2400x1200 run layout-foot-19-5-9 0 -- --script "$here/city-foot.vyk" --size 2340x1080 -- \
+  --size 2340x1080 --colours 300 --detail 0.4 --has ff5a1f/14/0.005 --has 3dd66b/14/0.0003
+SCREEN=2400x1200 run layout-briefing-4-3 0 -- --script "$here/briefing.vyk" --size 1440x1080 -- \
+  --size 1440x1080 --colours 20 --has 232c3f/10/0.3 --has f2b01e/30/0.01 --lacks ff5a1f/14/0.0005
+SCREEN=2400x1200 run layout-pause-controls 0 -- --script "$here/pause-controls.vyk" \
+  --size 2340x1080 -- --size 2340x1080 --colours 20 --has f2b01e/30/0.03 --lacks ff5a1f/14/0.0005
+run layout-revive 0 -- --script "$here/revive.vyk" -- --size 1280x720 --colours 20 \
+  --has 8d99a6/20/0.01 --has f2b01e/30/0.01 --lacks ff5a1f/14/0.0005
+SCREEN=2400x1200 run layout-tutorial-4-3 0 -- --script "$here/tutorial.vyk" --size 1440x1080 -- \
+  --size 1440x1080 --colours 20 --has 2e9a58/20/0.02 --has 232c3f/10/0.03
 
 # A session recorded in the window (tests/recordings/) replayed in the window up to the tester's
 # mark: the car's seat, its green pedal and the cash, as the tester saw them there.
 run recording-to-mark 0 -- --script tests/recordings/free-roam-drive.vyk --until-mark 1 -- \
   --size 1280x720 --colours 200 --detail 0.3 --has 14c850/14/0.008 --has 3dd66b/14/0.0005
+
+flush_runs
+# Heard in real time and played by xdotool with pauses: each alone, after the pictures.
+sound_play sound-in-play sound-play.vyk
+# The same with the player's volume stored at a quarter: every sound is still started and in the
+# mix, and the whole output (music and effects) stays under a third of full scale, where at full
+# volume it peaks near 0.9.
+sound_play sound-at-quarter-volume sound-volume.vyk --peak-below 0.33
 
 # A session recorded while it is played (keys and a click sent by xdotool when it is there, no
 # input otherwise) replays headless to the state the window wrote at its end.
