@@ -22,12 +22,13 @@ void runtime::VehicleKit::FixedStep(World&) {
         if (!c || c->destroyed()) continue;
         members_[kept++] = members_[i];
         if (c->enabled() || !c->gameObject().activeInHierarchy()) continue;
-        if (auto* car = dynamic_cast<host::CarController*>(c))
-            host::CarPhysics::Drive(*car, false);
-        else if (auto* tank = dynamic_cast<host::TankController*>(c))
-            host::CarPhysics::Drive(*tank, false);
-        else if (auto* heli = dynamic_cast<host::HelicopterController*>(c))
-            host::CarPhysics::Fly(*heli, false);
+        // Every parked vehicle, every step: the kind is known per class (host::detail::Is).
+        if (host::detail::Is<host::CarController>(c))
+            host::CarPhysics::Drive(*static_cast<host::CarController*>(c), false);
+        else if (host::detail::Is<host::TankController>(c))
+            host::CarPhysics::Drive(*static_cast<host::TankController*>(c), false);
+        else if (host::detail::Is<host::HelicopterController>(c))
+            host::CarPhysics::Fly(*static_cast<host::HelicopterController*>(c), false);
     }
     members_.resize(kept);
 }
