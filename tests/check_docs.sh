@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The docs name files that exist: every host/ header has its row in the table from header to
+# implementation in docs/architecture.md, and every file or folder of the tree that a page names
+# (`runtime/kits/tween.cpp`, `runtime/world.*`, `scripts/city/`) is there. A move that leaves a
+# page behind fails here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+fail=0
+
+# The header table: from its heading to the next heading.
+table=$(awk '/^### From a `host\/` header/ {on = 1; next} on && /^#/ {exit} on' docs/architecture.md)
+if [[ -z "$table" ]]; then
+  echo "docs/architecture.md: no table from host/ header to implementation"
+  exit 1
+fi
+for h in host/*.h; do
+  if ! grep -q "^| \`$h\` |" <<<"$table"; then
+    echo "docs/architecture.md: $h has no row in the header table"
+    fail=1
+  fi
+done
+while read -r h; do
+  [[ -e "$h" ]] || { echo "docs/architecture.md: the header table names $h, which is gone"; fail=1; }
+done < <(grep -o '^| `host/[^`]*`' <<<"$table" | cut -d'`' -f2)
+# A row may name files by their bare names after their folder (`runtime/kits/vehicles/`:
+# `car.cpp`, `kit.*`).
+while IFS= read -r row; do
+  folder=$(grep -oE '`runtime/[A-Za-z0-9_/]*/`' <<<"$row" | head -1 | tr -d '`' || true)
+  [[ -n "$folder" ]] || continue
+  while read -r name; do
+    # shellcheck disable=SC2206
+    matches=($folder$name)
+    [[ -e "${matches[0]}" ]] || { echo "docs/architecture.md: the header table names $folder$name, which is gone"; fail=1; }
+  done < <(grep -oE '`[A-Za-z0-9_]+\.[a-z*]+`' <<<"$row" | tr -d '`')
+done <<<"$table"
+
+# Paths the pages name, in backquotes, under a folder of the tree. A name with a * is a pattern
+# (`runtime/world.*`, `tests/scenarios/city/goto-*.vyk`) and must match something.
+roots='host|runtime|app|scripts|tests|bench|docs|scenes|cmake|data|flow|play|world|menu|monetization|combat'
+for page in README.md docs/*.md; do
+  while read -r path; do
+    # shellcheck disable=SC2206
+    matches=($path)
+    if [[ ! -e "${matches[0]}" ]]; then
+      echo "$page: names $path, which is not in the tree"
+      fail=1
+    fi
+  done < <(grep -oE "\`($roots)/[A-Za-z0-9_.*/-]*\`" "$page" | tr -d '`' | sort -u)
+done
+
+[[ $fail == 0 ]] && echo "the docs name only files that exist; every host/ header has its row"
+exit $fail
