@@ -2,7 +2,7 @@
 # The docs name files that exist: every host/ header has its row in the table from header to
 # implementation in docs/architecture.md, and every file or folder of the tree that a page names
 # (`runtime/kits/tween.cpp`, `runtime/world.*`, `scripts/city/`) is there. A move that leaves a
-# page behind fails here.
+# page behind fails here, and so does a script command that docs/scenarios.md does not name.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fail=0
@@ -48,5 +48,17 @@ for page in README.md docs/*.md; do
   done < <(grep -oE "\`($roots)/[A-Za-z0-9_.*/-]*\`" "$page" | tr -d '`' | sort -u)
 done
 
-[[ $fail == 0 ]] && echo "the docs name only files that exist; every host/ header has its row"
+# Every command and expectation of the script language is on its page: `NAME ...`, or
+# `expect NAME ...` (the expectation of no name, `expect T.field ...`, is the page's own).
+while read -r kind name; do
+  if [[ $kind == Command ]]; then pattern="\`$name[ \`]"; else pattern="\`expect $name[ \`]"; fi
+  if ! grep -qE "$pattern" docs/scenarios.md; then
+    [[ $kind == Command ]] && what="the command" || what="the expectation"
+    echo "docs/scenarios.md: $what '$name' (app/scenario/) is not on the page"
+    fail=1
+  fi
+done < <(grep -rhE '^\s*(static\s+)?(app::)?Scenario(Command|Expectation) \w+\("' app/scenario |
+           sed -nE 's/.*Scenario(Command|Expectation) \w+\("([^"]+)".*/\1 \2/p' | sort -u)
+
+[[ $fail == 0 ]] && echo "the docs name only files that exist; every host/ header and script command is on its page"
 exit $fail
