@@ -2,7 +2,8 @@
 # The docs name files that exist: every host/ header has its row in the table from header to
 # implementation in docs/architecture.md, and every file or folder of the tree that a page names
 # (`runtime/kits/tween.cpp`, `runtime/world.*`, `scripts/city/`) is there. A move that leaves a
-# page behind fails here, and so does a script command that docs/scenarios.md does not name.
+# page behind fails here, and so does a script command that docs/scenarios.md does not name or a
+# key that docs/window.md does not list.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fail=0
@@ -60,5 +61,14 @@ while read -r kind name; do
 done < <(grep -rhE '^\s*(static\s+)?(app::)?Scenario(Command|Expectation) \w+\("' app/scenario |
            sed -nE 's/.*Scenario(Command|Expectation) \w+\("([^"]+)".*/\1 \2/p' | sort -u)
 
-[[ $fail == 0 ]] && echo "the docs name only files that exist; every host/ header and script command is on its page"
+# Every key of the window's key table has its row in docs/window.md: the key and its control.
+while IFS='|' read -r control label; do
+  if ! grep -F "\`$control\`" docs/window.md | grep -qE "^\| ([^|]*[ ,/])?$label([ ,/][^|]*)? \|"; then
+    echo "docs/window.md: no row for the key $label ($control) of app/window/input.cpp"
+    fail=1
+  fi
+done < <(sed -nE 's/.*Key\(SDL_SCANCODE_[A-Z0-9_]+, C::([A-Za-z0-9]+), "([^"]+)"\).*/\1|\2/p' \
+           app/window/input.cpp)
+
+[[ $fail == 0 ]] && echo "the docs name only files that exist; every host/ header, script command and key is on its page"
 exit $fail
