@@ -70,5 +70,31 @@ while IFS='|' read -r control label; do
 done < <(sed -nE 's/.*Key\(SDL_SCANCODE_[A-Z0-9_]+, C::([A-Za-z0-9]+), "([^"]+)"\).*/\1|\2/p' \
            app/window/input.cpp)
 
+# The game's floors and the includes allowed up a floor: docs/architecture.md's tables say what
+# tests/check_includes.sh holds, in the same order of floors, and the build's game folders are
+# those floors.
+script_floors=$(sed -nE 's/^floors=\((.*)\)$/\1/p' tests/check_includes.sh)
+doc_floors=$(sed -nE 's/^\| [0-9]+ \| `([a-z]+)\/` \|.*/\1/p' docs/architecture.md | paste -sd' ')
+if [[ "$script_floors" != "$doc_floors" ]]; then
+  echo "docs/architecture.md: the floors are '$doc_floors', tests/check_includes.sh has '$script_floors'"
+  fail=1
+fi
+build_dirs=$(sed -nE 's/^set\(VYK_GAME_DIRS (.*)\)$/\1/p' CMakeLists.txt | tr ' ' '\n' | sort | paste -sd' ')
+if [[ "$build_dirs" != "$(tr ' ' '\n' <<<"$script_floors" | sort | paste -sd' ')" ]]; then
+  echo "CMakeLists.txt: VYK_GAME_DIRS ($build_dirs) are not the floors of tests/check_includes.sh"
+  fail=1
+fi
+script_up=$(sed -nE '/^upward=\(/,/^\)/ s/^ *"([^ ]+) ([^"]+)"$/\1 \2/p' tests/check_includes.sh | sort)
+doc_up=$(awk '/^\| file \| includes \|/ {on = 1; next} on && !/^\|/ {exit} on' docs/architecture.md |
+         while IFS='|' read -r _ file includes _; do
+           file=$(grep -oE '`[^`]+`' <<<"$file" | tr -d '`')
+           for h in $(grep -oE '`[^`]+`' <<<"$includes" | tr -d '`'); do echo "$file $h"; done
+         done | sort)
+if [[ -z "$script_up" || "$script_up" != "$doc_up" ]]; then
+  echo "docs/architecture.md: the includes up a floor differ from tests/check_includes.sh's 'upward':"
+  diff <(echo "$doc_up") <(echo "$script_up") | sed 's/^/  /' || true
+  fail=1
+fi
+
 [[ $fail == 0 ]] && echo "the docs name only files that exist; every host/ header, script command and key is on its page"
 exit $fail
