@@ -67,7 +67,7 @@ while IFS='|' read -r control label; do
     echo "docs/window.md: no row for the key $label ($control) of app/window/input.cpp"
     fail=1
   fi
-done < <(sed -nE 's/.*Key\(SDL_SCANCODE_[A-Z0-9_]+, C::([A-Za-z0-9]+), "([^"]+)"\).*/\1|\2/p' \
+done < <(sed -nE 's/.*Bind\(SDL_SCANCODE_[A-Z0-9_]+, C::([A-Za-z0-9]+), "([^"]+)"\).*/\1|\2/p' \
            app/window/input.cpp)
 
 # The game's floors and the includes allowed up a floor: docs/architecture.md's tables say what
