@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The docs name files that exist: every host/ header has its row in the table from header to
-# implementation in docs/architecture.md, and every file or folder of the tree that a page names
-# (`runtime/kits/tween.cpp`, `runtime/world.*`, `scripts/city/`) is there. A move that leaves a
-# page behind fails here, and so does a script command that docs/scenarios.md does not name or a
-# key that docs/window.md does not list.
+# The docs follow the code. Every host/ header has its row in the table from header to
+# implementation in docs/architecture.md; every file or folder of the tree that a page names
+# (`runtime/kits/tween.cpp`, `runtime/world.*`, `scripts/city/`) is there; every script command
+# is on docs/scenarios.md and every key of the window on docs/window.md; the floors' tables of
+# docs/architecture.md are what tests/check_includes.sh holds. A move, a rename or an addition
+# that leaves a page behind fails here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fail=0
@@ -96,5 +97,5 @@ if [[ -z "$script_up" || "$script_up" != "$doc_up" ]]; then
   fail=1
 fi
 
-[[ $fail == 0 ]] && echo "the docs name only files that exist; every host/ header, script command and key is on its page"
+[[ $fail == 0 ]] && echo "the docs follow the code: files, headers, script commands, keys, floors"
 exit $fail
