@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The docs follow the code. Every host/ header has its row in the table from header to
-# implementation in docs/architecture.md; every file or folder of the tree that a page names
-# (`runtime/kits/tween.cpp`, `runtime/world.*`, `scripts/city/`) is there; every script command
-# is on docs/scenarios.md and every key of the window on docs/window.md; the floors' tables of
-# docs/architecture.md are what tests/check_includes.sh holds. A move, a rename or an addition
-# that leaves a page behind fails here.
+# implementation in docs/architecture.md, and every file of the runtime's core is named there;
+# every file or folder of the tree that a page names (`runtime/kits/tween.cpp`,
+# `runtime/world.*`, `scripts/city/`) is there; every script command is on docs/scenarios.md and
+# every key of the window on docs/window.md; the floors' tables of docs/architecture.md are what
+# tests/check_includes.sh holds. A move, a rename or an addition that leaves a page behind fails
+# here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fail=0
@@ -35,6 +36,15 @@ while IFS= read -r row; do
     [[ -e "${matches[0]}" ]] || { echo "docs/architecture.md: the header table names $folder$name, which is gone"; fail=1; }
   done < <(grep -oE '`[A-Za-z0-9_]+\.[a-z*]+`' <<<"$row" | tr -d '`')
 done <<<"$table"
+
+# Every file of the runtime's core (runtime/ itself) is named on docs/architecture.md, by its
+# path or as `runtime/NAME.*`.
+for f in runtime/*.cpp runtime/*.h; do
+  if ! grep -qF "\`$f\`" docs/architecture.md && ! grep -qF "\`${f%.*}.*\`" docs/architecture.md; then
+    echo "docs/architecture.md: the core's $f is named nowhere"
+    fail=1
+  fi
+done
 
 # Paths the pages name, in backquotes, under a folder of the tree. A name with a * is a pattern
 # (`runtime/world.*`, `tests/scenarios/city/goto-*.vyk`) and must match something.
