@@ -33,6 +33,13 @@ export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 # end (the driver is unloaded before the leak check), which are not this program's leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 passed=0 failed=0
+# xvfb-run with an authority file of ours in $out: left to make and remove a folder of its own,
+# xvfb-run now and then fails its clean-up under load (exit 5), after the game ended well.
+xvfb() {
+  local auth
+  auth=$(mktemp "$out/xauth.XXXXXX")
+  xvfb-run -f "$auth" "$@"
+}
 
 # run_one NAME EXPECTED_EXIT DISPLAY -- VYK_PLAY_ARGS... -- PICTURE_CHECKS...
 # Prints one "ok" or "FAIL" line (and the log of a failure).
@@ -44,7 +51,7 @@ run_one() {
   (($#)) && shift
   checks=("$@")
   local log="$out/$name.log"
-  xvfb-run -a -n "$display" -s "-screen 0 ${SCREEN:-1280x720}x24" "$VYK" play "${args[@]}" \
+  xvfb -a -n "$display" -s "-screen 0 ${SCREEN:-1280x720}x24" "$VYK" play "${args[@]}" \
     --screenshot "$out/$name.png" >"$log" 2>&1
   local code=$?
   if [[ $code -ne $want ]]; then
@@ -130,7 +137,7 @@ sound_play() {
   local name=$1 script=$2 raw="$out/$1.raw" trace="$out/$1.trace"
   shift 2
   if ! SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$raw" VYK_SOUND_TRACE="$trace" \
-    xvfb-run -a -s "-screen 0 1280x720x24" "$VYK" play --watch --script "$here/$script" \
+    xvfb -a -s "-screen 0 1280x720x24" "$VYK" play --watch --script "$here/$script" \
     >"$out/$name.log" 2>&1; then
     echo "FAIL $name: vyk play failed"
     sed 's/^/    /' "$out/$name.log"
@@ -264,7 +271,7 @@ sound_play sound-at-quarter-volume sound-volume.vyk --peak-below 0.33
 
 # A session recorded while it is played (keys and a click sent by xdotool when it is there, no
 # input otherwise) replays headless to the state the window wrote at its end.
-xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
+xvfb -a -s "-screen 0 1280x720x24" bash -c '
   "$0" play --prefs "$1/rec.db" --frames 400 --record "$1/rec.vyk" & pid=$!
   if command -v xdotool >/dev/null; then
     sleep 2
@@ -297,7 +304,7 @@ if command -v xdotool >/dev/null; then
     echo 'set int Claimreward 1'
   } >"$out/menu-store.vyk"
   "$VYK" run --script "$out/menu-store.vyk" --prefs "$out/keys.db" >/dev/null 2>&1
-  xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
+  xvfb -a -s "-screen 0 1280x720x24" bash -c '
     "$0" play --prefs "$1/keys.db" --record "$1/keys.vyk" & pid=$!
     sleep 8
     xdotool keydown w; sleep 0.3
@@ -334,7 +341,7 @@ fi
   printf 'set string vyk_pad "%0200000d"\n' 0
   echo "frames 1"
 } >"$out/cannot-save.vyk"
-xvfb-run -a -s "-screen 0 1280x720x24" bash -c 'ulimit -f 120 && exec "$0" "$@"' "$VYK" play \
+xvfb -a -s "-screen 0 1280x720x24" bash -c 'ulimit -f 120 && exec "$0" "$@"' "$VYK" play \
   --script "$out/cannot-save.vyk" --prefs "$out/cannot-save.db" \
   --screenshot "$out/cannot-save.png" >"$out/cannot-save.log" 2>&1
 code=$?
@@ -363,7 +370,7 @@ if unshare -m true 2>/dev/null; then
     # Room for the index file of an open store (8 pages) and one page more, no more.
     avail=$(df --output=avail -B4096 "$1" | tail -1)
     dd if=/dev/zero of="$1/filler" bs=4096 count=$((avail - 9)) 2>/dev/null
-    exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" play --prefs "$1/p.db" --frames 30 \
+    exec xvfb-run -f "$1/../full-disk.xauth" -a -s "-screen 0 1280x720x24" "$0" play --prefs "$1/p.db" --frames 30 \
       --screenshot "$3"' "$VYK" "$out/disk" "$out/make-store.vyk" "$out/full-disk.png" \
     >"$out/full-disk.log" 2>&1
   code=$?
