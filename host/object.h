@@ -123,6 +123,13 @@ class Transform {
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
     uint64_t stamp_ = clock_;
+    // The world matrix as last computed, trusted while the stamp it was computed at still
+    // stands (a move of this transform or of one above it restamps it) and the parent is the
+    // same (a destroyed tree loses its parents without a move). Kept only when computed after
+    // the last move's stamp was read, since later moves before the next reading keep the stamp.
+    mutable Matrix4 world_;
+    mutable uint64_t worldStamp_ = 0;
+    mutable const GameObject* worldParent_ = nullptr;
 };
 
 class GameObject final : public Counted {

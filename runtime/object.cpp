@@ -134,9 +134,16 @@ bool Transform::IsChildOf(const Transform& other) const {
 }
 
 Matrix4 Transform::localToWorldMatrix() const {
-    Matrix4 local = Matrix4::TRS(localPosition_, localRotation_, localScale_);
-    if (Transform* p = parent()) return p->localToWorldMatrix() * local;
-    return local;
+    const GameObject* up = go_->parent();
+    if (worldStamp_ == stamp_ && worldParent_ == up) return world_;
+    Matrix4 m = Matrix4::TRS(localPosition_, localRotation_, localScale_);
+    if (up) m = up->transform().localToWorldMatrix() * m;
+    if (stamp_ != clock_) {
+        world_ = m;
+        worldStamp_ = stamp_;
+        worldParent_ = up;
+    }
+    return m;
 }
 
 Vector3 Transform::position() const {
