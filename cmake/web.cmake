@@ -86,6 +86,12 @@ function(vyk_web_targets)
   target_link_options(vyk PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1
                       -sEXIT_RUNTIME=1)
   set_target_properties(vyk PROPERTIES SUFFIX ".js")
+  # The profiling variant (cmake --preset web-profile): function names kept in the code, so that
+  # node --cpu-prof build/web-profile/vyk.js names what it measures. Never the shipped build.
+  option(VYK_WEB_PROFILING "Keep function names in the web programs, for profiling" OFF)
+  if(VYK_WEB_PROFILING)
+    target_link_options(vyk PRIVATE --profiling-funcs)
+  endif()
 
   file(GLOB _window CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/window/*.cpp)
   # The desktop's own: screenshots to PNG files (the SDL window and its loop, app/window/play/,
