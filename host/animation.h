@@ -204,6 +204,13 @@ class Animator : public Component {
     void Take(const AnimatorTransition& t);
     void FireEvents(float from, float to, bool inclusiveFrom);
     void ApplyPose(const AnimatorClip& clip, float t);
+    // Key angles turned into a rotation, kept from the last time for the same angles.
+    struct EulerMemo {
+        Vector3 angles;
+        Quaternion rotation;
+        bool set = false;
+    };
+    static Quaternion Turned(EulerMemo& memo, const Vector3& angles);
     const AnimatorParameter* Declared(std::string_view name) const;
 
     std::map<std::string, bool, std::less<>> bools_;
@@ -222,6 +229,9 @@ class Animator : public Component {
     // A blend into the current state: the pose it started from, by track, and its time.
     std::vector<Vector3> fromPosition_;
     std::vector<Quaternion> fromRotation_;
+    // Two a track, for the keys either side of the clip time: the same two are sampled frame
+    // after frame, and turning angles into a rotation costs six sines.
+    std::vector<EulerMemo> eulers_;
     float blended_ = 0;
     float blendTime_ = 0;
 };

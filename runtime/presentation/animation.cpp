@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "host/time.h"
 #include "runtime/world.h"
@@ -298,6 +299,16 @@ void Animator::FireEvents(float from, float to, bool inclusiveFrom) {
     }
 }
 
+Quaternion Animator::Turned(EulerMemo& memo, const Vector3& angles) {
+    // The same bits give the same rotation: a kept one is exactly what Euler would give.
+    if (!memo.set || std::memcmp(&memo.angles, &angles, sizeof angles) != 0) {
+        memo.angles = angles;
+        memo.rotation = Quaternion::Euler(angles);
+        memo.set = true;
+    }
+    return memo.rotation;
+}
+
 void Animator::ApplyPose(const AnimatorClip& clip, float t) {
     const bool blending = blendTime_ > 0 && fromPosition_.size() >= targets_.size();
     const float w = blending ? std::min(1.0f, blended_ / blendTime_) : 1.0f;
@@ -313,8 +324,10 @@ void Animator::ApplyPose(const AnimatorClip& clip, float t) {
             tr.setLocalPosition(p);
         }
         if (!track.rotation.empty()) {
-            Quaternion r = Sample(track.rotation, t, [](Vector3 a, Vector3 b, float s) {
-                return Quaternion::Slerp(Quaternion::Euler(a), Quaternion::Euler(b), s);
+            if (eulers_.size() < 2 * targets_.size()) eulers_.resize(2 * targets_.size());
+            EulerMemo* memo = &eulers_[2 * i];
+            Quaternion r = Sample(track.rotation, t, [memo](Vector3 a, Vector3 b, float s) {
+                return Quaternion::Slerp(Turned(memo[0], a), Turned(memo[1], b), s);
             });
             if (blending) r = Quaternion::Slerp(fromRotation_[i], r, w);
             tr.setLocalRotation(r);
