@@ -260,6 +260,24 @@ class ItemManager : public Component {
     std::vector<int> area_;
 };
 
+// Carries its object in a figure's hand: at its start the object becomes a child of `hand` at
+// `position` and `rotation` (degrees) there, so the hand's poses carry it (a gun raised and
+// aimed with the arm, dropped with it). Without a hand it stays where it is.
+class HeldItem : public Component {
+  public:
+    Ref<GameObject> hand;
+    Vector3 position;
+    Vector3 rotation;
+
+    bool held() const { return held_; }
+
+    void OnStart() override;
+    void OnReleased() override { hand = nullptr; }
+
+  private:
+    bool held_ = false;
+};
+
 // Watches an item manager's equip and unequip events and keeps what is equipped. The newest one
 // is the static instance. Its set-up is virtual so that a game can choose what it watches.
 class EquippedItemChecker : public Component {

@@ -211,6 +211,16 @@ void ShooterManager::OnUpdate() {
 
 // ---- item manager -------------------------------------------------------------------------
 
+void HeldItem::OnStart() {
+    if (held_ || !hand.alive() || hand.get() == &gameObject()) return;
+    // Not into itself: a hand under the held object would close a loop.
+    if (hand->transform().IsChildOf(transform())) return;
+    transform().SetParent(&hand->transform(), false);
+    transform().setLocalPosition(position);
+    transform().setLocalRotation(Quaternion::Euler(rotation));
+    held_ = true;
+}
+
 void ItemManager::OnCreated() {
     if (!weaponController)
         weaponController = gameObject().GetComponentInChildren<WeaponController>(true);
@@ -483,6 +493,11 @@ VYK_REGISTER_AS(ItemManager, host::ItemManager, "ItemManager") {
         .field("weaponController", &I::weaponController)
         .field("startItems", &I::startItems)
         .handler("AddItem", &I::AddItemById);
+}
+
+VYK_REGISTER_AS(HeldItem, host::HeldItem, "HeldItem") {
+    using H = host::HeldItem;
+    type.field("hand", &H::hand).field("position", &H::position).field("rotation", &H::rotation);
 }
 
 VYK_REGISTER_AS(EquippedItemChecker, host::EquippedItemChecker, "EquippedItemChecker") {
