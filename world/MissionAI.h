@@ -53,6 +53,8 @@ class MissionAI : public host::Component {
   private:
     host::Sequence levelcamoff();
     void PlaceCharacters();
+    // Hands the minimap the level's own vehicle as its follow target.
+    void FollowStartVehicle();
 };
 
 }  // namespace vyk
