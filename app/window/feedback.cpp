@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/window/voices.h"
 #include "host/object.h"
 
 namespace app {
@@ -17,7 +18,7 @@ namespace {
 constexpr Color kFlashCore{1, 0.95f, 0.75f, 1};
 constexpr Color kFlashFire{1, 0.62f, 0.2f, 0.9f};
 constexpr Color kTracerHead{1, 0.9f, 0.55f, 1};
-constexpr Color kTracerLine{1, 0.8f, 0.45f, 0.35f};
+constexpr Color kTracerLine{1, 0.8f, 0.45f, 0.5f};
 constexpr Color kRoundHead{1, 0.78f, 0.35f, 1};
 constexpr Color kHitColour{1, 0.3f, 0.25f, 1};
 
@@ -42,7 +43,7 @@ void Flash(const Vector3& at, const Vector3& direction, float age, bool cannon,
     out.push_back({at + d * (0.36f * scale), 0.18f * scale * left, Faded(kFlashFire, left * 0.8f)});
 }
 
-void Tracer(const Vector3& from, const Vector3& to, float age, std::vector<Glow>& out) {
+void Tracer(const Vector3& from, const Vector3& to, float age, bool heavy, std::vector<Glow>& out) {
     const Vector3 line = to - from;
     const float length = line.magnitude();
     if (age < 0 || length < 0.3f) return;
@@ -54,13 +55,14 @@ void Tracer(const Vector3& from, const Vector3& to, float age, std::vector<Glow>
     const float head = std::min(length, age * kTracerSpeed);
     constexpr float kStep = 0.6f;
     const int n = std::min(200, int(head / kStep));
+    const float width = heavy ? 0.3f : 0.1f;
     for (int i = 1; i <= n; ++i)
-        out.push_back({from + d * (kStep * float(i)), 0.07f, Faded(kTracerLine, fade)});
-    // The streak itself: three metres ahead of the line, gone at the end.
+        out.push_back({from + d * (kStep * float(i)), width, Faded(kTracerLine, fade)});
+    // The streak itself: its last three metres, gone at the end.
     if (age <= run) {
         for (int i = 0; i < 6; ++i) {
             const float back = std::min(head, 0.5f * float(i));
-            out.push_back({from + d * (head - back), 0.16f - 0.018f * float(i),
+            out.push_back({from + d * (head - back), (heavy ? 0.6f : 0.2f) * (1 - 0.11f * float(i)),
                            Faded(kTracerHead, 1 - 0.13f * float(i))});
         }
     }
@@ -140,8 +142,11 @@ void Feedback::Watch(runtime::SceneIndex& scene, float now) {
         if (!shot || !gun->isActiveAndEnabled()) continue;
         const host::WeaponData* w = gun->current();
         const bool round = w && bool(w->projectile);
+        // A cannon by the same rule as its sound: by its name, or rounds that blast.
+        const bool cannon =
+            ShotOf(w ? w->name : "", round && w->blastRadius > 0) == PlaySound::Cannon;
         shots_.push_back({fx::MuzzlePoint(*gun), gun->lastShotEnd(), gun->lastShotDirection(), now,
-                          !round, round && w->blastRadius > 0});
+                          !round, cannon});
     }
 
     live_.clear();
@@ -183,7 +188,7 @@ void Feedback::Watch(runtime::SceneIndex& scene, float now) {
 void Feedback::Glows(float now, std::vector<fx::Glow>& out) const {
     for (const Shot& s : shots_) {
         fx::Flash(s.from, s.direction, now - s.at, s.cannon, out);
-        if (s.tracer) fx::Tracer(s.from, s.to, now - s.at, out);
+        if (s.tracer) fx::Tracer(s.from, s.to, now - s.at, s.cannon, out);
     }
     for (const Live& r : live_) fx::Round(r.at, r.direction, r.trail, r.blasts, out);
 }

@@ -37,7 +37,9 @@ void Flash(const host::Vector3& at, const host::Vector3& direction, float age, b
            std::vector<Glow>& out);
 // The sprites of a tracer from `from` to `to`, `age` seconds after the shot: a bright streak
 // whose head runs to the end at kTracerSpeed, over a faint line that fades; none once it is over.
-void Tracer(const host::Vector3& from, const host::Vector3& to, float age, std::vector<Glow>& out);
+// A heavy one (a cannon's shell) is thicker.
+void Tracer(const host::Vector3& from, const host::Vector3& to, float age, bool heavy,
+            std::vector<Glow>& out);
 // A round in flight: a hot head and a trail behind it, `trail` metres long at most.
 void Round(const host::Vector3& at, const host::Vector3& direction, float trail, bool blasts,
            std::vector<Glow>& out);
