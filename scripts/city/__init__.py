@@ -1,0 +1,1 @@
+"""The city scene's generator, by job; scripts/citygen.py runs it."""
