@@ -260,18 +260,23 @@ class ItemManager : public Component {
     std::vector<int> area_;
 };
 
-// Carries its object in a figure's hand: at its start the object becomes a child of `hand` at
-// `position` and `rotation` (degrees) there, so the hand's poses carry it (a gun raised and
-// aimed with the arm, dropped with it). Without a hand it stays where it is.
+// Carries its object in a figure's hand: after every frame's poses it is placed at `position`
+// and `rotation` (degrees) in `hand`'s space, so the hand carries it (a gun raised and aimed with
+// the arm, dropped with it) while it stays where the scene put it in the hierarchy. Without a
+// hand, or with a hand under its own object, it stays where it is.
 class HeldItem : public Component {
   public:
     Ref<GameObject> hand;
     Vector3 position;
     Vector3 rotation;
 
+    // In the hand as of the last frame.
     bool held() const { return held_; }
+    // Puts it in the hand now.
+    void Follow();
 
-    void OnStart() override;
+    void OnStart() override { Follow(); }
+    void OnLateUpdate() override { Follow(); }
     void OnReleased() override { hand = nullptr; }
 
   private:

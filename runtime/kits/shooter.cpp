@@ -211,14 +211,14 @@ void ShooterManager::OnUpdate() {
 
 // ---- item manager -------------------------------------------------------------------------
 
-void HeldItem::OnStart() {
-    if (held_ || !hand.alive() || hand.get() == &gameObject()) return;
-    // Not into itself: a hand under the held object would close a loop.
-    if (hand->transform().IsChildOf(transform())) return;
-    transform().SetParent(&hand->transform(), false);
-    transform().setLocalPosition(position);
-    transform().setLocalRotation(Quaternion::Euler(rotation));
-    held_ = true;
+void HeldItem::Follow() {
+    // Not from its own child: the item would chase itself.
+    held_ =
+        hand.alive() && hand.get() != &gameObject() && !hand->transform().IsChildOf(transform());
+    if (!held_) return;
+    const Transform& h = hand->transform();
+    transform().setPosition(h.TransformPoint(position));
+    transform().setRotation(h.rotation() * Quaternion::Euler(rotation));
 }
 
 void ItemManager::OnCreated() {

@@ -221,7 +221,7 @@ TEST_F(Figures, AnEnemysPistolIsInItsHandAndAimsWithTheArm) {
     auto ai = enemy->GetComponent<AIShooterController>();
     ai->target = target;
     world().RunSeconds(0.5);
-    Transform& pistol = Part(*enemy, "Figure/Body/Arm R/Grip/Pistol");
+    Transform& pistol = Part(*enemy, "Pistol");
     auto held = pistol.gameObject().GetComponent<HeldItem>();
     ASSERT_TRUE(held && held->held());
     Transform& hand = Part(*enemy, "Figure/Body/Arm R/Hand");
@@ -241,17 +241,29 @@ TEST_F(Figures, AHeldItemStaysPutWithoutAHandOrWithItsOwnChildAsTheHand) {
     auto holder = GameObject::Create("Holder");
     auto gun = GameObject::Create("Gun");
     gun->transform().SetParent(&holder->transform(), false);
+    gun->transform().setLocalPosition({1, 2, 3});
     auto sight = GameObject::Create("Sight");
     sight->transform().SetParent(&gun->transform(), false);
+    sight->transform().setLocalPosition({0, 0, 1});
     auto none = gun->AddComponent<HeldItem>();
     world().RunFrames(2);
     EXPECT_FALSE(none->held());
-    auto loop = holder->AddComponent<HeldItem>();
-    loop->hand = gun;
+    EXPECT_EQ(gun->transform().position(), Vector3(1, 2, 3));
+    none->hand = sight;
     world().RunFrames(2);
-    EXPECT_FALSE(loop->held()) << "a hand under the held object would close a loop";
+    EXPECT_FALSE(none->held()) << "its own child would be chased for ever";
+    EXPECT_EQ(gun->transform().position(), Vector3(1, 2, 3));
+    // A hand elsewhere: it follows, and stays in its place in the hierarchy.
+    auto hand = GameObject::Create("Hand");
+    hand->transform().setPosition({5, 0, 0});
+    hand->transform().setRotation(Quaternion::Euler(0, 90, 0));
+    none->hand = hand;
+    none->position = {0, 0, 1};
+    world().RunFrames(1);
+    EXPECT_TRUE(none->held());
+    EXPECT_LT((gun->transform().position() - Vector3(6, 0, 0)).magnitude(), 1e-4f);
+    EXPECT_LT((gun->transform().forward() - Vector3(1, 0, 0)).magnitude(), 1e-4f);
     EXPECT_EQ(gun->transform().parent(), &holder->transform());
-    EXPECT_EQ(holder->transform().parent(), nullptr);
 }
 
 // ---- enemies -------------------------------------------------------------------------------
