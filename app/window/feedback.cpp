@@ -34,7 +34,7 @@ void Flash(const Vector3& at, const Vector3& direction, float age, bool cannon,
     const float life = cannon ? kFlashSeconds * 2.5f : kFlashSeconds;
     if (age < 0 || age >= life) return;
     const float left = 1 - age / life;
-    const float scale = cannon ? 3.2f : 1;
+    const float scale = cannon ? 3.2f : 1.5f;
     const Vector3 d = direction.sqrMagnitude() > 0 ? direction.normalized() : Vector3::forward();
     // A bright core at the barrel and a tongue of fire ahead of it, shrinking as it goes.
     out.push_back(

@@ -21,7 +21,7 @@ using host::Vector3;
 
 namespace {
 
-constexpr host::Color kObjectiveColour{0.98f, 0.78f, 0.1f, 1};
+constexpr host::Color kObjectiveColour{1, 0.84f, 0.2f, 1};  // ffd633
 
 bool In(const host::Component& c, const GameObject& level) {
     return c.isActiveAndEnabled() && c.transform().IsChildOf(level.transform());

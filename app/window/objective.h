@@ -22,8 +22,8 @@ struct Objective {
 // The objective now; `from` is where the player is (for the nearest enemy).
 std::optional<Objective> CurrentObjective(runtime::SceneIndex& scene, const host::Vector3& from);
 
-// The objective as a map icon: gold, drawn as a diamond and an arrow at the map's edge when it
-// lies off the map. None when the objective's own map item already shows it.
+// The objective as a map icon: gold (ffd633), drawn as a diamond and an arrow at the map's edge
+// when it lies off the map. None when the objective's own map item already shows it.
 std::optional<host::MapIcon> ObjectiveIcon(runtime::SceneIndex& scene, const host::Vector3& from);
 
 }  // namespace app
