@@ -10,6 +10,7 @@
 //   TemplateChainWideCheck/N  the wide chain's templates checked only (time and allocations)
 //   CityFirstLoad     the game's city (scenes/GamePlayLowPolyNew.json and its templates) read,
 //                     checked and built in a fresh library, as at the first start of the game
+//   MenuFirstLoad     the game's main menu (scenes/MainMenu.json and its templates) likewise
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -306,22 +307,21 @@ size_t Count(const Transform& t) {
     return n;
 }
 
-// The city as the game loads it: its file and templates read from the scene folder; at 1, 2 and
-// 4 times its area (scripts/citygen.py --size).
-void CityFirstLoad(benchmark::State& state) {
+// A scene of the game as the game loads it the first time, in a fresh library, from the scene
+// folder ($VYK_SCENES, else the game's): in place of the start scene.
+void GameSceneFirstLoad(benchmark::State& state, const std::string& scene, int citySize) {
     const std::string dir = runtime::DefaultSceneDir();
     size_t objects = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto lib = std::make_unique<runtime::SceneLibrary>(dir);
-        if (!vykbench::UseCitySize(*lib, int(state.range(0)))) {
+        if (citySize && !vykbench::UseCitySize(*lib, citySize)) {
             state.SkipWithError("the bigger cities are not built");
             return;
         }
         auto world = std::make_unique<runtime::World>();
-        world->SetSceneSource([source = lib->Source()](int index, const std::string& name) {
-            // The city in place of the start scene.
-            return source(index, index == 0 ? "GamePlayLowPolyNew" : name);
+        world->SetSceneSource([source = lib->Source(), scene](int index, const std::string& name) {
+            return source(index, index == 0 ? scene : name);
         });
         state.ResumeTiming();
         world->Boot();
@@ -334,6 +334,16 @@ void CityFirstLoad(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["objects"] = double(objects);
+}
+
+// The city at 1, 2 and 4 times its area (scripts/citygen.py --size).
+void CityFirstLoad(benchmark::State& state) {
+    GameSceneFirstLoad(state, "GamePlayLowPolyNew", int(state.range(0)));
+}
+
+// The main menu: its panels, level lists and shops, many of them placed templates.
+void MenuFirstLoad(benchmark::State& state) {
+    GameSceneFirstLoad(state, "MainMenu", 0);
 }
 
 void SceneFirstLoad(benchmark::State& state) {
@@ -363,6 +373,7 @@ BENCHMARK(PlacedTemplatesFirstLoad)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(CityFirstLoad)->ArgName("size")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(MenuFirstLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(TemplateChainFirstLoad)
     ->Arg(25)
     ->Arg(50)

@@ -79,9 +79,9 @@ function(vyk_web_targets)
   set_target_properties(vyk PROPERTIES SUFFIX ".js")
 
   file(GLOB _window CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/window/*.cpp)
-  # The desktop's own: the SDL window and its loop, and screenshots to PNG files.
-  list(REMOVE_ITEM _window ${CMAKE_SOURCE_DIR}/app/window/play.cpp
-       ${CMAKE_SOURCE_DIR}/app/window/png.cpp)
+  # The desktop's own: screenshots to PNG files (the SDL window and its loop, app/window/play/,
+  # are outside the glob).
+  list(REMOVE_ITEM _window ${CMAKE_SOURCE_DIR}/app/window/png.cpp)
   file(GLOB _web CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/window/web/*.cpp)
   add_executable(vyk_web ${_window} ${_web})
   # The site: what a server serves, and all of it (build/web/site).

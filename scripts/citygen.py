@@ -8,7 +8,10 @@ fills (cars, the tank, the helicopter and its landing places, spawn points). On 
 the level's manager and its canvas of panels, the mode set-up and its four mode roots, the twelve
 story missions and five stunt courses, the menu's fighters, and the ambient props (the sun,
 spinning signs, riders on the park path). The layout is drawn from a fixed seed, so every run
-writes the same file.
+writes the same file. The generator is the package scripts/city, a module a job; the story levels,
+the stunt courses, the shops' stock and the hunt's spawns are its data files, scripts/city/data
+(docs/city-design.md). A broken data file stops it with exit code 2 and the file, record and
+field named.
 
     scripts/citygen.py            write the scene
     scripts/citygen.py --check    exit 1 when the committed scene differs from what it writes
@@ -20,9 +23,9 @@ import argparse
 import os
 import sys
 
+from city.design import DataError
 from city.layout import set_size
 from city.objects import OUT
-from city.scene import text
 
 
 def main():
@@ -33,6 +36,12 @@ def main():
     ap.add_argument("--size", type=float, default=1,
                     help="the city's area as a multiple of the game's (1, 2, 4; default 1)")
     args = ap.parse_args()
+    try:
+        # The design's data files are read as the generator's modules load.
+        from city.scene import text
+    except DataError as e:
+        print("citygen: %s" % e, file=sys.stderr)
+        return 2
     if not 1 <= args.size <= 16:
         print("citygen: --size must be between 1 and 16", file=sys.stderr)
         return 2

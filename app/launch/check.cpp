@@ -1,5 +1,5 @@
-// vyk check [--scenes DIR]: loads every scene and template of the folder, checks its build list,
-// and lists every error.
+// vyk check [--scenes DIR] [--dump NAME]: loads every scene and template of the folder, checks
+// its build list, and lists every error; or prints one file's compiled form.
 #include <iostream>
 
 #include "app/launch/commands.h"
@@ -12,20 +12,29 @@ namespace app {
 
 namespace {
 void CheckUsage(std::ostream& out) {
-    out << "usage: vyk check [--scenes DIR]\n"
+    out << "usage: vyk check [--scenes DIR] [--dump NAME]\n"
            "\n"
            "Loads every scene (DIR/*.json) and template (DIR/templates/*.json) and prints every\n"
            "error as FILE:LINE: message; every scene of DIR/build-list.txt must have its file.\n"
            "Exits 1 when there is an error, 0 otherwise, 2 for bad usage or a folder that is\n"
            "missing or holds no scene file.\n"
-           "DIR defaults to $VYK_SCENES, else the game's own scenes folder.\n";
+           "DIR defaults to $VYK_SCENES, else the game's own scenes folder.\n"
+           "\n"
+           "--dump NAME prints what the scene NAME (or the template templates/NAME) builds "
+           "instead:\n"
+           "every object, component and field, the templates it places written out and the\n"
+           "references resolved, one per line, the same for the same result (compare two\n"
+           "versions with diff). Exits 1 when the file has errors.\n";
 }
 }  // namespace
 
 int Check(const Args& args) {
-    std::string dir;
+    std::string dir, dump;
     bool help = false;
-    if (auto why = ParseOptions(args, {TextOption("--scenes", "a folder", dir)}, help)) {
+    if (auto why = ParseOptions(args,
+                                {TextOption("--scenes", "a folder", dir),
+                                 TextOption("--dump", "a scene or templates/NAME", dump)},
+                                help)) {
         UsageError(std::cerr, "check", *why);
         return 2;
     }
@@ -40,6 +49,15 @@ int Check(const Args& args) {
         return 2;
     }
     runtime::SceneLibrary library(dir);
+    if (!dump.empty()) {
+        try {
+            std::cout << library.Describe(dump);
+        } catch (const runtime::SceneError& e) {
+            std::cout << e.what() << '\n';
+            return 1;
+        }
+        return 0;
+    }
     auto report = library.Check();
     // A folder without a single scene checks nothing: most likely the wrong folder.
     if (report.scenes == 0) {

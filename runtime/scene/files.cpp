@@ -363,6 +363,17 @@ host::Template SceneLibrary::FindTemplate(std::string_view name) {
     return impl_->TemplateFor(n);
 }
 
+std::string SceneLibrary::Describe(const std::string& name) {
+    const bool isTemplate = name.rfind("templates/", 0) == 0;
+    const std::string stem = isTemplate ? name.substr(10) : name;
+    const std::string rel = name + ".json";
+    if (!PlainName(stem) || !impl_->Exists(rel))
+        throw SceneError(impl_->Display(rel) + ":0: no such file");
+    auto& e = impl_->Loadable(isTemplate, stem);
+    if (!e.closure.empty()) throw SceneError(Join(e.closure));
+    return scene::Describe(impl_->Flat(e));
+}
+
 SceneLibrary::CheckReport SceneLibrary::Check() {
     // The files: those of the folder and those given as text, by name.
     std::set<std::string> sceneNames, templateNames;

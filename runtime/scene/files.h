@@ -51,6 +51,12 @@ class SceneLibrary {
     // them before returning.
     CheckReport Check();
 
+    // The compiled form of a scene ("MainMenu") or template ("templates/Padlock") as text, one
+    // line per object, component and field, with the placed templates written out and the
+    // references resolved; deterministic, for comparing what two versions of a file build.
+    // Throws SceneError when the file has errors.
+    std::string Describe(const std::string& name);
+
     // A file given as text, in place of (or in addition to) the folder's: "MainMenu.json",
     // "templates/Enemy.json". For tests and tools; call it before the file is first loaded.
     void SetText(const std::string& relativePath, std::string text);

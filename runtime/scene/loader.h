@@ -209,6 +209,12 @@ struct BuildEnv {
 std::vector<host::Ref<host::GameObject>> Build(const CDoc& doc, const BuildEnv& env,
                                                std::vector<Problem>& problems);
 
+// A Flat() doc as text: every object (index, path, parent, tag, layer, active, transform) and
+// its components with every field the file gives, references as the index and path of their
+// object. Sites and lines are left out, so a file rewritten (placing templates for what it wrote
+// out) describes the same as before exactly when it builds the same.
+std::string Describe(const CDoc& flat);
+
 // A readable name for a C++ type name from typeid.
 std::string Demangle(const std::string& cppName);
 

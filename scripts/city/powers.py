@@ -2,6 +2,7 @@
 import json
 import os
 
+from .design import strip_comments
 from .objects import OUT, Obj, comp, ref, shape
 from .ui import label, rect
 
@@ -22,31 +23,10 @@ POWER_TARGETS = ["Default", 9]
 
 
 def powers_template(name):
-    """A template file of scenes/templates as a dict (its // comments left out)."""
+    """A template file of scenes/templates as a dict (its comments left out)."""
     path = os.path.join(os.path.dirname(OUT), "templates", name + ".json")
     with open(path, encoding="utf-8") as f:
-        text = f.read()
-    out, i, quoted = [], 0, False
-    while i < len(text):
-        c = text[i]
-        if quoted:
-            out.append(c)
-            if c == "\\":
-                out.append(text[i + 1])
-                i += 1
-            elif c == '"':
-                quoted = False
-        elif c == '"':
-            quoted = True
-            out.append(c)
-        elif text.startswith("//", i):
-            while i < len(text) and text[i] != "\n":
-                i += 1
-            continue
-        else:
-            out.append(c)
-        i += 1
-    return json.loads("".join(out))
+        return json.loads(strip_comments(f.read()))
 
 
 def powers_fade(colour):

@@ -7,9 +7,10 @@ from . import layout
 from .objects import Obj, box_collider, colour_override, comp, ref, shape
 from .layout import (BLOCK, FACADES, GUN_SHOP, ICE_CREAM, PARK, SEED, SHOWROOM, STREET,
     block_buildings, centre, lamps, props_streets, street)
-from .shops import sale_car, showroom, street_car
+from .shops import CARS_FOR_SALE, sale_car, showroom, street_car
 from .hud import hud_overview_off, tank_turret
-from .story import hunt_city, hunt_spawns, level_play, story_level, stunt_level
+from .story import (LEVELS, STUNT_COURSES, hunt_city, hunt_spawns, level_play, story_level,
+    stunt_level)
 
 
 def build(rng):
@@ -204,7 +205,7 @@ def build(rng):
                    overrides=colour_override("Slab", "#a9a59c")))
     stunt_levels = Obj("Stunt Levels")
     top.append(stunt_levels)
-    for n in range(5):
+    for n in range(len(STUNT_COURSES)):
         x = (n - 2) * 110
         stunt_levels.add(Obj("Stunt %d" % (n + 1), active=False, position=(x, 0.2, -HALF - 240)))
         stunts.add(Obj("Lane %d" % (n + 1), position=(x, 0.21, 0), scale=(16, 0.02, 210),
@@ -213,14 +214,14 @@ def build(rng):
     # The story levels: one object each, filled by the missions.
     levels = Obj("Levels")
     top.append(levels)
-    for n in range(12):
+    for n in range(len(LEVELS)):
         i, j = rng.randrange(NX), rng.randrange(NZ)
         levels.add(Obj("Level %d" % (n + 1), active=False,
                        position=(street(i) + STREET / 4, 0, centre(j))))
     for n, level in enumerate(levels.children):
-        story_level(level, n + 1)
+        story_level(level, LEVELS[n])
     for n, level in enumerate(stunt_levels.children):
-        stunt_level(level, n + 1)
+        stunt_level(level, STUNT_COURSES[n])
 
     # Empty spots that later content fills.
     spots = Obj("Spots")
@@ -238,8 +239,7 @@ def build(rng):
     cars.add(job)
     # Cars parked for sale along the streets near the start, each with its price.
     sale = spots.add(Obj("Cars For Sale"))
-    for n, (x, z, yaw, price) in enumerate([(-35 - 8, -3.5, 90, 1500), (-70 - 3.5, -20, 0, 3000),
-                                            (-70 + 3.5, 25, 180, 5000)]):
+    for n, (x, z, yaw, price) in enumerate(CARS_FOR_SALE):
         sale.add(sale_car(n, (x, 0.2, z), yaw, price))
     spots.add(Obj("Tank", "Tank", position=(centre(0) - 6, 0.2, -HALF - 60), overrides=json.dumps(
         {"Entry": {"components": [{"type": "DriveTank", "TankIn": ref("#tankInBtn", "Button"),

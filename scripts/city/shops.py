@@ -1,36 +1,20 @@
 """The gun shop, the car showroom, the stunt cars and the street cars."""
 import json
 
+from . import design
 from .objects import Obj, SEATS, box_collider, comp, ref, shape
 from .layout import BLOCK, GUN_SHOP, centre
 from .ui import button, label, rect
 
 
+# The shops' stock, from the design's data file.
+STOCK = design.shops()
 # The gun shop's guns in carousel order: item identifier (11 is the free rifle), name, price,
 # damage rating, the weapon that the item selects on the fighters' weapon controllers, and the
 # display model's parts (body length, barrel length, stock, scope, magazine, colour).
-GUNS = [
-    (11, "Rifle", 0, 60,
-     {"name": "Rifle", "damage": 40, "rateOfFire": 5, "range": 70, "spread": 1.5,
-      "ammo": {"clipSize": 30, "inClip": 30, "reserve": 180}},
-     (0.9, 0.7, True, False, True, "#3a3f44")),
-    (12, "Uzi", 1500, 45,
-     {"name": "Uzi", "damage": 20, "rateOfFire": 10, "range": 40, "spread": 3,
-      "ammo": {"clipSize": 32, "inClip": 32, "reserve": 256}},
-     (0.5, 0.25, False, False, True, "#26282b")),
-    (13, "Shotgun", 3000, 85,
-     {"name": "Shotgun", "damage": 70, "rateOfFire": 1.2, "range": 20, "spread": 4,
-      "ammo": {"clipSize": 8, "inClip": 8, "reserve": 48}},
-     (0.7, 0.9, True, False, False, "#6e4a26")),
-    (14, "Sniper", 5000, 95,
-     {"name": "Sniper", "damage": 100, "rateOfFire": 0.8, "range": 150, "spread": 0,
-      "ammo": {"clipSize": 5, "inClip": 5, "reserve": 30}},
-     (1.0, 1.0, True, True, True, "#4b5320")),
-    (15, "Minigun", 8000, 75,
-     {"name": "Minigun", "damage": 30, "rateOfFire": 15, "range": 60, "spread": 4,
-      "ammo": {"clipSize": 100, "inClip": 100, "reserve": 400}},
-     (0.8, 0.8, False, False, False, "#8d9399")),
-]
+GUNS = [(g["item"], g["name"], g["price"], g["rating"], g["weapon"],
+         tuple(g["model"][k] for k in ("body", "barrel", "stock", "scope", "magazine", "colour")))
+        for g in STOCK["guns"]]
 # Where the gun shop's landmark stands (its door faces the street to the south, local -z).
 GUN_SHOP_AT = (centre(GUN_SHOP[0]) - 10, 0.2, centre(GUN_SHOP[1]) - BLOCK / 2 + 11)
 GUN_VOLUME = "/Modes/Free Roam/Gun Shop Volume"
@@ -208,17 +192,17 @@ def gunshop(top):
     top.append(Obj("Equipment", components=[comp("PlayerEquippedItemChecker")]))
 
 
-CAR_COLOURS = ["#c0392b", "#2e6fb0", "#f2f2f2", "#1d1d1f", "#3d8a3a", "#e2b13c", "#8a3d8a"]
+CAR_COLOURS = STOCK["street_car_colours"]
 
 
 # The free-roam showroom's cars, in carousel order: name, price, speed, colour. Each car's id for
 # its ownership flag is its place here, so the flag the purchase writes is the one the shop reads;
 # the first is owned from the first run (its flag is set then), so it costs nothing.
-SHOWROOM_CARS = [("CITY HATCH", 0, 55, "#f2f2f2"), ("ROADSTER", 2000, 70, "#c0392b"),
-                 ("GT COUPE", 4500, 82, "#2e6fb0"), ("SUPER V12", 8000, 95, "#e2b13c")]
+SHOWROOM_CARS = [(c["name"], c["price"], c["speed"], c["colour"]) for c in STOCK["showroom_cars"]]
 # The stunt shop's cars, in the main menu's order, with the colours the menu shows them in.
-STUNT_CARS = [("Dune Buggy", "#d0a23c"), ("Muscle V8", "#b8342e"), ("Rally Storm", "#2f7fc0"),
-              ("Hyper X", "#3bb39a")]
+STUNT_CARS = [(c["name"], c["colour"]) for c in STOCK["stunt_cars"]]
+# The cars parked for sale: x, z, yaw, price; a car's place here is its ownership flag.
+CARS_FOR_SALE = [(c["at"][0], c["at"][1], c["yaw"], c["price"]) for c in STOCK["cars_for_sale"]]
 # The layer the player's collider is on: the showroom's door reacts to it alone.
 PLAYER_LAYER = 8
 SHOP = ref("#showroom", "FreeModeCars")

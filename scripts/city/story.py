@@ -1,7 +1,7 @@
 """The story levels and their missions, the stunt courses, the gangster hunt and the mode set-up."""
 import json
 
-from . import layout
+from . import design, layout
 from .objects import Obj, box_collider, colour_override, comp, ref, shape
 from .layout import STREET, centre, street
 from .shops import CAR_COLOURS, gunshop, gunshop_fighter, street_car
@@ -9,41 +9,20 @@ from .powers import FIGHTERS, powers_characters
 from .hud import canvas, hud_walker
 
 
-# Story levels, in the order of the menu's level list: the objective text (the same as the
-# list's), the seconds allowed (0: no clock), and where the player starts.
-STORY = [
-    ("Take out the three thugs guarding the docks warehouse.", 0),
-    ("Drive to the safehouse on Harbor Street before the cops close in.", 125),
-    ("Roll the tank down to the boss's garage and take out his guards.", 0),
-    ("Clear the checkpoint course through downtown in under two minutes.", 120),
-    ("Wipe out the gang that patrols Central Park.", 0),
-    ("Reach the rooftop helipad and escape the ambush.", 0),
-    ("Deliver the armored truck to the hideout without wrecking it.", 180),
-    ("Eliminate the rival crew at the construction site.", 0),
-    ("Race through every checkpoint before the timer runs out.", 180),
-    ("Hunt down the gang lieutenants hiding in the old town.", 0),
-    ("Storm the mansion and defeat the kingpin's bodyguards.", 0),
-    ("Lose the police in the getaway car and reach the west end.", 0),
-]
-STUNTS = [
-    "Land the harbor ramp jump and cross the finish line.",
-    "Ride the rooftop loop without falling off.",
-    "Jump the gap between the twin towers.",
-    "Beat the clock on the container yard course.",
-    "Master the mega ramp: three jumps, one finish line.",
-]
-HUNT_SECONDS, STUNT_SECONDS = 120, 90
+# The story levels (one record a level, in the order of the menu's level list), the stunt
+# courses and the hunt, from the design's data files.
+LEVELS = design.story()
+STUNT_SECONDS, STUNT_COURSES = design.stunts()
+HUNT = design.hunt()
+# The objective texts (the same as the menu's list's) and the seconds allowed (0: no clock).
+STORY = [(lv["objective"], lv["seconds"]) for lv in LEVELS]
+STUNTS = [c["objective"] for c in STUNT_COURSES]
+HUNT_SECONDS = HUNT["seconds"]
 
 
 def local(level, x, y, z):
     p = level.position
     return (x - p[0], y - p[1], z - p[2])
-
-
-def enemies(level, points):
-    for n, (x, z) in enumerate(points):
-        level.add(Obj("Enemy %d" % (n + 1), "Enemy", position=local(level, x, 0.2, z),
-                      rotation=(0, 180, 0)))
 
 
 def finish(level, name, x, z, component="LevelComplete"):
@@ -112,153 +91,163 @@ def mission_car(level, name, x, z, yaw, colour):
     return rig
 
 
-def mission_docks(level, mission, start):
-    """Level 1: the three thugs in front of the docks warehouse's doors on the quay; a thug
-    thrown into the harbour there runs the kill operation of the damage manager made last."""
+def mission_docks(level, mission, lv):
+    """The docks: a thug thrown into the harbour by the warehouse runs the kill operation of the
+    damage manager made last; the harbour's floor is his."""
     QUAY_X = layout.QUAY_X  # as set_size left them
-    mission["counter"] = mission_enemies(level, [(316.5, -99), (320, -90), (316.5, -83)])
-    level.add(Obj("Harbour Floor", position=local(level, QUAY_X + 4, -6, -90), scale=(8, 1, 60),
-                  components=[box_collider(), comp("Dead")]))
+    floor = lv["harbour_floor"]
+    level.add(Obj("Harbour Floor", position=local(level, QUAY_X + 4, -6, floor["z"]),
+                  scale=(8, 1, floor["length"]), components=[box_collider(), comp("Dead")]))
 
 
-def mission_tank(level, mission, start):
-    """Level 3: the player starts in a tank on the street, the boss's guards down the street
-    at his garage; the intro camera looks on for three seconds."""
-    level.add(Obj("Intro Camera", position=local(level, start[0], 40, start[1] - 50),
-                  rotation=(30, 0, 0)))
+def mission_tank(level, mission, lv):
+    """The player starts in a tank on the street, the boss's garage down the street; the intro
+    camera looks on for three seconds."""
+    sx, sz = lv["start"]
+    cam = lv["intro_camera"]
+    level.add(Obj("Intro Camera", position=local(level, *cam["at"]), rotation=cam["rotation"]))
     mission["animcam"] = ref("./Intro Camera")
-    level.add(Obj("Tank", "Tank", tag="Player", position=local(level, start[0], 0.2, start[1]),
+    level.add(Obj("Tank", "Tank", tag="Player", position=local(level, sx, 0.2, sz),
                   rotation=(0, 90, 0), overrides=json.dumps({
                       ".": {"components": [{"type": "Rigidbody", "isKinematic": False},
                                            {"type": "TankController", "enabled": True}]},
                       "Entry": {"active": False}}, separators=(", ", ": "))))
-    garage = level.add(Obj("Boss Garage", position=local(level, start[0] + 48, 0.2, start[1] + 14)))
+    gx, gz = lv["garage"]
+    garage = level.add(Obj("Boss Garage", position=local(level, gx, 0.2, gz)))
     garage.add(Obj("Shed", position=(0, 3, 0), scale=(12, 6, 8),
                    components=[shape("Box", "#6d5a4a"), box_collider()]))
     garage.add(Obj("Sports Car", position=(0, 0, -6), rotation=(0, 90, 0), scale=(1.9, 1, 4.3),
                    components=[shape("Box", "#e2b13c")]))
-    mission["counter"] = mission_enemies(level, [(start[0] + 34, start[1] - 3),
-                                                 (start[0] + 40, start[1] + 3),
-                                                 (start[0] + 46, start[1] - 1)], "Guard")
 
 
-def mission_delivery(level, mission, start):
-    """Level 7: the armored truck handed over at the depot, parked at the hideout's gate (the
-    driver steps out at the level's start, beside it), and the hideout walked into."""
-    mission_car(level, "Armored Truck", 140, 210, -90, "#4a5a3c")
-    level.add(Obj("Gate", position=local(level, -280, 0.2, -185), components=[
+def mission_delivery(level, mission, lv):
+    """The truck handed over at the depot, parked at the hideout's gate (the driver steps out at
+    the level's start, beside it), and the hideout walked into."""
+    car = lv["car"]
+    rig = "../%s Rig" % car["name"]
+    mission_car(level, car["name"], car["at"][0], car["at"][1], car["yaw"], car["colour"])
+    level.add(Obj("Gate", position=local(level, lv["gate"][0], 0.2, lv["gate"][1]), components=[
         box_collider(center=(0, 2, 0), size=(8, 4, 8), trigger=True),
-        comp("Destination", drivecam=ref("../Armored Truck Rig/Camera"),
-             carrig=ref("../Armored Truck Rig"), car=ref("../Armored Truck Rig/Armored Truck"),
+        comp("Destination", drivecam=ref(rig + "/Camera"),
+             carrig=ref(rig), car=ref(rig + "/" + car["name"]),
              pnWait=ref("#wait"))]))
-    level.add(Obj("Hideout", position=local(level, -280, 0.2, -210),
+    level.add(Obj("Hideout", position=local(level, lv["hideout"][0], 0.2, lv["hideout"][1]),
                   components=[box_collider(center=(0, 2, 0), size=(10, 4, 10), trigger=True),
                               comp("CarDelievry", CharacterList=ref("/Characters"),
                                    tpscam=ref("/Rigs/TPS Camera"),
-                                   carrig=ref("../Armored Truck Rig"))]))
+                                   carrig=ref(rig))]))
 
 
-def mission_intro(level, mission, start):
-    """Level 4: an intro camera over the course, off after four seconds."""
-    level.add(Obj("Intro Camera", position=local(level, 0, 50, -260), rotation=(35, 0, 0)))
-    level.components.append(comp("Levefour", Maincamera=ref("./Intro Camera")))
+def mission_intro(level, mission, lv):
+    """A course's intro camera, if it has one, off after four seconds."""
+    cam = lv["intro_camera"]
+    if cam:
+        level.add(Obj("Intro Camera", position=local(level, *cam["at"]), rotation=cam["rotation"]))
+        level.components.append(comp("Levefour", Maincamera=ref("./Intro Camera")))
 
 
-def mission_old_town(level, mission, start):
-    """Level 10: the lieutenants; the den's wall hardens one that leans on it."""
-    mission["counter"] = mission_enemies(level, [(-210, -30), (-210, 30), (-175, 0)], "Lieutenant")
-    level.add(Obj("Den Wall", position=local(level, -196, 1.5, 0), scale=(1, 3, 10),
+def mission_construction(level, mission, lv):
+    """A construction site: its steel frames, of the heights given."""
+    site = lv["site"]
+    x0, z0 = site["at"]
+    obj = level.add(Obj("Construction Site", position=local(level, x0, 0, z0)))
+    for k, (x, z, h) in enumerate(site["frames"]):
+        obj.add(Obj("Frame %d" % (k + 1), position=(x, h / 2, z), scale=(6, h, 6),
+                    components=[shape("Box", "#d9a42b"), box_collider()]))
+
+
+def mission_old_town(level, mission, lv):
+    """The old town: the den's wall hardens an enemy that leans on it."""
+    wall = lv["den_wall"]
+    level.add(Obj("Den Wall", position=local(level, wall["at"][0], 1.5, wall["at"][1]),
+                  scale=(1, 3, 10),
                   components=[shape("Box", "#8e7f73"), box_collider(),
-                              comp("KillEnemy", enemyhealth=160)]))
+                              comp("KillEnemy", enemyhealth=wall["enemy_health"])]))
 
 
-def mission_getaway(level, mission, start):
-    """Level 12: the getaway car, started in at the east of the middle street."""
-    mission_car(level, "Getaway Car", 210, 0, -90, "#1d1d1f")
+def mission_mansion(level, mission, lv):
+    """The mansion, the kingpin's car in its drive: it blows up at the last kill."""
+    hx, hz = lv["mansion"]
+    house = level.add(Obj("Mansion", position=local(level, hx, 0.2, hz)))
+    house.add(Obj("Hall", "House", scale=(30, 10, 18),
+                  overrides=colour_override("Body", "#efe6d2")))
+    house.add(Obj("Wing", "House", position=(22, 0, 0), scale=(14, 7, 14),
+                  overrides=colour_override("Body", "#e5dac2")))
+    cx, cz = lv["kingpin_car"]
+    level.add(Obj("Kingpin Car", position=local(level, cx, 0.2, cz), scale=(2, 1.4, 4.4),
+                  components=[shape("Box", "#151515")]))
+    mission["BLAST"] = {"template": "CarBlast"}
+    mission["Car"] = ref("./Kingpin Car")
 
 
-def story_level(level, n):
-    """Story level n: its mission set-up and what ends it."""
-    missions = {  # start point, enemies counted by the counter (or as the mission_* set it)
-        1: ((280, -30), 3), 2: ((210, -175), 0), 3: ((-105, -210), 0), 4: ((0, -200), 0),
-        5: ((-140, 70), 4), 6: ((210, 70), 2), 7: ((-287, -190), 0), 8: ((-300, -100), 3),
-        9: ((-280, -230), 0), 10: ((-245, 0), 3), 11: ((0, 300), 4), 12: ((210, 0), 0),
-    }
-    (sx, sz), count = missions[n]
+def mission_getaway(level, mission, lv):
+    """The getaway car, started in."""
+    car = lv["car"]
+    mission_car(level, car["name"], car["at"][0], car["at"][1], car["yaw"], car["colour"])
+
+
+# Each kind of mission's set pieces: made before the level's enemies, finish, failure zones and
+# course, and after them (the order the objects have in the scene).
+MISSION_KINDS = {
+    "kill": (None, None),
+    "reach": (None, None),
+    "course": (None, mission_intro),
+    "docks": (None, mission_docks),
+    "tank": (mission_tank, None),
+    "delivery": (None, mission_delivery),
+    "construction": (mission_construction, None),
+    "old_town": (None, mission_old_town),
+    "mansion": (mission_mansion, None),
+    "getaway": (None, mission_getaway),
+}
+assert set(MISSION_KINDS) == set(design.KINDS), "a kind of mission without its checks or pieces"
+
+
+def story_level(level, lv):
+    """A story level from its record: its start, its mission's pieces and what ends it."""
+    sx, sz = lv["start"]
     level.add(Obj("Start", position=local(level, sx, 0.2, sz)))
-    mission = dict(EnemiesCounter=ref("#enemyCount", "Text"), counter=count,
+    mission = dict(EnemiesCounter=ref("#enemyCount", "Text"), counter=0,
                    startingpoint=ref("./Start"), Characterlist=ref("/Characters"),
-                   mission="Mission%d" % n)
-    if n == 1:  # the docks warehouse
-        mission_docks(level, mission, (sx, sz))
-    elif n == 2:  # to the safehouse, past the police block on the side street
-        finish(level, "Safehouse", 280, 105)
-        failure_zone(level, "Police Block", 245, 0)
-    elif n == 3:  # the tank start, the boss's guards at his garage
-        mission_tank(level, mission, (sx, sz))
-    elif n == 4:  # downtown, along the middle avenue
-        course(level, [(0, z, 0) for z in (-140, -70, 0, 70, 140)], (0, 210))
-        course_car(level, (4, -192), 0)
-        mission_intro(level, mission, (sx, sz))
-    elif n == 5:  # the park gang
-        mission["counter"] = mission_enemies(level, [(-165, 120), (-115, 125), (-160, 165),
-                                                     (-110, 160)])
-    elif n == 6:  # the ambush on the way to the quay's helipad
-        mission_enemies(level, [(280, 20), (296, 40)])
-        mission["counter"] = 0  # the ambush is not counted: the helipad wins
-        finish(level, "Helipad", 305.5, 60)
-    elif n == 7:  # the armored truck to the hideout
-        mission_delivery(level, mission, (sx, sz))
-    elif n == 8:  # a construction site on the west land
-        site = level.add(Obj("Construction Site", position=local(level, -380, 0, -100)))
-        for k, (x, z, h) in enumerate([(-8, -6, 9), (8, -6, 14), (-8, 8, 6), (8, 8, 11)]):
-            site.add(Obj("Frame %d" % (k + 1), position=(x, h / 2, z), scale=(6, h, 6),
-                         components=[shape("Box", "#d9a42b"), box_collider()]))
-        mission["counter"] = mission_enemies(level, [(-370, -95), (-390, -110), (-380, -80)])
-    elif n == 9:  # round the ring road
-        course(level, [(0, -280, 90), (280, -280, 0), (280, 0, 0), (280, 280, 90), (0, 280, 90)],
-               (-280, 280))
-        course_car(level, (-276, -238), 180)
-    elif n == 10:  # the old town's side streets
-        mission_old_town(level, mission, (sx, sz))
-    elif n == 11:  # the mansion north of the city, the kingpin's car in its drive
-        house = level.add(Obj("Mansion", position=local(level, 0, 0.2, 390)))
-        house.add(Obj("Hall", "House", scale=(30, 10, 18),
-                      overrides=colour_override("Body", "#efe6d2")))
-        house.add(Obj("Wing", "House", position=(22, 0, 0), scale=(14, 7, 14),
-                      overrides=colour_override("Body", "#e5dac2")))
-        level.add(Obj("Kingpin Car", position=local(level, -8, 0.2, 365), scale=(2, 1.4, 4.4),
-                      components=[shape("Box", "#151515")]))
-        mission["BLAST"] = {"template": "CarBlast"}
-        mission["Car"] = ref("./Kingpin Car")
-        mission["counter"] = mission_enemies(level, [(-10, 372), (10, 372), (-18, 385), (18, 377)])
-    elif n == 12:  # the getaway: west along the middle street, past two police blocks
-        finish(level, "West End", -280, 0)
-        failure_zone(level, "Police Block 1", 140, 35, (6, 4, 14))
-        failure_zone(level, "Police Block 2", -70, -35, (6, 4, 14))
-        mission_getaway(level, mission, (sx, sz))
+                   mission="Mission%d" % lv["level"])
+    before, after = MISSION_KINDS[lv["kind"]]
+    if before:
+        before(level, mission, lv)
+    if lv["enemies"]:
+        foes = lv["enemies"]
+        counter = mission_enemies(level, foes["at"], foes["name"])
+        if foes["counted"]:
+            mission["counter"] = counter
+    if lv["finish"]:
+        finish(level, lv["finish"]["name"], *lv["finish"]["at"])
+    for zone in lv["failure_zones"]:
+        failure_zone(level, zone["name"], zone["at"][0], zone["at"][1], zone["size"])
+    if lv["course"]:
+        course(level, lv["course"]["checkpoints"], lv["course"]["finish"])
+        course_car(level, lv["course"]["car"]["at"], lv["course"]["car"]["yaw"])
+    if after:
+        after(level, mission, lv)
     level.components.insert(0, comp("MissionAI", **mission))
 
 
-def stunt_level(level, n):
-    """Stunt level n: a lane of ramps to the finish, water or a failure zone beside it."""
+def stunt_level(level, c):
+    """A stunt course from its record: a lane of ramps to the finish, water or a failure zone
+    beside it."""
     # A jump's landing runs to 39 m past its ramp: the next ramp starts 50 m on, or the car
     # meets it on the landing's slope and stops there.
-    jumps = {1: [40, 110], 2: [30, 80, 130], 3: [60], 4: [25, 80, 135], 5: [35, 90, 145]}
     level.add(Obj("Start", position=(0, 0, 0)))
-    for k, z in enumerate(jumps[n]):
+    for k, z in enumerate(c["jumps"]):
         level.add(Obj("Ramp %d" % (k + 1), "Ramp", position=(0, -0.4, z), rotation=(-15, 0, 0),
                       scale=(8, 1, 14)))
         # The landing, a jump's length on.
         level.add(Obj("Landing %d" % (k + 1), "Ramp", position=(0, -0.4, z + 34),
                       rotation=(-15, 180, 0), scale=(8, 1, 10)))
-    if n == 3:  # the twin towers the jump clears
-        for k, x in enumerate((-12, 12)):
-            level.add(Obj("Tower %d" % (k + 1), "Tower", position=(x, 0, 80), scale=(10, 60, 10),
-                          overrides=colour_override("Body", "#8d99a6")))
+    for k, (x, z) in enumerate(c["towers"]):  # towers a jump clears
+        level.add(Obj("Tower %d" % (k + 1), "Tower", position=(x, 0, z), scale=(10, 60, 10),
+                      overrides=colour_override("Body", "#8d99a6")))
     level.add(Obj("Finish", "FinishFlag", position=(0, 0, 190), components=[comp("StuntsFinishing")]))
     volume = box_collider(center=(0, 1, 0), size=(16, 3, 160), trigger=True)
-    if n % 2:  # a pool beside the lane
+    if c["beside"] == "pool":  # a pool beside the lane
         pool = level.add(Obj("Pool", layer="Water", position=(18, 0, 100),
                              components=[volume, comp("GameOver", tags=["Player"])]))
         pool.add(Obj("Surface", position=(0, 0.05, 0), scale=(1.6, 1, 16),
@@ -272,14 +261,11 @@ def stunt_level(level, n):
 
 # ---- the gangster hunt and the police ---------------------------------------------------------
 
-# Spawn points added to the twelve drawn ones, so that the hunt's gangsters come from every side
-# of the city: on the pavement west of avenue k, level with the middle of block row j.
-HUNT_ENEMY_SPAWNS = [(8, 0), (4, 0), (6, 1), (2, 2), (8, 3), (1, 5), (4, 7), (1, 7)]
-# And the police's, on the streets of the south and the east that the drawn eight miss: the
-# street south of street row k, level with the middle of block column i.
-HUNT_POLICE_SPAWNS = [(1, 1), (6, 1), (3, 2), (7, 4)]
-# Gangsters about the streets in free roam: killing one calls the police.
-HUNT_FREE_ROAM_GANGS = [(-78.5, -35), (61.5, 105), (201.5, -105), (-148.5, 175)]
+# The hunt's extra spawn points (the gangsters' and the police's, on the grid) and free roam's
+# gangsters.
+HUNT_ENEMY_SPAWNS = HUNT["enemy_spawns"]
+HUNT_POLICE_SPAWNS = HUNT["police_spawns"]
+HUNT_FREE_ROAM_GANGS = HUNT["free_roam_gangsters"]
 
 
 def hunt_spawns(spots):
@@ -396,7 +382,7 @@ def level_play(top):
     modes = Obj("Modes")
     top.append(modes)
     modes.add(Obj("Story", active=False, components=[comp("LevelManager", Levels=[
-        ref("/Levels/Level %d" % (n + 1)) for n in range(12)])]))
+        ref("/Levels/Level %d" % (n + 1)) for n in range(len(LEVELS))])]))
     modes.add(Obj("Hunt", active=False, components=[comp("EnemiesSpawner", Enemies=[
         {"template": "Enemy"}], Spawnpoints=[
         ref("/Spots/Enemy Spawns/Enemy Spawn %d" % (n + 1))
@@ -406,7 +392,7 @@ def level_play(top):
         ref("/Spots/Police Spawns/Police Spawn %d" % (n + 1)) for n in range(8 + len(HUNT_POLICE_SPAWNS))],
         spawnrate=1)]))
     stunt_root = modes.add(Obj("Stunts", active=False, components=[comp("StuntLevelManager", Levels=[
-        ref("/Stunt Levels/Stunt %d" % (n + 1)) for n in range(5)])]))
+        ref("/Stunt Levels/Stunt %d" % (n + 1)) for n in range(len(STUNT_COURSES))])]))
     stunt_root.add(Obj("Car Stand", active=False, position=(0, 0.2, -HALF - 250)))
 
     top.append(Obj("SiitingCar", components=[comp(

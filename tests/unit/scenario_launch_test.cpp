@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "app/launch/commands.h"
 #include "app/launch/options.h"
+#include "app/launch/play_options.h"
 
 namespace {
 
@@ -171,6 +173,77 @@ TEST(LaunchOptions, PlayRefusesWhatRunRefuses) {
         EXPECT_NE(run.out.find("vyk run: " + c.message), std::string::npos) << c.args << "\n"
                                                                             << run.out;
     }
+}
+
+// vyk play's own options, read without a window: what they set, and the ones that go only with
+// another, refused with why.
+TEST(LaunchOptions, PlayOptionsGoTogetherOrAreRefused) {
+    // A font named by VYK_FONT is checked too; these cases are about the options.
+    const char* font = std::getenv("VYK_FONT");
+    const std::string savedFont = font ? font : "";
+    unsetenv("VYK_FONT");
+    struct Case {
+        app::Args args;
+        int code;             // -1: the arguments are taken and the game goes on
+        const char* message;  // what standard error says ("" for nothing)
+        int width, height;
+    };
+    const Case cases[] = {
+        {{}, -1, "", 1280, 720},
+        {{"--size", "800x600"}, -1, "", 800, 600},
+        {{"--size", "64x16384"}, -1, "", 64, 16384},
+        {{"--size", "16385x64"},
+         2,
+         "vyk play: --size takes WIDTHxHEIGHT from 64x64 to 16384x16384, not '16385x64'",
+         0,
+         0},
+        {{"--size", "800"}, 2, "not '800'", 0, 0},
+        {{"--size", "x600"}, 2, "not 'x600'", 0, 0},
+        {{"--size", "800x600x2"}, 2, "not '800x600x2'", 0, 0},
+        {{"--frames", "5", "--screenshot", "a.png"}, -1, "", 1280, 720},
+        {{"--frames", "0"}, 2, "--frames takes a whole number from 1 to 100000000", 0, 0},
+        {{"--screenshot", "a.png"}, 2, "--screenshot goes with --script or --frames", 0, 0},
+        {{"--watch"}, 2, "--watch goes with --script FILE", 0, 0},
+        {{"--script", "a.vyk", "--watch", "--until-mark", "3", "--screenshot", "a.png"},
+         -1,
+         "",
+         1280,
+         720},
+        {{"--until-mark", "3"}, 2, "--until-mark goes with --script", 0, 0},
+        {{"--record", "r.vyk"}, -1, "", 1280, 720},
+        {{"--script", "a.vyk", "--record", "r.vyk"},
+         2,
+         "--record writes down a session played by hand, not a script",
+         0,
+         0},
+        {{"--help", "--watch"}, 0, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        app::PlayOptions o;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const auto code = app::ParsePlayOptions(c.args, o, "  KEYS\n");
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code.value_or(-1), c.code) << shown << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << shown << err;
+        if (*c.message == 0) {
+            EXPECT_EQ(err, "") << shown;
+        }
+        if (c.code == 0) {
+            // The help, with the window's key table where the keys go.
+            EXPECT_EQ(out.rfind("usage: vyk play", 0), 0u) << out;
+            EXPECT_NE(out.find("Keys:\n  KEYS\n  window:\n"), std::string::npos) << out;
+        } else {
+            EXPECT_EQ(out, "") << shown;
+        }
+        if (c.code != -1) continue;
+        EXPECT_EQ(o.width, c.width) << shown;
+        EXPECT_EQ(o.height, c.height) << shown;
+    }
+    if (!savedFont.empty()) setenv("VYK_FONT", savedFont.c_str(), 1);
 }
 
 // A path or option that cannot be used is named for what it is, with what to give instead, and

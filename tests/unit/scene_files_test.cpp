@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "flow/LevelList.h"
 #include "host/animation.h"
 #include "host/audio.h"
 #include "host/layers.h"
@@ -16,6 +17,7 @@
 #include "host/render.h"
 #include "host/scene.h"
 #include "host/ui.h"
+#include "menu/StuntCars.h"
 #include "runtime/scene/files.h"
 #include "world_fixture.h"
 
@@ -941,6 +943,187 @@ TEST_F(SceneFiles, CheckAllListsEveryErrorOfEveryFile) {
     EXPECT_EQ(g_created, 0);
 }
 
+// ---- a scene described as text ----------------------------------------------------------------
+
+// The same objects written out or placed from a template describe the same, whatever order the
+// fields are given in; any difference in what is built shows.
+TEST(SceneDescribe, IsTheSameExactlyWhenTheSameIsBuilt) {
+    const char* const tile = R"({"components": [
+        {"type": "SfAll", "i": 1, "s": "tile", "ints": [4, 5], "curve": [[0, 0], [1, 2, 0, 1]],
+         "clip": {"clip": "boom", "length": 0.25}, "mask": ["Water"], "mood": "Angry",
+         "waves": [{"count": 2, "at": {"ref": "./Label"}}]},
+        {"type": "SfTarget"}],
+      "children": [{"name": "Label", "components": [{"type": "SfAll", "s": "a"}]}]})";
+    // The tile written out, its fields in another order, and a list that points at it.
+    const std::string written = R"({"objects": [
+      {"name": "List", "components": [{"type": "SfTarget"}]},
+      {"name": "Tile", "components": [
+        {"type": "SfAll", "s": "tile", "i": 1, "mood": "Angry", "mask": ["Water"],
+         "clip": {"clip": "boom", "length": 0.25}, "curve": [[0, 0], [1, 2, 0, 1]],
+         "ints": [4, 5], "waves": [{"count": 2, "at": {"ref": "/Tile/Label"}}],
+         "target": {"ref": "/List"}, "f": 2.5},
+        {"type": "SfTarget"}],
+       "children": [{"name": "Label", "components": [{"type": "SfAll", "s": "b"}]}]}
+    ]})";
+    const std::string placed = R"({"objects": [
+      {"name": "List", "components": [{"type": "SfTarget"}]},
+      {"template": "Tile", "overrides": {
+        ".": {"components": [{"type": "SfAll", "f": 2.5, "target": {"ref": "/List"}}]},
+        "Label": {"components": [{"type": "SfAll", "s": "b"}]}}}
+    ]})";
+    auto text = [&](const std::string& scene) {
+        SceneLibrary lib(kNowhere);
+        lib.SetText("templates/Tile.json", tile);
+        lib.SetText("Start.json", scene);
+        return lib.Describe("Start");
+    };
+    const std::string want = text(written);
+    EXPECT_NE(want.find("@1 /Tile\n"), std::string::npos) << want;
+    EXPECT_NE(want.find("target = @0 /List"), std::string::npos) << want;
+    EXPECT_EQ(text(placed), want);
+    auto replace = [](std::string s, const std::string& from, const std::string& to) {
+        const size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? s : s.replace(at, from.size(), to);
+    };
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {R"("f": 2.5})", R"("f": 2.25})"},
+             {R"("s": "b")", R"("s": "a")"},
+             {R"("target": {"ref": "/List"})", R"("target": {"ref": "/Tile"})"},
+             {R"("target": {"ref": "/List"}, "f": 2.5})", R"("f": 2.5})"},
+             {R"({"type": "SfAll", "s": "b"})", R"({"type": "SfAll", "s": "b", "enabled": false})"},
+             {R"("name": "Label")", R"("name": "Label", "active": false)"},
+             {R"("count": 2)", R"("count": 3)"}})
+        EXPECT_NE(text(replace(written, from, to)), want) << from << " -> " << to;
+
+    SceneLibrary lib(kNowhere);
+    lib.SetText("Start.json", R"({"objects": [{"name": "A", "active": 3}]})");
+    EXPECT_THROW(lib.Describe("Start"), SceneError);
+    EXPECT_THROW(lib.Describe("Missing"), SceneError);
+    EXPECT_THROW(lib.Describe("templates/../Start"), SceneError);
+}
+
+// ---- the game's main menu ----------------------------------------------------------------------
+
+// Every button of the two level lists is a copy of the LevelButton template, with the Padlock
+// template in its cover, and gives it its own number and click. With a marker put into either
+// template (in place of the game's), every button shows it.
+TEST(MainMenuFile, LevelButtonsArePlacedTemplatesWithTheirOwnNumbersAndClicks) {
+    struct Case {
+        const char* file;  // a template replaced, or none
+        const char* text;
+        const char* marker;  // where the marker shows under each button
+    };
+    const char* const button =
+        R"({"components": [{"type": "UiRect"}, {"type": "Button"}],
+      "children": [{"name": "Label", "components": [{"type": "Text"}]}, {"name": "_lock"},
+                   {"name": "Marker"}]})";
+    const char* const padlock = R"({"components": [{"type": "UiRect"}],
+      "children": [{"name": "Marker"}]})";
+    for (const Case& c :
+         {Case{nullptr, nullptr, nullptr}, Case{"templates/LevelButton.json", button, "Marker"},
+          Case{"templates/Padlock.json", padlock, "_lock/Padlock/Marker"}}) {
+        SCOPED_TRACE(c.file ? c.file : "the game's templates");
+        runtime::World world;
+        SceneLibrary lib(runtime::DefaultSceneDir());
+        if (c.file) lib.SetText(c.file, c.text);
+        world.SetSceneSource([source = lib.Source()](int index, const std::string& name) {
+            return source(index, index == 0 ? "MainMenu" : name);
+        });
+        world.Boot();
+        for (auto [path, count] :
+             {std::pair("/MenuCanvas/StoryLevels", 12), std::pair("/MenuCanvas/StuntLevels", 5)}) {
+            auto listObject = GameObject::FindByPath(path);
+            ASSERT_TRUE(listObject) << path;
+            auto list = listObject->GetComponent<vyk::LevelList>();
+            ASSERT_TRUE(list) << path;
+            ASSERT_EQ(list->Levels.size(), size_t(count)) << path;
+            for (int k = 0; k < count; ++k) {
+                const std::string n = std::to_string(k + 1);
+                ASSERT_TRUE(list->Levels[k]) << path << " " << n;
+                const Button& b = *list->Levels[k];
+                const Transform& t = b.transform();
+                EXPECT_EQ(b.gameObject().name(), "Level" + n);
+                EXPECT_EQ(&t.parent()->gameObject(), listObject.get());
+                const Transform* label = t.Find("Label");
+                ASSERT_TRUE(label && label->gameObject().GetComponent<Text>()) << path << " " << n;
+                EXPECT_EQ(label->gameObject().GetComponent<Text>()->text, n);
+                ASSERT_FALSE(b.bindings().empty()) << path << " " << n;
+                const ButtonBinding& click = b.bindings()[0];
+                EXPECT_EQ(click.target.get(), list.get()) << path << " " << n;
+                EXPECT_EQ(click.handler, "PressLevel");
+                ASSERT_EQ(click.argument.kind(), ArgKind::Int);
+                EXPECT_EQ(std::get<int32_t>(click.argument.v), k + 1);
+                EXPECT_TRUE(t.Find("_lock")) << path << " " << n;
+                if (c.marker) {
+                    EXPECT_TRUE(t.Find(c.marker)) << path << " " << n;
+                }
+            }
+        }
+    }
+}
+
+// The daily reward calendar's days and the stunt car shop's cars are copies of their templates
+// too, each with its own texts (and the shop's name labels are the copies' own).
+TEST(MainMenuFile, CalendarDaysAndStuntCarsArePlacedTemplates) {
+    struct Case {
+        const char* file;
+        const char* text;  // in place of the game's template: with a Marker
+        std::string root;  // the copies are its children "<prefix>1", ...
+        std::string prefix;
+        int first;
+        std::string child;  // a text of each copy, and what it says
+        std::vector<std::string> texts;
+    };
+    const std::vector<std::string> days{"DAY 1", "DAY 2", "DAY 3", "DAY 4",
+                                        "DAY 5", "DAY 6", "DAY 7"};
+    const std::vector<std::string> cars{"DUNE BUGGY", "MUSCLE V8", "RALLY STORM", "HYPER X"};
+    const std::string calendar = "/MenuCanvas/Bonus/Box/Calendar";
+    const std::string stage = "/MenuCanvas/StuntCarCanvas/StuntCarShop/Stage";
+    const char* const day = R"({"components": [{"type": "UiRect"}, {"type": "Image"}],
+      "children": [{"name": "Day", "components": [{"type": "Text"}]},
+                   {"name": "Amount", "components": [{"type": "Text"}]}, {"name": "Marker"}]})";
+    const char* const car = R"({"components": [{"type": "UiRect"}],
+      "children": [{"name": "Body", "components": [{"type": "Image"}]},
+                   {"name": "Cabin", "components": [{"type": "Image"}]},
+                   {"name": "Name", "components": [{"type": "Text"}]}, {"name": "Marker"}]})";
+    for (const Case& c :
+         {Case{nullptr, nullptr, calendar, "Day", 1, "Day", days},
+          Case{"templates/CalendarDay.json", day, calendar, "Day", 1, "Day", days},
+          Case{nullptr, nullptr, stage, "Car", 0, "Name", cars},
+          Case{"templates/StuntCarModel.json", car, stage, "Car", 0, "Name", cars}}) {
+        SCOPED_TRACE(c.file ? c.file : c.root);
+        runtime::World world;
+        SceneLibrary lib(runtime::DefaultSceneDir());
+        if (c.file) lib.SetText(c.file, c.text);
+        world.SetSceneSource([source = lib.Source()](int index, const std::string& name) {
+            return source(index, index == 0 ? "MainMenu" : name);
+        });
+        world.Boot();
+        for (size_t k = 0; k < c.texts.size(); ++k) {
+            const std::string path = c.root + "/" + c.prefix + std::to_string(c.first + int(k));
+            auto copy = GameObject::FindByPath(path);
+            ASSERT_TRUE(copy) << path;
+            const Transform* label = copy->transform().Find(c.child);
+            ASSERT_TRUE(label && label->gameObject().GetComponent<Text>()) << path;
+            EXPECT_EQ(label->gameObject().GetComponent<Text>()->text, c.texts[k]) << path;
+            if (c.file) {
+                EXPECT_TRUE(copy->transform().Find("Marker")) << path;
+            }
+            if (c.prefix == "Car") {
+                auto shop = GameObject::FindByPath("/MenuCanvas/StuntCarCanvas/StuntCarShop");
+                ASSERT_TRUE(shop);
+                auto cars = shop->GetComponent<vyk::StuntCars>();
+                ASSERT_TRUE(cars && cars->stuntcar.size() == c.texts.size());
+                EXPECT_EQ(cars->stuntcar[k].model.get(), copy.get()) << path;
+                EXPECT_EQ(cars->stuntcar[k].Playername.get(),
+                          label->gameObject().GetComponent<Text>().get())
+                    << path;
+            }
+        }
+    }
+}
+
 // ---- the game's city ------------------------------------------------------------------------
 
 class City : public SceneFiles {
@@ -1128,6 +1311,20 @@ TEST_F(CheckCommand, ListsEveryErrorAndFails) {
         << r.out;
     EXPECT_NE(r.out.find("2 scenes and 1 templates checked, 3 errors\n"), std::string::npos)
         << r.out;
+}
+
+TEST_F(CheckCommand, DumpPrintsOneFileOrItsErrors) {
+    Write("Start.json", "{\"objects\": [{\"name\": \"A\", \"children\": [{\"name\": \"B\"}]}]}");
+    Write("MainMenu.json", "{\"objects\": [{\"name\": \"B\",\n\"active\": 3}]}");
+    Ran r = Vyk("check --scenes " + dir_.string() + " --dump Start");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("@0 /A\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("@1 /A/B\n  parent @0 /A\n"), std::string::npos) << r.out;
+    r = Vyk("check --scenes " + dir_.string() + " --dump MainMenu");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("MainMenu.json:2: /B: expected true or false"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(Vyk("check --scenes " + dir_.string() + " --dump Missing").code, 1);
 }
 
 TEST_F(CheckCommand, BadUsageExitsTwo) {

@@ -31,19 +31,10 @@ float CarController::SteerInput() const {
 }
 
 void CarController::Drive(bool controls) {
-    Rigidbody* rb = BodyOf(*this);
-    if (!rb) {
-        speed = 0;
-        grounded = false;
-        return;
-    }
-    Transform& t = transform();
-    const Quaternion rot = t.rotation();
-    const Vector3 fwd = rot * Vector3::forward(), right = rot * Vector3::right(),
-                  up = rot * Vector3::up();
-    const Vector3 at = t.position();
+    DriveFrame frame;
+    if (!TakeDriveFrame(*this, speed, grounded, frame)) return;
+    const auto& [rb, rot, fwd, right, up, at] = frame;
     const float m = std::max(rb->mass, 1e-3f);
-    speed = Vector3::Dot(rb->velocity, fwd);
 
     float throttle = 0, brake = controls ? 0.0f : 1.0f;
     bool handbrake = false, boost = false, boosting = false;

@@ -61,6 +61,23 @@ Rigidbody* BodyOf(Component& c) {
     return rb && !rb->isKinematic ? rb.get() : nullptr;
 }
 
+bool TakeDriveFrame(Component& c, float& speed, bool& grounded, DriveFrame& out) {
+    out.rb = BodyOf(c);
+    if (!out.rb) {
+        speed = 0;
+        grounded = false;
+        return false;
+    }
+    Transform& t = c.transform();
+    out.rot = t.rotation();
+    out.fwd = out.rot * Vector3::forward();
+    out.right = out.rot * Vector3::right();
+    out.up = out.rot * Vector3::up();
+    out.at = t.position();
+    speed = Vector3::Dot(out.rb->velocity, out.fwd);
+    return true;
+}
+
 void Join(Component& c) {
     if (auto* kit = runtime::VehicleKit::Current()) kit->Add(c);
 }

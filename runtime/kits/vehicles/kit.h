@@ -67,6 +67,17 @@ void Brake(Rigidbody& rb, const Vector3& dir, float deceleration, float share);
 // The controller's rigid body when the physics moves it, else null.
 Rigidbody* BodyOf(Component& c);
 
+// A driven body and its axes at the start of a step.
+struct DriveFrame {
+    Rigidbody* rb = nullptr;
+    Quaternion rot;
+    Vector3 fwd, right, up, at;
+};
+
+// The body a ground vehicle drives and its axes now, and `speed` along its forward; false when
+// the physics does not move it (then the vehicle stands: speed 0, not grounded).
+bool TakeDriveFrame(Component& c, float& speed, bool& grounded, DriveFrame& out);
+
 // Puts the controller in the kit's list, which steps it while it is switched off.
 void Join(Component& c);
 

@@ -76,18 +76,9 @@ void TankController::FollowCamera() {
 }
 
 void TankController::Drive(bool controls) {
-    Rigidbody* rb = BodyOf(*this);
-    if (!rb) {
-        speed = 0;
-        grounded = false;
-        return;
-    }
-    Transform& t = transform();
-    const Quaternion rot = t.rotation();
-    const Vector3 fwd = rot * Vector3::forward(), right = rot * Vector3::right(),
-                  up = rot * Vector3::up();
-    const Vector3 at = t.position();
-    speed = Vector3::Dot(rb->velocity, fwd);
+    DriveFrame frame;
+    if (!TakeDriveFrame(*this, speed, grounded, frame)) return;
+    const auto& [rb, rot, fwd, right, up, at] = frame;
     const float throttle = controls ? Held(Controls::Forward) - Held(Controls::Backward) : 0.0f;
     const float turn = controls ? Held(Controls::Right) - Held(Controls::Left) : 0.0f;
     // Parked and asleep: nothing to hold, and the body may sleep on.
