@@ -14,6 +14,7 @@
 #include "host/character.h"
 #include "host/physics.h"
 #include "host/shooter.h"
+#include "host/time.h"
 #include "host/vehicles.h"
 #include "host/weapons.h"
 #include "kits_fixture.h"
@@ -199,6 +200,24 @@ INSTANTIATE_TEST_SUITE_P(Poses, Stances,
                                            // Hurt but alive it stays up.
                                            Stance{"Hurt", false, false, 40, "Idle", 1.3f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A revive offer stops the game (time scale 0): the fighter is down on its knees at once, and
+// lies down once the game runs again.
+TEST_F(Figures, AFighterDownWhileTheGameIsStoppedKneelsAtOnce) {
+    auto walker = Walker();
+    auto health = walker->AddComponent<HealthController>();
+    auto animator = walker->GetComponent<Animator>();
+    world().RunSeconds(0.5);
+    Time::setTimeScale(0);
+    health->Damage(100);
+    world().RunFrames(3);
+    EXPECT_EQ(animator->currentState(), "Dead");
+    EXPECT_LT(Part(*walker, "Body").localPosition().y, 0.9f) << "on its knees";
+    EXPECT_GT(Part(*walker, "Body").localPosition().y, 0.6f) << "not yet lying";
+    Time::setTimeScale(1);
+    world().RunSeconds(0.5);
+    EXPECT_LT(Part(*walker, "Body/Head").position().y, 0.5f) << "then on its back";
+}
 
 TEST_F(Figures, AJumpDrawsTheKneesUp) {
     auto walker = Walker();
