@@ -176,18 +176,18 @@ def listed(check, least=0):
     return f
 
 
-def fields(spec):
-    """An object whose fields are checked by spec: {name: check} for a field that must be given,
+def fields(schema):
+    """An object whose fields are checked by schema: {name: check} for a field that must be given,
     {name: (check, default)} for one that may be left out. Other fields are refused (a misspelt
-    field would otherwise be dropped unseen). Returns a dict in the spec's order."""
+    field would otherwise be dropped unseen). Returns a dict in the schema's order."""
     def f(v):
         if not isinstance(v, dict):
             raise Bad("expected an object {...}, got %s" % shown(v))
         for k in v:
-            if k not in spec:
-                raise Bad("unknown field (known: %s)" % ", ".join(spec), "." + k)
+            if k not in schema:
+                raise Bad("unknown field (known: %s)" % ", ".join(schema), "." + k)
         out = {}
-        for k, c in spec.items():
+        for k, c in schema.items():
             check, default = c if isinstance(c, tuple) else (c, Bad)
             if k not in v:
                 if default is Bad:
@@ -202,8 +202,8 @@ def fields(spec):
     return f
 
 
-def records(name, items, label, spec, numbered=None, unique=()):
-    """A list of records, each checked by spec (a dict of checks, or a function of the record
+def records(name, items, label, schema, numbered=None, unique=()):
+    """A list of records, each checked by schema (a dict of checks, or a function of the record
     that gives one). `numbered`: the field that counts the records 1, 2, 3...; `unique`: fields
     no two records may share; `label(n, record)` names a record in the messages."""
     out = []
@@ -217,7 +217,7 @@ def records(name, items, label, spec, numbered=None, unique=()):
                             "order), got %s" % (name, where, numbered, n + 1,
                                                 shown(r.get(numbered))))
         try:
-            out.append(fields(spec(r) if callable(spec) else spec)(r))
+            out.append(fields(schema(r) if callable(schema) else schema)(r))
         except Bad as e:
             raise DataError('%s: %s: field "%s": %s' % (name, where, e.where.lstrip("."),
                                                         e.message))
@@ -229,8 +229,8 @@ def records(name, items, label, spec, numbered=None, unique=()):
     return out
 
 
-def top(name, value, spec, lists=()):
-    """A file's top object: its fields checked by spec, its lists of records (`lists`) only
+def top(name, value, schema, lists=()):
+    """A file's top object: its fields checked by schema, its lists of records (`lists`) only
     found to be lists, for records() to check."""
     if not isinstance(value, dict):
         raise DataError("%s: expected an object {...}, got %s" % (name, shown(value)))
@@ -240,7 +240,7 @@ def top(name, value, spec, lists=()):
                                                     "expected a list [...] of records, got %s"
                                                     % shown(value[k])))
     try:
-        return fields(dict(spec, **{k: (lambda v: v) for k in lists}))(value)
+        return fields(dict(schema, **{k: (lambda v: v) for k in lists}))(value)
     except Bad as e:
         raise DataError('%s: field "%s": %s' % (name, e.where.lstrip("."), e.message))
 
@@ -274,7 +274,7 @@ LEVEL_SHARED = {
 }
 
 
-def level_spec(r):
+def level_schema(r):
     """A level's checks: the fields every level has, and its kind's."""
     if "kind" not in r:
         raise Bad("missing", ".kind")
@@ -282,20 +282,20 @@ def level_spec(r):
         kind = KINDS[one_of(*KINDS)(r["kind"])]
     except Bad as e:
         raise Bad(e.message, ".kind")
-    spec = {"level": whole, "objective": text, "seconds": not_negative(number),
+    schema = {"level": whole, "objective": text, "seconds": not_negative(number),
             "kind": text, "start": point}
     for k, check in LEVEL_SHARED.items():
-        spec[k] = (check, [] if k == "failure_zones" else None)
+        schema[k] = (check, [] if k == "failure_zones" else None)
     for k, c in kind.items():
-        spec[k] = LEVEL_SHARED[k] if c is True else c
-    return spec
+        schema[k] = LEVEL_SHARED[k] if c is True else c
+    return schema
 
 
 def story(path=os.path.join(DATA, "story.json")):
     """The story levels, in order: one dict a level, every field of its kind filled in."""
     name, value = read(path)
     levels = top(name, value, {}, ["levels"])["levels"]
-    return records(name, levels, lambda n, r: "level %d" % n, level_spec, numbered="level")
+    return records(name, levels, lambda n, r: "level %d" % n, level_schema, numbered="level")
 
 
 # ---- the stunt courses ------------------------------------------------------------------------

@@ -44,11 +44,6 @@ cmake --build "$build" --target vyk_scene_fuzz vyk_navcache_fuzz
 
 corpus="$build/corpus"
 mkdir -p "$corpus" "$build/artifacts"
-echo "fuzzing the scene loader for ${seconds}s (corpus $corpus)"
-"$build/vyk_scene_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
-    -dict="$here/scene.dict" -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
-    "$corpus" "$root/tests/data/scenes" "$root/tests/data/scenes/templates" "$here/seeds"
-
 # The navigation cache's reader: its seeds (the true file of its scene and crafted ones) are
 # written by the target itself, so that they follow the file's format.
 cache_seconds=${FUZZ_CACHE_SECONDS:-20}
@@ -57,7 +52,42 @@ cache_seeds="$build/navcache-seeds"
 rm -rf "$cache_seeds"
 mkdir -p "$cache_corpus" "$cache_seeds" "$build/navcache-artifacts"
 VYK_NAVCACHE_SEEDS="$cache_seeds" "$build/vyk_navcache_fuzz" -runs=0 "$cache_seeds" >/dev/null 2>&1
-echo "fuzzing the navigation cache's reader for ${cache_seconds}s (corpus $cache_corpus)"
-"$build/vyk_navcache_fuzz" -max_total_time="$cache_seconds" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=262144 -artifact_prefix="$build/navcache-artifacts/" -print_final_stats=1 \
-    "$cache_corpus" "$cache_seeds"
+
+fuzz_cache() {
+    "$build/vyk_navcache_fuzz" -max_total_time="$cache_seconds" -timeout=10 -rss_limit_mb=2048 \
+        -max_len=262144 -artifact_prefix="$build/navcache-artifacts/" -print_final_stats=1 \
+        "$cache_corpus" "$cache_seeds"
+}
+
+# With a second core the two targets fuzz side by side, each for its full time.
+cache_pid=""
+if [ "$(nproc)" -ge 2 ]; then
+    echo "fuzzing the navigation cache's reader for ${cache_seconds}s beside the scene loader"
+    fuzz_cache >"$build/navcache-fuzz.log" 2>&1 &
+    cache_pid=$!
+fi
+
+echo "fuzzing the scene loader for ${seconds}s (corpus $corpus)"
+scene_status=0
+"$build/vyk_scene_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+    -dict="$here/scene.dict" -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
+    "$corpus" "$root/tests/data/scenes" "$root/tests/data/scenes/templates" "$here/seeds" ||
+    scene_status=$?
+
+if [ -n "$cache_pid" ]; then
+    cache_status=0
+    wait "$cache_pid" || cache_status=$?
+    cat "$build/navcache-fuzz.log"
+else
+    echo "fuzzing the navigation cache's reader for ${cache_seconds}s (corpus $cache_corpus)"
+    cache_status=0
+    fuzz_cache || cache_status=$?
+fi
+if [ "$scene_status" -ne 0 ]; then
+    echo "tests/fuzz/run.sh: the scene loader's fuzzer failed (exit $scene_status)" >&2
+    exit "$scene_status"
+fi
+if [ "$cache_status" -ne 0 ]; then
+    echo "tests/fuzz/run.sh: the navigation cache's fuzzer failed (exit $cache_status)" >&2
+    exit "$cache_status"
+fi

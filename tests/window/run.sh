@@ -34,34 +34,58 @@ export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 passed=0 failed=0
 
-# run NAME EXPECTED_EXIT -- VYK_PLAY_ARGS... -- PICTURE_CHECKS...
-run() {
-  local name=$1 want=$2
-  shift 3
+# run_one NAME EXPECTED_EXIT DISPLAY -- VYK_PLAY_ARGS... -- PICTURE_CHECKS...
+# Prints one "ok" or "FAIL" line (and the log of a failure).
+run_one() {
+  local name=$1 want=$2 display=$3
+  shift 4
   local args=() checks=()
   while (($#)) && [[ $1 != -- ]]; do args+=("$1"); shift; done
   (($#)) && shift
   checks=("$@")
   local log="$out/$name.log"
-  xvfb-run -a -s "-screen 0 1280x720x24" "$VYK" play "${args[@]}" --screenshot "$out/$name.png" \
+  xvfb-run -a -n "$display" -s "-screen 0 1280x720x24" "$VYK" play "${args[@]}" --screenshot "$out/$name.png" \
     >"$log" 2>&1
   local code=$?
   if [[ $code -ne $want ]]; then
     echo "FAIL $name: vyk play exited $code, expected $want"
     sed 's/^/    /' "$log"
-    failed=$((failed + 1))
     return
   fi
   if ! "$check" "$out/$name.png" "${checks[@]}" >"$out/$name.check" 2>&1; then
     echo "FAIL $name: the picture does not hold"
     sed 's/^/    /' "$out/$name.check"
     [[ -n "${VYK_KEEP_PICTURES:-}" ]] && cp "$out/$name.png" "$VYK_KEEP_PICTURES/"
-    failed=$((failed + 1))
     return
   fi
   echo "ok   $name: $(cat "$out/$name.check")"
   [[ -n "${VYK_KEEP_PICTURES:-}" ]] && cp "$out/$name.png" "$VYK_KEEP_PICTURES/"
-  passed=$((passed + 1))
+}
+
+# run NAME EXPECTED_EXIT -- VYK_PLAY_ARGS... -- PICTURE_CHECKS...
+# The pictures are taken side by side, a job per core (VYK_WINDOW_JOBS), each on a display of its
+# own; flush_runs waits for them and prints their results in the order they were asked for.
+window_jobs=${VYK_WINDOW_JOBS:-$(nproc)}
+queued=()
+run() {
+  while (($(jobs -rp | wc -l) >= window_jobs)); do wait -n; done
+  local name=$1 want=$2
+  shift 2
+  run_one "$name" "$want" $((300 + ${#queued[@]} * 4)) "$@" >"$out/$name.result" 2>&1 &
+  queued+=("$name")
+}
+flush_runs() {
+  wait
+  local name
+  for name in "${queued[@]}"; do
+    cat "$out/$name.result"
+    if [[ $(head -c 5 "$out/$name.result") == "ok   " ]]; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+    fi
+  done
+  queued=()
 }
 
 # The test scene: a panel with buttons, a slider, wrapped text, a loading bar at 40 %, a faded
@@ -119,7 +143,6 @@ sound_play() {
   echo "ok   $name: $(cat "$out/$name.check")"
   passed=$((passed + 1))
 }
-sound_play
 
 # A failing expectation still leaves a picture and the script's exit code.
 run failing-script 1 -- --script "$here/fails.vyk" --scenes scenes -- --colours 100
@@ -214,6 +237,10 @@ run gun-shop-open 0 -- --script "$here/gun-shop.vyk" -- \
 # mark: the car's seat, its green pedal and the cash, as the tester saw them there.
 run recording-to-mark 0 -- --script tests/recordings/free-roam-drive.vyk --until-mark 1 -- \
   --size 1280x720 --colours 200 --detail 0.3 --has 14c850/14/0.008 --has 3dd66b/14/0.0005
+
+flush_runs
+# Heard in real time and played by xdotool with pauses: each alone, after the pictures.
+sound_play
 
 # A session recorded while it is played (keys and a click sent by xdotool when it is there, no
 # input otherwise) replays headless to the state the window wrote at its end.
