@@ -18,6 +18,7 @@
 #include "app/window/objective.h"
 #include "app/window/status.h"
 #include "host/minimap.h"
+#include "host/physics.h"
 #include "host/render.h"
 #include "host/shooter.h"
 #include "host/ui.h"
@@ -400,6 +401,39 @@ TEST_F(WindowTouch, TheFeedbackFollowsTheShotsAndTheHits) {
     glows.clear();
     feedback.Glows(2.0f, glows);
     EXPECT_TRUE(glows.empty());
+}
+
+// The tank's reticle goes where the barrel points: on what its line meets past the tank's own
+// parts, else at the aim range.
+TEST_F(WindowTouch, TheReticleIsWhereTheBarrelPoints) {
+    auto tank = host::GameObject::Create("Tank");
+    auto controller = tank->AddComponent<host::TankController>();
+    controller->aimRange = 100;
+    auto hull = tank->AddComponent<host::BoxCollider>();
+    hull->size = {3, 2, 8};
+    auto barrel = vyktest::Child(tank, "Barrel");
+    barrel->transform().setLocalPosition({0, 1, 0});
+    controller->barrel = barrel;
+    // A shield of the tank's own right in front of the muzzle, then a wall down the line.
+    auto shield = vyktest::Child(barrel, "Shield");
+    shield->transform().setLocalPosition({0, 0, 3});
+    shield->AddComponent<host::BoxCollider>()->size = {1, 1, 0.2f};
+    auto wall = host::GameObject::Create("Wall");
+    wall->transform().setPosition({0, 1, 30});
+    wall->AddComponent<host::BoxCollider>()->size = {10, 10, 1};
+    world().RunFrames(2);
+    host::Physics::SyncTransforms();
+    auto at = app::hud::ReticlePoint(*controller);
+    ASSERT_TRUE(at);
+    EXPECT_NEAR(at->z, 29.5f, 0.05f) << "on the wall, not on the tank";
+    wall->SetActive(false);
+    world().RunFrames(1);
+    host::Physics::SyncTransforms();
+    at = app::hud::ReticlePoint(*controller);
+    ASSERT_TRUE(at);
+    EXPECT_NEAR(at->z, 100, 0.05f) << "nothing ahead: at the aim range";
+    controller->barrel = nullptr;
+    EXPECT_FALSE(app::hud::ReticlePoint(*controller));
 }
 
 // The objective the map shows, by what the level in play has.
