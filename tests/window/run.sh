@@ -209,10 +209,11 @@ run city-driving 0 -- --script "$here/city-drive.vyk" -- --size 1280x720 --colou
 # shellcheck disable=SC2046
 run city-driving-wheel 0 -- --script "$here/city-wheel.vyk" -- --size 1280x720 --colours 300 \
   --detail 0.3 --has 14c850/14/0.008 --has ffd24a/10/0.002 $(lacks_but 14c850)
+# The tank's gold reticle where its barrel points, down the street ahead.
 # shellcheck disable=SC2046
 run city-tank 0 -- --script "$here/city-tank.vyk" -- --size 1280x720 --colours 300 \
   --detail 0.4 --has a040ff/14/0.003 --has d8342c/14/0.01 --has 3dd66b/14/0.0005 \
-  $(lacks_but a040ff)
+  --has f8d860/10/0.01@600,210,80,90 $(lacks_but a040ff)
 # shellcheck disable=SC2046
 run city-helicopter-in-the-air 0 -- --script "$here/city-heli.vyk" -- --size 1280x720 \
   --colours 300 --detail 0.4 --has c81e96/14/0.006 --has 3dd66b/14/0.0005 $(lacks_but c81e96)
