@@ -78,9 +78,11 @@ void MissionAI::OnStart() {
             break;
     }
     host::Log::Write("******* Level NO : " + std::to_string(Preferences::Instance().Level()));
-    // The map follows what the level starts the player in (the tank, the getaway car), not the
-    // character left switched off where the menu put it.
-    if (mission == Mission::Mission3 || mission == Mission::Mission12) FollowStartVehicle();
+    // The map follows what the level starts the player in (the tank, the armored truck, the
+    // getaway car), not the character left switched off where the menu put it.
+    if (mission == Mission::Mission3 || mission == Mission::Mission7 ||
+        mission == Mission::Mission12)
+        FollowStartVehicle();
 }
 
 void MissionAI::FollowStartVehicle() {
