@@ -33,8 +33,8 @@ class AiArena {
         if (ground) {
             auto g = host::GameObject::Create("Ground");
             g->transform().setPosition(Centre() + host::Vector3(0, -0.5f, 0));
-            g->AddComponent<host::BoxCollider>()->size =
-                host::Vector3(kSide * kBlock + 20, 1, kSide * kBlock + 20);
+            g->AddComponent<host::BoxCollider>()->setSize(
+                host::Vector3(kSide * kBlock + 20, 1, kSide * kBlock + 20));
         }
         int made = 0;
         for (int i = 0; made < kBuildings; ++i) {
@@ -42,7 +42,7 @@ class AiArena {
             if (host::Vector3::Distance(host::Vector3(at.x, 0, at.z), Centre()) < 20) continue;
             auto b = host::GameObject::Create("Building");
             b->transform().setPosition(at);
-            b->AddComponent<host::BoxCollider>()->size = host::Vector3(8, 10, 8);
+            b->AddComponent<host::BoxCollider>()->setSize(host::Vector3(8, 10, 8));
             ++made;
         }
     }

@@ -35,8 +35,8 @@ Ref<GameObject> Character(const std::string& name, Vector3 at, float health) {
     go->SetActive(false);
     go->transform().setPosition(at);
     auto capsule = go->AddComponent<host::CapsuleCollider>();
-    capsule->center = Vector3(0, 1, 0);
-    capsule->radius = 0.4f;
+    capsule->setCenter(Vector3(0, 1, 0));
+    capsule->setRadius(0.4f);
     auto h = go->AddComponent<host::HealthController>();
     h->maxHealth = h->_currentHealth = health;
     return go;

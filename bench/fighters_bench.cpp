@@ -38,9 +38,9 @@ Ref<host::AIShooterController> Enemy(Vector3 at, int seed) {
     go->SetActive(false);
     go->transform().setPosition(at);
     auto capsule = go->AddComponent<host::CapsuleCollider>();
-    capsule->center = Vector3(0, 0.9f, 0);
-    capsule->radius = 0.4f;
-    capsule->height = 1.8f;
+    capsule->setCenter(Vector3(0, 0.9f, 0));
+    capsule->setRadius(0.4f);
+    capsule->setHeight(1.8f);
     go->AddComponent<host::HealthController>();
     return AiArena::Arm(*go, seed);
 }

@@ -40,14 +40,14 @@ class Square {
         world_->Boot();
         auto ground = GameObject::Create("Ground");
         ground->transform().setPosition({0, -0.5f, 0});
-        ground->AddComponent<host::BoxCollider>()->size = Vector3(400, 1, 400);
+        ground->AddComponent<host::BoxCollider>()->setSize(Vector3(400, 1, 400));
 
         auto player = GameObject::Instantiate(lib_.FindTemplate("Fighter"));
         player->SetActive(false);
         auto capsule = player->AddComponent<host::CapsuleCollider>();
-        capsule->center = Vector3(0, 0.9f, 0);
-        capsule->radius = 0.4f;
-        capsule->height = 1.8f;
+        capsule->setCenter(Vector3(0, 0.9f, 0));
+        capsule->setRadius(0.4f);
+        capsule->setHeight(1.8f);
         auto body = player->AddComponent<host::Rigidbody>();
         body->mass = 70;
         body->freezeRotation = true;

@@ -57,7 +57,7 @@ class City {
     void Add(const Vector3& c, const Vector3& size) {
         auto go = GameObject::Create("Block");
         go->transform().setPosition(c);
-        go->AddComponent<host::BoxCollider>()->size = size;
+        go->AddComponent<host::BoxCollider>()->setSize(size);
         objects_.push_back(go);
     }
     runtime::World world_;

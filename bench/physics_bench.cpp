@@ -10,6 +10,11 @@
 // side.
 // BM_Raycast times rays across the same field through host::Physics, BM_BulletRaycast the
 // same rays straight into Bullet's own ray test on the same world.
+// BM_BulletCellsStep is BM_BulletStep with the solid static crates of every 4 x 4 or 16 x 16
+// crates in one Bullet object of a compound shape (the triggers alone): what cells of still
+// colliders would save Bullet's per-object loops. (Measured: nothing with bodies awake, 4 x 4 as
+// dear as one object a crate and 16 x 16 dearer, as the bodies meet the cells' compounds every
+// step; a quarter off at rest, where the physics skips Bullet's step anyway.)
 // BM_CityStep times a fixed step of a city: 3,000 static boxes, 20 cars of which 2 are driven,
 // a tank, a helicopter and 50 walking characters (their controllers' fixed steps included).
 #include <benchmark/benchmark.h>
@@ -17,6 +22,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,7 +78,7 @@ class Field {
             }
             go->transform().setPosition(Spot(i, 0));
             auto box = go->AddComponent<host::BoxCollider>();
-            box->isTrigger = i % 10 == 0;  // pickups and zones among the crates
+            box->setTrigger(i % 10 == 0);  // pickups and zones among the crates
             if (parents == 0) objects_.push_back(go);
         }
         for (int i = 0; i < bodies; ++i) {
@@ -116,7 +122,8 @@ class Field {
 // Bullet itself.
 class BareField {
   public:
-    BareField(int colliders, int bodyPercent, bool awake) {
+    // With cell > 0 the solid static crates of every cell x cell crates make one object.
+    BareField(int colliders, int bodyPercent, bool awake, int cell = 0) {
         dispatcher_ = std::make_unique<btCollisionDispatcher>(&config_);
         world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), &broadphase_,
                                                            &solver_, &config_);
@@ -126,13 +133,32 @@ class BareField {
         const int bodies = colliders * bodyPercent / 100;
         const int statics = colliders - bodies;
         side_ = int(std::ceil(std::sqrt(double(statics))));
+        std::map<int, btCompoundShape*> cellOf;
         for (int i = 0; i < statics; ++i) {
+            if (cell > 0 && i % 10 != 0) {
+                btCompoundShape*& c = cellOf[(i % side_) / cell + 1000 * ((i / side_) / cell)];
+                if (!c) {
+                    compounds_.push_back(std::make_unique<btCompoundShape>());
+                    c = compounds_.back().get();
+                }
+                c->addChildShape(btTransform(btQuaternion::getIdentity(), Spot(i, 0)), &box_);
+                continue;
+            }
             auto o = std::make_unique<btCollisionObject>();
             o->setCollisionShape(&box_);
             o->setWorldTransform(btTransform(btQuaternion::getIdentity(), Spot(i, 0)));
             int flags = btCollisionObject::CF_STATIC_OBJECT;
             if (i % 10 == 0) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
             o->setCollisionFlags(flags);
+            world_->addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
+                                       btBroadphaseProxy::AllFilter);
+            o->setActivationState(ISLAND_SLEEPING);
+            statics_.push_back(std::move(o));
+        }
+        for (auto& c : compounds_) {
+            auto o = std::make_unique<btCollisionObject>();
+            o->setCollisionShape(c.get());
+            o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
             world_->addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
                                        btBroadphaseProxy::AllFilter);
             o->setActivationState(ISLAND_SLEEPING);
@@ -176,6 +202,7 @@ class BareField {
         return n;
     }
     int pairs() { return broadphase_.getOverlappingPairCache()->getNumOverlappingPairs(); }
+    int objects() const { return world_->getNumCollisionObjects(); }
 
   private:
     btDefaultCollisionConfiguration config_;
@@ -185,6 +212,7 @@ class BareField {
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     btBoxShape box_{btVector3(0.5f, 0.5f, 0.5f)};
     btSphereShape ball_{0.5f};
+    std::vector<std::unique_ptr<btCompoundShape>> compounds_;
     std::vector<std::unique_ptr<btCollisionObject>> statics_;
     std::vector<std::unique_ptr<btRigidBody>> bodies_;
     std::vector<btRigidBody*> restless_;
@@ -239,6 +267,21 @@ void BM_BulletStep(benchmark::State& state) {
     state.counters["pairs"] = field.pairs();
 }
 BENCHMARK(BM_BulletStep)->Apply(Scenes);
+
+void BM_BulletCellsStep(benchmark::State& state) {
+    BareField field(int(state.range(0)), int(state.range(1)), state.range(3) != 0,
+                    int(state.range(4)));
+    for (auto _ : state) field.Step();
+    state.counters["objects"] = field.objects();
+    state.counters["sleeping"] = field.sleeping();
+    state.counters["pairs"] = field.pairs();
+}
+BENCHMARK(BM_BulletCellsStep)->Apply([](benchmark::internal::Benchmark* b) {
+    b->ArgNames({"colliders", "bodies_pct", "parents", "awake", "cell"});
+    for (int cell : {4, 16})
+        for (int awake : {0, 1}) b->Args({5000, 10, 0, awake, cell});
+    b->Unit(benchmark::kMicrosecond);
+});
 
 // Rays across the field from above at a slant, each as long as the field.
 std::vector<std::pair<Vector3, Vector3>> Rays(const Field& field) {
@@ -313,7 +356,7 @@ class City {
         world_.Boot();
         auto ground = GameObject::Create("Ground");
         ground->transform().setPosition({0, -0.5f, 0});
-        ground->AddComponent<host::BoxCollider>()->size = {2000, 1, 2000};
+        ground->AddComponent<host::BoxCollider>()->setSize({2000, 1, 2000});
         keep_.push_back(ground);
 
         // 3,000 buildings and props on a grid around a plaza of 200 m.
@@ -326,7 +369,7 @@ class City {
                 auto b = GameObject::Create("Building");
                 const float w = size(rng), h = size(rng) * 2, d = size(rng);
                 b->transform().setPosition({gx * 16.0f, h / 2, gz * 16.0f});
-                b->AddComponent<host::BoxCollider>()->size = {w, h, d};
+                b->AddComponent<host::BoxCollider>()->setSize({w, h, d});
                 keep_.push_back(b);
                 ++placed;
             }
@@ -336,7 +379,7 @@ class City {
         for (int i = 0; i < 20; ++i) {
             auto car = GameObject::Create("Car");
             car->transform().setPosition({-80.0f + 8.0f * i, 1, i < 2 ? -40.0f : 60.0f});
-            car->AddComponent<host::BoxCollider>()->size = {1.8f, 0.6f, 4.2f};
+            car->AddComponent<host::BoxCollider>()->setSize({1.8f, 0.6f, 4.2f});
             auto rb = car->AddComponent<host::Rigidbody>();
             rb->mass = 1200;
             rb->automaticCenterOfMass = false;
@@ -350,7 +393,7 @@ class City {
         }
         auto tank = GameObject::Create("Tank");
         tank->transform().setPosition({40, 1.5f, 0});
-        tank->AddComponent<host::BoxCollider>()->size = {3.2f, 1.4f, 6.4f};
+        tank->AddComponent<host::BoxCollider>()->setSize({3.2f, 1.4f, 6.4f});
         auto trb = tank->AddComponent<host::Rigidbody>();
         trb->mass = 30000;
         driven_.push_back(tank->AddComponent<host::TankController>().get());
@@ -358,7 +401,7 @@ class City {
 
         auto heli = GameObject::Create("Helicopter");
         heli->transform().setPosition({-40, 10, 0});
-        heli->AddComponent<host::BoxCollider>()->size = {2, 2, 6};
+        heli->AddComponent<host::BoxCollider>()->setSize({2, 2, 6});
         heli->AddComponent<host::Rigidbody>()->mass = 2500;
         auto h = heli->AddComponent<host::HelicopterController>();
         h->engine = 1;
@@ -369,8 +412,8 @@ class City {
             auto person = GameObject::Create("Character");
             person->transform().setPosition({-50.0f + 2.0f * i, 1, 20.0f + (i % 5) * 3.0f});
             auto cap = person->AddComponent<host::CapsuleCollider>();
-            cap->radius = 0.4f;
-            cap->height = 1.8f;
+            cap->setRadius(0.4f);
+            cap->setHeight(1.8f);
             auto rb = person->AddComponent<host::Rigidbody>();
             rb->mass = 70;
             rb->inertiaTensor = {1e6f, 1e6f, 1e6f};

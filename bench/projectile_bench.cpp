@@ -29,7 +29,7 @@ void BM_ProjectilesInFlight(benchmark::State& state) {
     for (int i = 0; i < 400; ++i) {
         auto wall = host::GameObject::Create("Wall" + std::to_string(i));
         wall->transform().setPosition({float(i % 20) * 6 - 60, 0, float(i / 20) * 8 + 4});
-        wall->AddComponent<host::BoxCollider>()->size = {1, 3, 1};
+        wall->AddComponent<host::BoxCollider>()->setSize({1, 3, 1});
     }
     std::vector<host::Ref<vyk::EffectProjectile>> flying;
     for (int i = 0; i < count; ++i) {

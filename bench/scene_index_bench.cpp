@@ -109,7 +109,8 @@ std::vector<Ray> CasterRays() {
     std::vector<Ray> rays;
     for (const auto& body : GameObject::FindObjectsOfType<host::Rigidbody>())
         for (const auto& c : body->gameObject().components())
-            if (auto* col = dynamic_cast<const host::Collider*>(c.get()); col && !col->isTrigger) {
+            if (auto* col = dynamic_cast<const host::Collider*>(c.get());
+                col && !col->isTrigger()) {
                 rays.push_back({col->bounds().center, &body->gameObject()});
                 break;
             }

@@ -36,17 +36,17 @@ class Street {
         world_.Boot();
         auto ground = GameObject::Create("Ground");
         ground->transform().setPosition({0, -0.5f, 0});
-        ground->AddComponent<host::BoxCollider>()->size = {3000, 1, 3000};
+        ground->AddComponent<host::BoxCollider>()->setSize({3000, 1, 3000});
         objects_.push_back(ground);
         for (int i = 0; i < 3000; ++i) {
             auto box = GameObject::Create("Box");
             box->transform().setPosition({float(i % 60) * 8 - 240, 4, 40 + float(i / 60) * 8});
-            box->AddComponent<host::BoxCollider>()->size = {4, 8, 4};
+            box->AddComponent<host::BoxCollider>()->setSize({4, 8, 4});
             objects_.push_back(box);
         }
         auto body = GameObject::Create("Tank");
         body->transform().setPosition({0, 1.5f, 0});
-        body->AddComponent<host::BoxCollider>()->size = {3.2f, 1.4f, 6.4f};
+        body->AddComponent<host::BoxCollider>()->setSize({3.2f, 1.4f, 6.4f});
         body->AddComponent<host::Rigidbody>()->mass = 30000;
         tank_ = body->AddComponent<host::TankController>();
         auto turret = GameObject::Create("Turret");

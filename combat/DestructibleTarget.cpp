@@ -11,7 +11,7 @@ void DestructibleTarget::OnCreated() {
     const auto prop = GetComponent<host::DestructibleProp>();
     if (!prop) return;
     for (const auto& collider : prop->gameObject().GetComponentsInChildren<host::Collider>()) {
-        if (!collider.alive() || collider->isTrigger) continue;
+        if (!collider.alive() || collider->isTrigger()) continue;
         host::GameObject& part = collider->gameObject();
         auto receiver = part.GetComponent<DestructibleCollider>();
         if (!receiver) receiver = part.AddComponent<DestructibleCollider>();

@@ -1,7 +1,9 @@
 #include "data/GameConfiguration.h"
 
+#include <cmath>
 #include <limits>
 
+#include "host/audio.h"
 #include "host/prefs.h"
 #include "host/registry.h"
 
@@ -57,8 +59,22 @@ void GameConfiguration::SetStringPrefsValue(std::string_view key, std::string_vi
     host::Prefs::SetString(PrefixedKey(key), value);
 }
 
+float GameConfiguration::StoredVolume() {
+    const float v = host::Prefs::GetFloat(PrefixedKey(masterVolume), 1.0f);
+    if (!std::isfinite(v)) return 1.0f;
+    return v < 0 ? 0.0f : v > 1 ? 1.0f : v;
+}
+
+void GameConfiguration::SetVolume(float volume) {
+    const float v = !std::isfinite(volume) ? 1.0f : volume < 0 ? 0.0f : volume > 1 ? 1.0f : volume;
+    host::Prefs::SetFloat(PrefixedKey(masterVolume), v);
+    host::AudioListener::volume = v;
+}
+
 void GameConfiguration::OnCreated() {
     Singleton<GameConfiguration>::OnCreated();
+    // The whole mix plays at the player's volume from the first frame.
+    host::AudioListener::volume = StoredVolume();
     // Every configuration component checks; only the very first run writes the defaults.
     if (host::Prefs::GetInt("firstt", 0) != 0) return;
     host::Prefs::SetInt("firstt", 1);

@@ -18,6 +18,8 @@ class GameConfiguration : public Singleton<GameConfiguration> {
     static constexpr std::string_view characterSelected = "charSelected";
     static constexpr std::string_view gunKey = "gunKey";
     static constexpr std::string_view GunsSelected = "GunsSelected";
+    // The player's volume of the whole mix, a float 0..1 (the settings panel's slider).
+    static constexpr std::string_view masterVolume = "masterVolume";
 
     // "vyk_" + name.
     static std::string PrefixedKey(std::string_view name);
@@ -38,6 +40,12 @@ class GameConfiguration : public Singleton<GameConfiguration> {
 
     // a + b held at the 32-bit limits: cash is a 32-bit integer and must never wrap.
     static int32_t SaturatingAdd(int32_t a, int32_t b);
+
+    // The stored volume, 1 when never set; a value out of 0..1 (an edited store) is brought
+    // into it, and one that is no number at all reads as 1.
+    static float StoredVolume();
+    // Stores the volume (held to 0..1) and plays the whole mix at it from now on.
+    static void SetVolume(float volume);
 
     void OnCreated() override;
 };

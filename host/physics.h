@@ -138,13 +138,29 @@ class Rigidbody final : public Component {
 class Collider : public Component {
   public:
     // A trigger reports overlaps and stops nothing.
-    bool isTrigger = false;
+    bool isTrigger() const { return isTrigger_; }
+    void setTrigger(bool trigger) {
+        isTrigger_ = trigger;
+        Changed();
+    }
     // How much it holds what slides on it, and how much it gives back of what hits it; two
     // touching colliders multiply theirs (0.5 on both: a crate sliding at 5 m/s stops in 5 m).
-    float friction = 0.5f;
-    float bounciness = 0;
+    float friction() const { return friction_; }
+    void setFriction(float friction) {
+        friction_ = friction;
+        Changed();
+    }
+    float bounciness() const { return bounciness_; }
+    void setBounciness(float bounciness) {
+        bounciness_ = bounciness;
+        Changed();
+    }
     // The shape's centre in the object's local space.
-    Vector3 center;
+    Vector3 center() const { return center_; }
+    void setCenter(const Vector3& center) {
+        center_ = center;
+        Changed();
+    }
 
     // The world-space box around the shape, as the object is placed now.
     Bounds bounds() const;
@@ -161,41 +177,76 @@ class Collider : public Component {
 
   protected:
     Collider() = default;
+    // A setting changed: the physics looks at this collider again at its next step (it passes
+    // over the colliders whose settings and transforms stayed as they were).
+    void Changed();
 
   private:
     friend struct detail::PhysicsAccess;
     virtual int shapeKind() const = 0;
+    bool isTrigger_ = false;
+    float friction_ = 0.5f;
+    float bounciness_ = 0;
+    Vector3 center_;
     int slot_ = -1;  // the physics' record of this collider, while it takes part
 };
 
 // A box of `size` (in local units) around `center`.
 class BoxCollider final : public Collider {
   public:
-    Vector3 size = Vector3::one();
+    Vector3 size() const { return size_; }
+    void setSize(const Vector3& size) {
+        size_ = size;
+        Changed();
+    }
 
   private:
+    friend struct detail::PhysicsAccess;
     int shapeKind() const override { return 0; }
+    Vector3 size_ = Vector3::one();
 };
 
 // A sphere; its radius scales by the largest axis of the object's lossy scale.
 class SphereCollider final : public Collider {
   public:
-    float radius = 0.5f;
+    float radius() const { return radius_; }
+    void setRadius(float radius) {
+        radius_ = radius;
+        Changed();
+    }
 
   private:
+    friend struct detail::PhysicsAccess;
     int shapeKind() const override { return 1; }
+    float radius_ = 0.5f;
 };
 
 // A cylinder with round ends along one local axis (0 = x, 1 = y, 2 = z); `height` includes the
 // ends. The radius scales by the larger of the other two axes of the lossy scale.
 class CapsuleCollider final : public Collider {
   public:
-    float radius = 0.5f;
-    float height = 2;
-    int direction = 1;
+    float radius() const { return radius_; }
+    void setRadius(float radius) {
+        radius_ = radius;
+        Changed();
+    }
+    float height() const { return height_; }
+    void setHeight(float height) {
+        height_ = height;
+        Changed();
+    }
+    int direction() const { return direction_; }
+    void setDirection(int direction) {
+        direction_ = direction;
+        Changed();
+    }
 
   private:
+    friend struct detail::PhysicsAccess;
     int shapeKind() const override { return 2; }
+    float radius_ = 0.5f;
+    float height_ = 2;
+    int direction_ = 1;
 };
 
 // Holds its object's Rigidbody to another one (or to the world, when `connectedBody` is empty) at

@@ -273,6 +273,27 @@ class UiRect : public Component {
     Rect CanvasRect(Vector2 screenSize) const;
 };
 
+// A scroll view along x: its content (a child rectangle wider than the view's own) slides inside
+// the view as its scrollbar moves: value 0 leaves the content where the scene puts it, value 1
+// moves it left by its extra width, so that its far end meets the view's. Widths are taken at
+// the canvases' reference size (1920 x 1080); give the content and the view fixed sizes.
+class ScrollRect : public Component {
+  public:
+    Ref<UiRect> content;
+    Ref<Scrollbar> horizontalScrollbar;
+
+    // How far the content travels from value 0 to 1, in canvas units (0 when it fits).
+    float travel() const;
+    void OnStart() override;
+    void OnLateUpdate() override;
+
+    static void Describe(TypeBuilder<ScrollRect>& type);
+
+  private:
+    bool placed_ = false;
+    Vector2 rest_;  // the content's place at value 0
+};
+
 namespace Ui {
 // The button under a screen point: the topmost element that takes raycasts there (an enabled
 // Button, or an enabled Image with raycastTarget, with a UiRect, active, not under a group with

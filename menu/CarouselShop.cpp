@@ -145,6 +145,11 @@ void CarouselShop::Step(int by) {
 
 // ---- buying and selecting --------------------------------------------------------------------
 
+void CarouselShop::OnUpdate() {
+    // The buy button reads as out of reach while the cash is short of the shown item's price.
+    if (HasItem()) buyLook_.Show(purchase, Cash() >= ItemPrice(index));
+}
+
 bool CarouselShop::Pay() {
     if (!HasItem()) return false;
     const int price = ItemPrice(index);

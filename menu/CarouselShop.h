@@ -13,6 +13,7 @@
 #include "host/object.h"
 #include "host/registry.h"
 #include "host/ui.h"
+#include "menu/BuyLook.h"
 
 namespace vyk {
 
@@ -47,8 +48,14 @@ class CarouselShop : public host::Component {
     void OK();
 
     bool Owned(int item) const;
+    // The model of the item shown; empty when there is none.
+    host::Ref<host::GameObject> ShownModel() const {
+        return HasItem() ? ItemModel(index) : host::Ref<host::GameObject>();
+    }
 
     void OnDestroyed() override;
+    // Keeps the buy button's look in step with the cash (below).
+    void OnUpdate() override;
 
   protected:
     // ---- what each shop supplies
@@ -104,6 +111,7 @@ class CarouselShop : public host::Component {
 
   private:
     void Step(int by);
+    BuyLook buyLook_;
     std::vector<std::pair<host::Ref<host::Button>, host::ListenerId>> listeners_;
 };
 

@@ -31,12 +31,14 @@ void GamePlayGunSelection::PlayerStats() {
     val_select = false;
     if (!HasItem()) return;
     const GamePlayGuns& gun = GunModels[size_t(index)];
+    // Every gun shows its damage, the free rifle too: the guns share one label, which would
+    // otherwise keep the damage of the gun shown before it (or stay blank).
+    SetText(gun.damagerate, " " + std::to_string(gun.GunDamageRate));
     if (gun.id == kRifleId) {
         SetText(gun.price, " FREE ");
         SetText(gun.Gunname, "RIFLE");
         return;
     }
-    SetText(gun.damagerate, " " + std::to_string(gun.GunDamageRate));
     SetText(gun.price, " " + std::to_string(gun.GunPrice));
     SetText(gun.Gunname, " " + gun.name);
 }

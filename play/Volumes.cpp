@@ -16,7 +16,7 @@ namespace {
 std::set<std::string> EnteringTags() {
     std::set<std::string> tags;
     for (const auto& c : host::GameObject::FindObjectsOfType<host::Collider>(true)) {
-        if (c->isTrigger) continue;
+        if (c->isTrigger()) continue;
         const auto& object = c->gameObject();
         tags.insert(object.tag());
         if (object.GetComponent<host::CarController>() ||
@@ -34,7 +34,7 @@ std::vector<std::pair<std::string, std::string>> VolumeNeeds(const host::Compone
     std::vector<std::pair<std::string, std::string>> out;
     const auto colliders = volume.gameObject().GetComponents<host::Collider>();
     if (std::none_of(colliders.begin(), colliders.end(),
-                     [](const auto& c) { return c->isTrigger; }))
+                     [](const auto& c) { return c->isTrigger(); }))
         out.push_back({field, "no trigger collider on its object: nothing can enter the volume"});
     // Judged in a level scene only: a template's volume is entered by what its scene holds.
     if (tags.empty() || host::GameObject::FindObjectsOfType<GameManager>(true).empty()) return out;

@@ -7,6 +7,8 @@
 #include "data/GameConfiguration.h"
 #include "data/Preferences.h"
 #include "flow/GunSelection.h"
+#include "host/controls.h"
+#include "host/input.h"
 #include "host/minimap.h"
 #include "host/physics.h"
 #include "host/registry.h"
@@ -19,6 +21,7 @@
 #include "world/CarSelection.h"
 #include "world/DriveTank.h"
 #include "world/DriveVehicle.h"
+#include "world/HelicopterInOut.h"
 
 namespace vyk {
 
@@ -112,6 +115,10 @@ void SiitingCar::OnStart() {
 }
 
 void SiitingCar::OnUpdate() {
+    if (host::Input::ButtonDown(host::Controls::Enter)) PressSeatButton();
+    if (carselect && CarBuyButton && CarBuyButton->gameObject().activeInHierarchy())
+        buyLook_.Show(CarBuyButton, GameConfiguration::GetIntegerGameKeyValue(
+                                        GameConfiguration::gameCashKey) >= carselect->CarPrice);
     const int mode = GunSelection::Mode();
     if (mode == 2 && m_leftTime > 0 && CountDown(m_leftTime)) {
         // The hunt survived to its end is won.
@@ -127,6 +134,62 @@ void SiitingCar::OnUpdate() {
                 GameManager::instance->conditiontext->text = "TIME IS OUT";
         }
     }
+}
+
+namespace {
+
+// A seat button and the vehicle it puts the player in (none for a way out).
+struct SeatButton {
+    host::Ref<host::Button> button;
+    host::Ref<host::GameObject> vehicle;
+};
+
+host::Ref<host::Button> ButtonOn(const host::Ref<host::GameObject>& object) {
+    return object ? object->GetComponent<host::Button>() : nullptr;
+}
+
+// Shown, pressable and not under anything else at its centre: a button a finger could press.
+bool Reachable(const host::Ref<host::Button>& button) {
+    if (!button || !button->PressRefusal().empty()) return false;
+    auto rect = button->GetComponent<host::UiRect>();
+    if (!rect) return false;
+    const host::Vector2 screen{1920, 1080};
+    const host::Rect r = rect->ScreenRect(screen);
+    return host::Ui::ButtonAt(r.center(), screen) == button;
+}
+
+}  // namespace
+
+void SiitingCar::PressSeatButton() {
+    std::vector<SeatButton> ways;
+    if (auto& drive = DriveVehicle::Instance.get()) {
+        ways.push_back({ButtonOn(drive->Caroutbutton), nullptr});
+        ways.push_back({ButtonOn(drive->button), currentCar});
+    }
+    if (auto& tank = DriveTank::_instnce.get()) {
+        ways.push_back({tank->TankOut, nullptr});
+        ways.push_back({tank->TankIn, Tank});
+    }
+    for (const auto& heli : host::GameObject::FindObjectsOfType<HelicopterInOut>()) {
+        ways.push_back({heli->Oout, nullptr});
+        ways.push_back({heli->iIn, host::Ref<host::GameObject>(&heli->gameObject())});
+    }
+    // A way out first (only the seat the player is in shows one); else the nearest vehicle.
+    const host::Ref<host::GameObject> player = SelectedCharacter();
+    const SeatButton* best = nullptr;
+    float bestDistance = 0;
+    for (const SeatButton& way : ways) {
+        if (!Reachable(way.button)) continue;
+        if (!way.vehicle) {
+            best = &way;
+            break;
+        }
+        const float d = player ? host::Vector3::Distance(player->transform().position(),
+                                                         way.vehicle->transform().position())
+                               : 0.0f;
+        if (!best || d < bestDistance) best = &way, bestDistance = d;
+    }
+    if (best) best->button->Press();
 }
 
 bool SiitingCar::Won() {

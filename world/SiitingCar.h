@@ -11,6 +11,7 @@
 #include "host/statics.h"
 #include "host/ui.h"
 #include "host/vehicles.h"
+#include "menu/BuyLook.h"
 #include "world/CarSelection.h"
 
 namespace vyk {
@@ -114,10 +115,13 @@ class SiitingCar : public host::Component {
     static bool Won();
     bool CountDown(float& left);
     void SetMode(size_t index, bool on);
+    // The Enter control (E, or its pad) presses the seat button the player could touch now.
+    void PressSeatButton();
 
     int Minutes = 0;
     int Seconds = 0;
     std::string SkuGlobal;
+    BuyLook buyLook_;  // the car for sale's buy button against the cash
 };
 
 }  // namespace vyk

@@ -116,7 +116,7 @@ Vector2 RayToEdge(Vector2 c, float a, const Rect& r) {
 bool IsTriggerVolume(const GameObject& g) {
     for (const auto& c : g.components())
         if (auto* col = dynamic_cast<const host::Collider*>(c.get()))
-            if (col->isTrigger && col->enabled() && !col->destroyed()) return true;
+            if (col->isTrigger() && col->enabled() && !col->destroyed()) return true;
     return false;
 }
 
@@ -182,7 +182,7 @@ void View::Shadows(std::vector<Shadow>& out) {
         bool collider = false;
         for (const auto& c : g->components())
             if (auto* col = dynamic_cast<const host::Collider*>(c.get());
-                col && col->enabled() && !col->isTrigger) {
+                col && col->enabled() && !col->isTrigger()) {
                 const host::Bounds b = col->bounds();
                 centre = b.center;
                 width = 2 * std::max(b.extents.x, b.extents.z);
@@ -499,14 +499,26 @@ void View::DrawItem(const Item& item, Vector2 screen, const Pointer& pointer) {
 
     if (auto* slider = Find<host::Slider>(g)) {
         const float t = slider->normalizedValue();
-        const float trackH = std::max(2.0f, r.height * 0.3f);
-        const Rect track{r.xMin(), r.center().y - trackH / 2, r.width, trackH};
-        const float a = item.alpha * (slider->interactable ? 1.0f : 0.55f);
-        d2_.Fill(track, Alpha(kSliderTrack, a));
-        d2_.Fill({track.x, track.y, track.width * t, track.height}, Alpha(kSliderFill, a));
-        const float knob = std::max(6.0f, r.height);
-        d2_.Fill({r.xMin() + r.width * t - knob / 4, r.center().y - knob / 2, knob / 2, knob},
-                 Alpha(kSliderHandle, a));
+        if (slider->interactable) {
+            // A control: a thin track, its filled part and a handle to take hold of.
+            const float trackH = std::max(2.0f, r.height * 0.3f);
+            const Rect track{r.xMin(), r.center().y - trackH / 2, r.width, trackH};
+            d2_.Fill(track, Alpha(kSliderTrack, item.alpha));
+            d2_.Fill({track.x, track.y, track.width * t, track.height},
+                     Alpha(kSliderFill, item.alpha));
+            const float knob = std::max(6.0f, r.height);
+            d2_.Fill({r.xMin() + r.width * t - knob / 4, r.center().y - knob / 2, knob / 2, knob},
+                     Alpha(kSliderHandle, item.alpha));
+        } else {
+            // A read-out (a fighter's health): a framed bar filled to its value, no handle.
+            const float edge = std::max(1.0f, 2 * item.scale);
+            d2_.Fill(r, Alpha(kSliderTrack, item.alpha));
+            const Rect inner{r.x + edge, r.y + edge, std::max(0.0f, r.width - 2 * edge),
+                             std::max(0.0f, r.height - 2 * edge)};
+            d2_.Fill({inner.x, inner.y, inner.width * t, inner.height},
+                     Alpha(kSliderFill, item.alpha));
+            d2_.Outline(r, edge, Alpha({1, 1, 1, 0.35f}, item.alpha));
+        }
     }
     if (auto* bar = Find<host::Scrollbar>(g)) {
         d2_.Fill(r, Alpha(kSliderTrack, item.alpha));

@@ -29,12 +29,12 @@ void CharacterController::OnCreated() {
     capsule_ = GetComponent<CapsuleCollider>();
     if (!capsule_) {
         capsule_ = gameObject().AddComponent<CapsuleCollider>();
-        capsule_->radius = radius;
-        capsule_->height = height;
-        capsule_->center = Vector3(0, height * 0.5f, 0);
+        capsule_->setRadius(radius);
+        capsule_->setHeight(height);
+        capsule_->setCenter(Vector3(0, height * 0.5f, 0));
     }
     // It slides along walls and the ground; the controller sets its speed.
-    capsule_->friction = 0;
+    capsule_->setFriction(0);
     body_ = GetComponent<Rigidbody>();
     if (!body_) {
         body_ = gameObject().AddComponent<Rigidbody>();
@@ -52,8 +52,8 @@ void CharacterController::OnReleased() {
 
 void CharacterController::SetCapsule(float h) {
     if (!capsule_) return;
-    capsule_->height = h;
-    capsule_->center = Vector3(0, h * 0.5f, 0);
+    capsule_->setHeight(h);
+    capsule_->setCenter(Vector3(0, h * 0.5f, 0));
     // The physics takes the new shape when the collider comes back.
     capsule_->setEnabled(false);
     capsule_->setEnabled(true);
@@ -117,7 +117,7 @@ void CharacterController::OnUpdate() {
 void CharacterController::Ground() {
     grounded_ = false;
     groundNormal_ = Vector3::up();
-    const float r = (capsule_ ? capsule_->radius : radius) * 0.95f;
+    const float r = (capsule_ ? capsule_->radius() : radius) * 0.95f;
     const Vector3 start = transform().position() + Vector3::up() * (r + 0.1f);
     const float walkable = std::cos(slopeLimit * kDeg) - 1e-3f;
     RaycastHit hit;
@@ -138,7 +138,7 @@ void CharacterController::Ground() {
 }
 
 bool CharacterController::TryStep(const Vector3& dir) {
-    const float r = capsule_ ? capsule_->radius : radius;
+    const float r = capsule_ ? capsule_->radius() : radius;
     const Vector3 feet = transform().position();
     // Along the middle of the way it walks, then along either side of the capsule: walking at a
     // kerb's corner, or along a kerb at a slant, only a side may meet it.

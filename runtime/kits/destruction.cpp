@@ -68,7 +68,7 @@ void DestructibleProp::Launch(GameObject& piece, const Vector3& from, uint32_t& 
     if (!body) body = piece.AddComponent<Rigidbody>();
     if (!piece.GetComponent<Collider>()) {
         auto box = piece.AddComponent<BoxCollider>();
-        box->size = Vector3::one() * pieceSize;
+        box->setSize(Vector3::one() * pieceSize);
     }
     auto debris = piece.GetComponent<DebrisPiece>();
     if (!debris) debris = piece.AddComponent<DebrisPiece>();

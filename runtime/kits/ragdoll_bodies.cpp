@@ -129,9 +129,9 @@ class LimbBodies final : public RagdollBodies {
         for (size_t i = 0; i < limbs_.size(); ++i) {
             auto& l = limbs_[i];
             auto capsule = l.object->AddComponent<CapsuleCollider>();
-            capsule->radius = o.limbRadius;
-            capsule->height = std::max(o.limbLength, o.limbRadius * 2);
-            capsule->center = Vector3(0, o.limbLength * 0.5f, 0);
+            capsule->setRadius(o.limbRadius);
+            capsule->setHeight(std::max(o.limbLength, o.limbRadius * 2));
+            capsule->setCenter(Vector3(0, o.limbLength * 0.5f, 0));
             if (fitted[i]) {
                 const Vector3 size = fits[i].second - fits[i].first;
                 int axis = 1;
@@ -140,10 +140,10 @@ class LimbBodies final : public RagdollBodies {
                 float across = 0;
                 for (int k = 0; k < 3; ++k)
                     if (k != axis) across = std::max(across, size[k]);
-                capsule->direction = axis;
-                capsule->radius = std::max(across * 0.5f, 0.02f);
-                capsule->height = std::max(size[axis], capsule->radius * 2);
-                capsule->center = (fits[i].first + fits[i].second) * 0.5f;
+                capsule->setDirection(axis);
+                capsule->setRadius(std::max(across * 0.5f, 0.02f));
+                capsule->setHeight(std::max(size[axis], capsule->radius() * 2));
+                capsule->setCenter((fits[i].first + fits[i].second) * 0.5f);
             }
             auto body = l.object->AddComponent<Rigidbody>();
             body->mass = mass;

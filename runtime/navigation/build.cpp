@@ -137,7 +137,7 @@ NavGeometry CollectNavGeometry(const NavBuildParams& params) {
     NavGeometry g;
     const host::LayerMask mask(params.layers);
     for (const auto& c : host::GameObject::FindObjectsOfType<host::Collider>()) {
-        if (!c->isActiveAndEnabled() || c->isTrigger) continue;
+        if (!c->isActiveAndEnabled() || c->isTrigger()) continue;
         if (!mask.Contains(c->gameObject().layer())) continue;
         if (auto rb = c->attachedRigidbody(); rb && !rb->isKinematic) continue;
         // The physics refuses colliders beyond its range, and so does the mesh.
@@ -149,23 +149,23 @@ NavGeometry CollectNavGeometry(const NavBuildParams& params) {
         if (!inRange) continue;
         const host::Transform& t = c->transform();
         if (auto* box = dynamic_cast<host::BoxCollider*>(c.get())) {
-            g.AddBox(t.localToWorldMatrix(), box->center, box->size);
+            g.AddBox(t.localToWorldMatrix(), box->center(), box->size());
         } else if (auto* sphere = dynamic_cast<host::SphereCollider*>(c.get())) {
             const Vector3 s = t.lossyScale();
             const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-            g.AddCapsule(t.TransformPoint(sphere->center), Vector3::up(), sphere->radius * scale,
-                         0);
+            g.AddCapsule(t.TransformPoint(sphere->center()), Vector3::up(),
+                         sphere->radius() * scale, 0);
         } else if (auto* capsule = dynamic_cast<host::CapsuleCollider*>(c.get())) {
             const Vector3 s = t.lossyScale();
-            const int d = std::clamp(capsule->direction, 0, 2);
+            const int d = std::clamp(capsule->direction(), 0, 2);
             const float along = std::fabs(s[d]);
             const float across = std::max(std::fabs(s[(d + 1) % 3]), std::fabs(s[(d + 2) % 3]));
-            const float radius = capsule->radius * across;
-            const float half = std::max(capsule->height * along * 0.5f - radius, 0.0f);
+            const float radius = capsule->radius() * across;
+            const float half = std::max(capsule->height() * along * 0.5f - radius, 0.0f);
             Vector3 localAxis;
             localAxis[d] = 1;
-            g.AddCapsule(t.TransformPoint(capsule->center), t.TransformDirection(localAxis), radius,
-                         half);
+            g.AddCapsule(t.TransformPoint(capsule->center()), t.TransformDirection(localAxis),
+                         radius, half);
         } else {
             continue;
         }

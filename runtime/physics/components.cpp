@@ -150,6 +150,11 @@ Vector3 Collider::ClosestPoint(const Vector3& p) const {
     return runtime::phys::ClosestPoint(runtime::physics_detail::ShapeNow(*this), p);
 }
 
+void Collider::Changed() {
+    if (slot_ < 0) return;  // not taking part: all of it is read when it comes
+    if (PhysicsWorld* p = PhysicsWorld::Current()) p->ColliderChanged(*this);
+}
+
 void Collider::OnEnabled() {
     if (PhysicsWorld* p = PhysicsWorld::Current()) p->ColliderEnabled(*this);
 }
@@ -256,44 +261,47 @@ VYK_REGISTER_AS(Rigidbody, host::Rigidbody, "Rigidbody") {
         .handler("WakeUp", &R::WakeUp);
 }
 
+// The settings are private behind their setters; the scene files set them before the physics
+// sees the collider.
+using PA = host::detail::PhysicsAccess;
+
 VYK_REGISTER_AS(Collider, host::Collider, "Collider") {
-    using C = host::Collider;
-    type.field("isTrigger", &C::isTrigger)
-        .field("center", &C::center)
-        .field("friction", &C::friction)
-        .field("bounciness", &C::bounciness);
+    type.field("isTrigger", PA::triggerField())
+        .field("center", PA::centerField())
+        .field("friction", PA::frictionField())
+        .field("bounciness", PA::bouncinessField());
 }
 
 VYK_REGISTER_AS(BoxCollider, host::BoxCollider, "BoxCollider") {
     using C = host::BoxCollider;
     type.needs(&C::Needs)
-        .field("isTrigger", &C::isTrigger)
-        .field("center", &C::center)
-        .field("friction", &C::friction)
-        .field("bounciness", &C::bounciness)
-        .field("size", &C::size);
+        .field("isTrigger", PA::triggerField())
+        .field("center", PA::centerField())
+        .field("friction", PA::frictionField())
+        .field("bounciness", PA::bouncinessField())
+        .field("size", PA::sizeField());
 }
 
 VYK_REGISTER_AS(SphereCollider, host::SphereCollider, "SphereCollider") {
     using C = host::SphereCollider;
     type.needs(&C::Needs)
-        .field("isTrigger", &C::isTrigger)
-        .field("center", &C::center)
-        .field("friction", &C::friction)
-        .field("bounciness", &C::bounciness)
-        .field("radius", &C::radius);
+        .field("isTrigger", PA::triggerField())
+        .field("center", PA::centerField())
+        .field("friction", PA::frictionField())
+        .field("bounciness", PA::bouncinessField())
+        .field("radius", PA::sphereRadiusField());
 }
 
 VYK_REGISTER_AS(CapsuleCollider, host::CapsuleCollider, "CapsuleCollider") {
     using C = host::CapsuleCollider;
     type.needs(&C::Needs)
-        .field("isTrigger", &C::isTrigger)
-        .field("center", &C::center)
-        .field("friction", &C::friction)
-        .field("bounciness", &C::bounciness)
-        .field("radius", &C::radius)
-        .field("height", &C::height)
-        .field("direction", &C::direction);
+        .field("isTrigger", PA::triggerField())
+        .field("center", PA::centerField())
+        .field("friction", PA::frictionField())
+        .field("bounciness", PA::bouncinessField())
+        .field("radius", PA::capsuleRadiusField())
+        .field("height", PA::heightField())
+        .field("direction", PA::directionField());
 }
 
 VYK_REGISTER_AS(Joint, host::Joint, "Joint") {

@@ -1,6 +1,7 @@
 #pragma once
 // What the physics' files share: Bullet's vectors from ours and back, the placement of an object
 // from its chain of parents, and the world shape of a collider.
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <LinearMath/btQuaternion.h>
 #include <LinearMath/btVector3.h>
 
@@ -60,15 +61,15 @@ inline phys::Shape MakeShape(const Collider& c, const phys::Pose& pose) {
     switch (host::detail::PhysicsAccess::shapeKind(c)) {
         case 0: {
             const auto& b = static_cast<const BoxCollider&>(c);
-            return phys::Shape::Box(pose, b.center, b.size);
+            return phys::Shape::Box(pose, b.center(), b.size());
         }
         case 1: {
             const auto& s = static_cast<const SphereCollider&>(c);
-            return phys::Shape::Sphere(pose, s.center, s.radius);
+            return phys::Shape::Sphere(pose, s.center(), s.radius());
         }
         default: {
             const auto& k = static_cast<const CapsuleCollider&>(c);
-            return phys::Shape::Capsule(pose, k.center, k.radius, k.height, k.direction);
+            return phys::Shape::Capsule(pose, k.center(), k.radius(), k.height(), k.direction());
         }
     }
 }
@@ -95,3 +96,19 @@ inline bool Same(const phys::Shape& a, const phys::Shape& b) {
 }
 
 }  // namespace runtime::physics_detail
+
+namespace runtime {
+
+// Here to be inlined where the contacts are read.
+inline int PhysicsWorld::SlotOf(const btCollisionObject& o, int childIndex) const {
+    const int s = o.getUserIndex();
+    if (s >= 0) return s < int(slots_.size()) ? s : -1;
+    const int bi = o.getUserIndex2();
+    if (bi < 0 || bi >= int(bodies_.size())) return -1;
+    const Body& b = *bodies_[bi];
+    if (b.single) return b.children[0];
+    if (childIndex < 0 || childIndex >= int(b.children.size())) return -1;
+    return b.children[childIndex];
+}
+
+}  // namespace runtime

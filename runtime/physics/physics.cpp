@@ -100,12 +100,12 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
     float f0 = o0->getFriction(), f1 = o1->getFriction();
     float r0 = o0->getRestitution(), r1 = o1->getRestitution();
     if (const Collider* c = world->ColliderOf(*o0, index0)) {
-        f0 = c->friction;
-        r0 = c->bounciness;
+        f0 = c->friction();
+        r0 = c->bounciness();
     }
     if (const Collider* c = world->ColliderOf(*o1, index1)) {
-        f1 = c->friction;
-        r1 = c->bounciness;
+        f1 = c->friction();
+        r1 = c->bounciness();
     }
     cp.m_combinedFriction = std::clamp(std::max(f0, 0.0f) * std::max(f1, 0.0f), 0.0f, 10.0f);
     cp.m_combinedRestitution = std::clamp(r0 * r1, 0.0f, 1.0f);
@@ -123,9 +123,24 @@ struct PairFilter final : btOverlapFilterCallback {
 
 }  // namespace
 
+namespace {
+// The physics of the World last asked for: a body's centre of mass, a raycast and the like ask
+// many times a frame, and finding the subsystem by its type costs more than what they do. The
+// physics clears it when it goes (with its World).
+const World* cachedWorld = nullptr;
+PhysicsWorld* cachedPhysics = nullptr;
+}  // namespace
+
 PhysicsWorld* PhysicsWorld::Current() {
     World* w = World::CurrentOrNull();
-    return w ? w->Get<PhysicsWorld>() : nullptr;
+    if (!w) return nullptr;
+    if (w == cachedWorld) return cachedPhysics;
+    PhysicsWorld* p = w->Get<PhysicsWorld>();
+    if (p) {
+        cachedWorld = w;
+        cachedPhysics = p;
+    }
+    return p;
 }
 
 static SubsystemRegistration physicsRegistration([]() -> std::unique_ptr<Subsystem> {
@@ -143,6 +158,10 @@ PhysicsWorld::PhysicsWorld() {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    if (cachedPhysics == this) {
+        cachedWorld = nullptr;
+        cachedPhysics = nullptr;
+    }
     for (JointRec& j : joints_) RemoveJoint(j);
     for (auto& b : bodies_) RemoveBody(*b);
     for (int i = 0; i < int(slots_.size()); ++i) RemoveStandalone(i);
@@ -186,6 +205,8 @@ void PhysicsWorld::ResetIfEmpty() {
         if (s.collider) return;
     slots_.clear();
     watch_.clear();
+    listed_.clear();
+    carried_.clear();
     free_.clear();
     pending_.clear();
     previous_.clear();
@@ -208,7 +229,7 @@ void PhysicsWorld::ColliderEnabled(Collider& c) {
     if (idx >= 0 && idx < int(slots_.size()) && slots_[idx].collider == &c) {
         Slot& s = slots_[idx];
         s.active = true;
-        watch_[size_t(idx)].mode = Watched::No;
+        Unwatch(idx);
         if (!s.object && s.child < 0 && !s.pending) {
             s.pending = true;
             pending_.push_back(idx);
@@ -226,6 +247,7 @@ void PhysicsWorld::ColliderEnabled(Collider& c) {
     Slot& s = slots_[idx];
     s = Slot{};
     watch_[size_t(idx)] = Watch{};
+    Unwatch(idx);
     s.collider = Ref<Collider>(&c);
     s.order = A::order(c);
     s.active = true;
@@ -238,8 +260,13 @@ void PhysicsWorld::ColliderDisabled(Collider& c) {
     const int idx = PA::slot(c);
     if (idx >= 0 && idx < int(slots_.size()) && slots_[idx].collider == &c) {
         slots_[idx].active = false;
-        watch_[size_t(idx)].mode = Watched::No;
+        Unwatch(idx);
     }
+}
+
+void PhysicsWorld::ColliderChanged(Collider& c) {
+    const int idx = PA::slot(c);
+    if (idx >= 0 && idx < int(slots_.size()) && slots_[idx].collider == &c) Unwatch(idx);
 }
 
 void PhysicsWorld::BodyEnabled(Rigidbody& r) {
@@ -259,6 +286,8 @@ void PhysicsWorld::BodyEnabled(Rigidbody& r) {
         used_ = true;
     }
     ++bodyVersion_;
+    // The colliders below it may be its own now.
+    UnwatchTree(r.gameObject());
 }
 
 void PhysicsWorld::BodyDisabled(Rigidbody& r) {
@@ -266,8 +295,11 @@ void PhysicsWorld::BodyDisabled(Rigidbody& r) {
     if (idx >= 0 && idx < int(bodies_.size()) && bodies_[idx]->rb == &r) {
         bodies_[idx]->active = false;
         bodiesDirty_ = true;
+        for (int i : carried_)
+            if (slots_[size_t(i)].owner == bodies_[idx].get()) Unwatch(i);
     }
     ++bodyVersion_;
+    UnwatchTree(r.gameObject());
 }
 
 void PhysicsWorld::JointEnabled(Joint& j) {
@@ -306,14 +338,29 @@ void PhysicsWorld::CompactBodies() {
         removed = true;
     }
     if (removed) {
-        for (Slot& s : slots_) {
+        // A collider on a body is among the carried ones or on the list for the next look (it
+        // leaves the carried ones only through a look), so those two lists hold every one whose
+        // body went; the city's other colliders are not walked.
+        auto drop = [this](int i) {
+            Slot& s = slots_[size_t(i)];
+            if (!s.owner || s.owner->active) return;
+            Unwatch(i);
+            s.owner = nullptr;
+            s.child = -1;
+            s.body = nullptr;
+            s.bodyVersion = 0;
+        };
+        for (int i : carried_) drop(i);
+        // Unwatch lengthens this list as it goes; what it adds needs nothing more.
+        for (size_t k = 0; k < listed_.size(); ++k) drop(listed_[k]);
+#ifndef NDEBUG
+        for (const Slot& s : slots_)
             if (s.owner && !s.owner->active) {
-                s.owner = nullptr;
-                s.child = -1;
-                s.body = nullptr;
-                s.bodyVersion = 0;
+                std::fprintf(stderr, "physics: %s kept a body that went\n",
+                             s.collider ? s.collider->gameObject().path().c_str() : "a free slot");
+                std::abort();
             }
-        }
+#endif
     }
     bodies_.erase(std::remove_if(bodies_.begin(), bodies_.end(),
                                  [](const std::unique_ptr<Body>& b) { return !b->active; }),
@@ -375,17 +422,6 @@ bool PhysicsWorld::Admits(const btCollisionObject& a, const btCollisionObject& b
     return (ta & lb) != 0;
 }
 
-int PhysicsWorld::SlotOf(const btCollisionObject& o, int childIndex) const {
-    const int s = o.getUserIndex();
-    if (s >= 0) return s < int(slots_.size()) ? s : -1;
-    const int bi = o.getUserIndex2();
-    if (bi < 0 || bi >= int(bodies_.size())) return -1;
-    const Body& b = *bodies_[bi];
-    if (b.single) return b.children[0];
-    if (childIndex < 0 || childIndex >= int(b.children.size())) return -1;
-    return b.children[childIndex];
-}
-
 const Collider* PhysicsWorld::ColliderOf(const btCollisionObject& o, int childIndex) const {
     const int s = SlotOf(o, childIndex);
     return s >= 0 ? slots_[s].collider.get() : nullptr;
@@ -410,8 +446,8 @@ void PhysicsWorld::AddStandalone(int i) {
     s.object->setUserPointer(this);
     s.object->setUserIndex(i);
     s.object->setUserIndex2(-1);
-    s.object->setFriction(s.collider->friction);
-    s.object->setRestitution(s.collider->bounciness);
+    s.object->setFriction(s.collider->friction());
+    s.object->setRestitution(s.collider->bounciness());
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     s.object->setCollisionFlags(flags);
@@ -433,8 +469,8 @@ void PhysicsWorld::PlaceStandalone(int i) {
         AddStandalone(i);
         return;
     }
-    s.object->setFriction(s.collider->friction);
-    s.object->setRestitution(s.collider->bounciness);
+    s.object->setFriction(s.collider->friction());
+    s.object->setRestitution(s.collider->bounciness());
     if (SamePlace(s.shape, s.built)) return;
     s.object->setWorldTransform(Frame(s.shape));
     s.built = s.shape;

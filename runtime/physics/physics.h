@@ -31,6 +31,16 @@ struct btBroadphaseProxy;
 namespace host::detail {
 struct PhysicsAccess {
     static int& slot(Collider& c) { return c.slot_; }
+    // The settings' storage, for the scene files' fields (their setters for everything else).
+    static constexpr auto triggerField() { return &Collider::isTrigger_; }
+    static constexpr auto frictionField() { return &Collider::friction_; }
+    static constexpr auto bouncinessField() { return &Collider::bounciness_; }
+    static constexpr auto centerField() { return &Collider::center_; }
+    static constexpr auto sizeField() { return &BoxCollider::size_; }
+    static constexpr auto sphereRadiusField() { return &SphereCollider::radius_; }
+    static constexpr auto capsuleRadiusField() { return &CapsuleCollider::radius_; }
+    static constexpr auto heightField() { return &CapsuleCollider::height_; }
+    static constexpr auto directionField() { return &CapsuleCollider::direction_; }
     static int shapeKind(const Collider& c) { return c.shapeKind(); }
     static int& index(Rigidbody& r) { return r.index_; }
     static Vector3& force(Rigidbody& r) { return r.force_; }
@@ -66,6 +76,8 @@ class PhysicsWorld final : public Subsystem {
 
     void ColliderEnabled(host::Collider& c);
     void ColliderDisabled(host::Collider& c);
+    // A setting of the collider changed (its setters tell): it is looked at again at the next step.
+    void ColliderChanged(host::Collider& c);
     void BodyEnabled(host::Rigidbody& r);
     void BodyDisabled(host::Rigidbody& r);
     void JointEnabled(host::Joint& j);
@@ -119,8 +131,8 @@ class PhysicsWorld final : public Subsystem {
     struct Body;
 
   public:
-    // The settings a collider was last built from: one whose transform has not changed since
-    // (its change stamp) and whose settings are these needs no work at the step.
+    // The settings a collider was last built from, kept to check that every change of them
+    // reached the physics through the collider's setters (see Misplaced).
     struct Placed {
         host::Vector3 center, size;
         float radius = 0, height = 0, friction = 0, bounciness = 0;
@@ -128,9 +140,10 @@ class PhysicsWorld final : public Subsystem {
         bool trigger = false;
         bool operator==(const Placed&) const = default;
     };
-    // The colliders whose Bullet placement differs from where their objects are now, found by
-    // the full walk of every collider's chain of parents (what the step did before change stamps).
-    // For tests and checks: empty when the stamps missed nothing.
+    // The colliders whose Bullet placement differs from where their objects are now, or whose
+    // settings differ from those they were built from, found by the full walk of every
+    // collider's chain of parents and settings (what the step did before it kept lists of what
+    // changed). For tests and checks: empty when the lists missed nothing.
     std::vector<const host::Collider*> Misplaced() const;
 
   private:
@@ -154,18 +167,18 @@ class PhysicsWorld final : public Subsystem {
         phys::Shape built;     // what btShape and object were made from
         bool refused = false;  // outside the physical range: not in Bullet (logged once)
     };
-    // What the step reads of every collider to tell whether it needs work, packed apart from the
-    // rest of its slot: the walk over a still city reads this and the collider's settings, and
-    // nothing else (a move puts the object on the World's list of moved objects, which clears
-    // its record's mode).
+    // How the step last placed a collider, kept by slot. The step visits only the colliders
+    // listed since (made, switched on or off, moved through their objects, their settings
+    // changed, their bodies come or gone) and those on bodies that moved at the last step; it
+    // passes over every other.
     // Standalone: a static of its own; OnBody: a solid collider of a body's compound; Carried: a
-    // trigger of its own that a body carries.
+    // trigger of its own that a body carries; No: looked at again at every step until placed.
     enum class Watched : uint8_t { No, Standalone, OnBody, Carried };
     struct Watch {
         const host::Collider* collider = nullptr;
         Watched mode = Watched::No;
-        uint8_t kind = 0;  // box, sphere, capsule
-        uint32_t bodyVersion = 0;
+        uint8_t kind = 0;     // box, sphere, capsule
+        bool listed = false;  // on the list of colliders the next look visits
         Placed placed;
     };
     struct Body {
@@ -174,9 +187,10 @@ class PhysicsWorld final : public Subsystem {
         bool active = false;
         bool dirty = true;  // its compound or its mass needs building
         bool kinematic = false;
-        bool still = false;   // asleep (or kinematic and not moved) through the last step
-        bool moved = false;   // kinematic, and told to move at this step
-        bool single = false;  // its one collider is its Bullet shape, without a compound
+        bool still = false;    // asleep (or kinematic and not moved) through the last step
+        bool moved = false;    // kinematic, and told to move at this step
+        bool touched = false;  // a collider of it visited by this look at the transforms
+        bool single = false;   // its one collider is its Bullet shape, without a compound
         int index = -1;
         uint32_t layers = 0;                  // of its solid colliders
         uint32_t touches = 0;                 // layers that one of them collides with
@@ -219,9 +233,13 @@ class PhysicsWorld final : public Subsystem {
     void CompactBodies();
     Body* FindBody(host::Collider& c) const;
     void RefreshShape(int slot);
-    bool Quiet(int slot) const;
+    bool Passed(int slot) const;
     void TakeMoved();
     void Watching(int slot);
+    // The collider is looked at by the next look at the transforms.
+    void Unwatch(int slot);
+    void UnwatchTree(host::GameObject& top);
+    void UnwatchAll();
     void MakeBulletIfNone();
     // A collider outside the physical range leaves Bullet until it is back inside it.
     void Refuse(int slot, Body* wasChildOf);
@@ -258,6 +276,7 @@ class PhysicsWorld final : public Subsystem {
 
     std::vector<Slot> slots_;
     std::vector<Watch> watch_;  // by slot
+    std::vector<int> listed_;   // the slots the next look visits (see Watch::listed)
     std::vector<int> free_;
     std::vector<int> pending_;
     std::vector<std::unique_ptr<Body>> bodies_;
@@ -270,9 +289,11 @@ class PhysicsWorld final : public Subsystem {
     int added_ = 0;          // standalone shapes added in this step
     int balanceIn_ = 0;      // steps until it is
 
+    // The colliders on bodies, taking part, in slot order: kept from look to look.
+    std::vector<int> carried_;
     // Scratch of the step, kept to spare allocations.
     std::vector<int> leaving_;
-    std::vector<int> carried_;  // colliders on bodies, taking part
+    std::vector<int> visit_, kept_, fresh_;
     bool stepping_ = false;
     std::vector<Contact> contacts_, previous_;
     std::vector<Event> events_;

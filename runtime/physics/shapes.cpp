@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <tuple>
 
 #include "host/registry.h"
 #include "runtime/access.h"
+#include "runtime/lifecycle.h"
 #include "runtime/physics/internal.h"
 #include "runtime/physics/physics.h"
 
@@ -43,7 +45,7 @@ void PhysicsWorld::RefreshShape(int i) {
         s.bodyVersion = bodyVersion_;
     }
     s.layer = c.gameObject().layer();
-    s.trigger = c.isTrigger;
+    s.trigger = c.isTrigger();
     s.shape = MakeShape(c, pose);
     if (s.owner && !s.trigger)
         s.local = MakeShape(c, PoseBelow(c.gameObject(), s.owner->rb->gameObject()));
@@ -66,56 +68,27 @@ namespace {
 
 PhysicsWorld::Placed PlacedOf(const Collider& c, int kind) {
     PhysicsWorld::Placed out;
-    out.center = c.center;
+    out.center = c.center();
     switch (kind) {
         case 0:
-            out.size = static_cast<const BoxCollider&>(c).size;
+            out.size = static_cast<const BoxCollider&>(c).size();
             break;
         case 1:
-            out.radius = static_cast<const SphereCollider&>(c).radius;
+            out.radius = static_cast<const SphereCollider&>(c).radius();
             break;
         default: {
             const auto& k = static_cast<const CapsuleCollider&>(c);
-            out.radius = k.radius;
-            out.height = k.height;
-            out.dir = k.direction;
+            out.radius = k.radius();
+            out.height = k.height();
+            out.dir = k.direction();
         }
     }
-    out.friction = c.friction;
-    out.bounciness = c.bounciness;
-    out.trigger = c.isTrigger;
+    out.friction = c.friction();
+    out.bounciness = c.bounciness();
+    out.trigger = c.isTrigger();
     return out;
 }
 
-}  // namespace
-
-// What a collider was just placed from, to pass over it at the steps that follow while nothing
-// of it changes: a standalone static, or a solid collider of a body (while the body sleeps).
-void PhysicsWorld::Watching(int i) {
-    const Slot& s = slots_[size_t(i)];
-    Watch& w = watch_[size_t(i)];
-    w.collider = s.collider.get();
-    w.kind = uint8_t(PA::shapeKind(*s.collider));
-    w.bodyVersion = s.bodyVersion;
-    w.placed = PlacedOf(*s.collider, w.kind);
-    if (s.owner)
-        w.mode = s.object ? Watched::Carried : s.child >= 0 ? Watched::OnBody : Watched::No;
-    else
-        w.mode = s.object ? Watched::Standalone : Watched::No;
-}
-
-// Nothing to do for a collider whose object has not moved or changed layer since the last look
-// (it would be on the World's list of moved objects, which has been read into the watch records
-// by now) and whose settings are as they were.
-bool PhysicsWorld::Quiet(int i) const {
-    const Watch& w = watch_[size_t(i)];
-    if (w.mode == Watched::No || w.bodyVersion != bodyVersion_ || refilter_) return false;
-    // On a body: only while the body sleeps (or, kinematic, stays put).
-    if (w.mode != Watched::Standalone && !slots_[size_t(i)].owner->still) return false;
-    return PlacedOf(*w.collider, w.kind) == w.placed;
-}
-
-namespace {
 // The colliders of an object, without a cast per component: a collider is one of three types.
 template <class Fn>
 void ForColliders(GameObject& g, Fn&& fn) {
@@ -128,7 +101,52 @@ void ForColliders(GameObject& g, Fn&& fn) {
             fn(static_cast<Collider&>(*comp));
     }
 }
+
 }  // namespace
+
+// What a collider was just placed from, to pass over it at the looks that follow while nothing
+// of it changes: a standalone static, or a collider of a body (while the body sleeps).
+void PhysicsWorld::Watching(int i) {
+    const Slot& s = slots_[size_t(i)];
+    Watch& w = watch_[size_t(i)];
+    w.collider = s.collider.get();
+    w.kind = uint8_t(PA::shapeKind(*s.collider));
+    w.placed = PlacedOf(*s.collider, w.kind);
+    if (s.owner)
+        w.mode = s.object ? Watched::Carried : s.child >= 0 ? Watched::OnBody : Watched::No;
+    else
+        w.mode = s.object ? Watched::Standalone : Watched::No;
+}
+
+void PhysicsWorld::Unwatch(int i) {
+    Watch& w = watch_[size_t(i)];
+    w.mode = Watched::No;
+    if (w.listed) return;
+    w.listed = true;
+    listed_.push_back(i);
+}
+
+void PhysicsWorld::UnwatchTree(GameObject& top) {
+    ForEachInTree(top, [this](GameObject& g) {
+        ForColliders(g, [this](Collider& c) { ColliderChanged(c); });
+        return true;
+    });
+}
+
+void PhysicsWorld::UnwatchAll() {
+    for (int i = 0; i < int(slots_.size()); ++i)
+        if (slots_[size_t(i)].collider) Unwatch(i);
+}
+
+// Whether the next look passes over a collider: it is not listed (nothing of it changed since it
+// was placed) and, on a body, the body did not move at the last step.
+bool PhysicsWorld::Passed(int i) const {
+    const Watch& w = watch_[size_t(i)];
+    if (w.listed || w.mode == Watched::No || refilter_) return false;
+    if (w.mode == Watched::Standalone) return true;
+    const Body* owner = slots_[size_t(i)].owner;
+    return owner && owner->still;
+}
 
 // The colliders of the objects that moved since the last look need work at this step.
 void PhysicsWorld::TakeMoved() {
@@ -137,11 +155,7 @@ void PhysicsWorld::TakeMoved() {
     auto& moved = detail::WorldAccess::moved(*world);
     for (const Ref<GameObject>& g : moved) {
         A::listed(g->transform()) = false;
-        ForColliders(*g, [this](Collider& c) {
-            const int idx = PA::slot(c);
-            if (idx >= 0 && idx < int(slots_.size()) && slots_[size_t(idx)].collider == &c)
-                watch_[size_t(idx)].mode = Watched::No;
-        });
+        ForColliders(*g, [this](Collider& c) { ColliderChanged(c); });
     }
     moved.clear();
 }
@@ -159,16 +173,21 @@ std::vector<const Collider*> PhysicsWorld::Misplaced() const {
     for (size_t i = 0; i < slots_.size(); ++i) {
         // Those the next step would pass over.
         const Slot& s = slots_[i];
-        if (!s.collider || !s.active || listed[i] || !Quiet(int(i))) continue;
+        if (!s.collider || !s.active || listed[i] || !Passed(int(i))) continue;
         const Collider& c = *s.collider;
         uint64_t key = kChainSeed;
         const phys::Shape now = MakeShape(c, PoseOf(c.gameObject(), key));
         bool wrong = key != s.chainKey || s.layer != c.gameObject().layer() ||
-                     s.trigger != c.isTrigger || !Same(now, s.shape);
+                     s.trigger != c.isTrigger() || !Same(now, s.shape);
         if (s.object && !Same(now, s.built)) wrong = true;
         if (s.owner && !s.trigger &&
             !Same(s.local, MakeShape(c, PoseBelow(c.gameObject(), s.owner->rb->gameObject()))))
             wrong = true;
+        // Settings written past the setters.
+        const Watch& w = watch_[i];
+        if (PlacedOf(c, w.kind) != w.placed) wrong = true;
+        // A body come or gone above it since it was placed.
+        if (FindBody(const_cast<Collider&>(c)) != s.owner) wrong = true;
         if (wrong) out.push_back(&c);
     }
     return out;
@@ -188,30 +207,46 @@ void PhysicsWorld::SyncTransforms() {
     seen_ = host::Transform::TakeStamp();
     TakeMoved();
     if (bodiesDirty_) CompactBodies();
-    for (auto& b : bodies_) {
+    // Who may touch whom changed: every collider finds its pairs again.
+    if (refilter_) UnwatchAll();
+    // The colliders to visit: those listed, and those on bodies that moved at the last step. In
+    // slot order, as a walk of every slot meets them: what reaches Bullet, and in what order, is
+    // the same as if every collider were looked at (the others would need nothing).
+    visit_.clear();
+    visit_.swap(listed_);
+    for (int i : carried_) {
+        Watch& w = watch_[size_t(i)];
+        if (w.listed || (w.mode != Watched::OnBody && w.mode != Watched::Carried)) continue;
+        const Body* owner = slots_[size_t(i)].owner;
+        if (owner && owner->still) continue;
+        w.listed = true;
+        visit_.push_back(i);
+    }
+    std::sort(visit_.begin(), visit_.end());
+    visit_.erase(std::unique(visit_.begin(), visit_.end()), visit_.end());
+    // What the others keep: their places on their bodies (a body none of whose colliders is
+    // visited keeps its list as it is) and among the carried colliders.
+    auto touch = [this](Body* b) {
+        if (!b || b->touched) return;
+        b->touched = true;
         std::swap(b->children, b->previous);
         b->children.clear();
+        for (int i : b->previous) {
+            const Watch& w = watch_[size_t(i)];
+            if (!w.listed && w.mode == Watched::OnBody) b->children.push_back(i);
+        }
+    };
+    kept_.clear();
+    for (int i : carried_) {
+        const Watch& w = watch_[size_t(i)];
+        if (!w.listed && (w.mode == Watched::OnBody || w.mode == Watched::Carried))
+            kept_.push_back(i);
     }
-    carried_.clear();
-    const int count = int(slots_.size());
-    for (int i = 0; i < count; ++i) {
-        // The walk is bound by memory: fetch the colliders' settings ahead.
-        if (i + 8 < count) {
-            const Watch& ahead = watch_[size_t(i + 8)];
-            if (ahead.mode != Watched::No) {
-                const char* at = reinterpret_cast<const char*>(&ahead.collider->isTrigger);
-                __builtin_prefetch(at);
-                __builtin_prefetch(at + 40);
-            }
-        }
-        if (Quiet(i)) {
-            const Watched mode = watch_[size_t(i)].mode;
-            if (mode == Watched::OnBody) slots_[size_t(i)].owner->children.push_back(i);
-            if (mode != Watched::Standalone) carried_.push_back(i);
-            continue;
-        }
+    fresh_.clear();
+    for (int i : visit_) {
         Slot& s = slots_[i];
         if (!s.collider) continue;
+        touch(s.owner);
         s.pending = false;
         if (!s.active) {
             if (stepping_) leaving_.push_back(i);
@@ -233,8 +268,9 @@ void PhysicsWorld::SyncTransforms() {
             continue;
         }
         s.refused = false;
+        touch(s.owner);
         const bool child = s.owner && !s.trigger;
-        if (s.owner || wasOwned) carried_.push_back(i);
+        if (s.owner || wasOwned) fresh_.push_back(i);
         if (wasChild && (before != s.owner || !child) && before) before->dirty = true;
         if (child) {
             s.owner->children.push_back(i);
@@ -253,15 +289,30 @@ void PhysicsWorld::SyncTransforms() {
             Watching(i);
         }
     }
+    carried_.clear();
+    std::merge(kept_.begin(), kept_.end(), fresh_.begin(), fresh_.end(),
+               std::back_inserter(carried_));
+    // Those still unplaced (switched off and not gone yet, outside the range, not built into
+    // their body yet) are visited again by the next look.
+    for (int i : visit_) {
+        Watch& w = watch_[size_t(i)];
+        if (slots_[size_t(i)].collider && w.mode == Watched::No)
+            listed_.push_back(i);
+        else
+            w.listed = false;
+    }
     pending_.clear();
     for (auto& bp : bodies_) {
         Body& b = *bp;
+        const bool touched = b.touched;
+        b.touched = false;
         if (!b.active) continue;
-        std::sort(b.children.begin(), b.children.end(),
-                  [this](int x, int y) { return slots_[x].order < slots_[y].order; });
+        if (touched)
+            std::sort(b.children.begin(), b.children.end(),
+                      [this](int x, int y) { return slots_[x].order < slots_[y].order; });
         const Rigidbody& rb = *b.rb;
-        if (b.children != b.previous || b.kinematic != rb.isKinematic || refilter_ || !b.body ||
-            rb.mass != b.builtMass || rb.inertiaTensor != b.builtInertia ||
+        if ((touched && b.children != b.previous) || b.kinematic != rb.isKinematic || refilter_ ||
+            !b.body || rb.mass != b.builtMass || rb.inertiaTensor != b.builtInertia ||
             (!rb.automaticCenterOfMass && rb.centerOfMass != b.com))
             b.dirty = true;
         if (b.dirty) {

@@ -293,8 +293,13 @@ void PhysicsWorld::FindContacts() {
             {sa.order, sb.order, trigger, s0, s1, point, normal, velocityOf(sb) - velocityOf(sa)});
     }
     auto key = [](const Contact& c) { return std::tuple(c.orderA, c.orderB, c.trigger); };
-    std::sort(contacts_.begin(), contacts_.end(),
-              [&](const Contact& x, const Contact& y) { return key(x) < key(y); });
+    // Bullet's manifolds keep their order from step to step, and mostly come in this one: a list
+    // already in strictly rising order is what the sort would leave (with equal keys it is
+    // sorted, as ever).
+    const auto before = [&](const Contact& x, const Contact& y) { return key(x) < key(y); };
+    const auto notBefore = [&](const Contact& x, const Contact& y) { return !before(x, y); };
+    if (std::adjacent_find(contacts_.begin(), contacts_.end(), notBefore) != contacts_.end())
+        std::sort(contacts_.begin(), contacts_.end(), before);
     contacts_.erase(
         std::unique(contacts_.begin(), contacts_.end(),
                     [&](const Contact& x, const Contact& y) { return key(x) == key(y); }),

@@ -2,6 +2,7 @@
 // UI hit test.
 #include "host/ui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -222,6 +223,32 @@ void Scrollbar::Describe(TypeBuilder<Scrollbar>& type) {
         .handler("SetValue", &Scrollbar::setValue);
 }
 
+// ---- scroll view --------------------------------------------------------------------------
+
+float ScrollRect::travel() const {
+    auto view = GetComponent<UiRect>();
+    if (!content || !view) return 0;
+    const Vector2 screen{1920, 1080};
+    return std::max(0.0f, content->CanvasRect(screen).width - view->CanvasRect(screen).width);
+}
+
+void ScrollRect::OnStart() {
+    if (!content) return;
+    rest_ = content->anchoredPosition;
+    placed_ = true;
+}
+
+void ScrollRect::OnLateUpdate() {
+    if (!placed_ || !content || !horizontalScrollbar) return;
+    const float x = rest_.x - travel() * horizontalScrollbar->value();
+    if (content->anchoredPosition.x != x) content->anchoredPosition = {x, rest_.y};
+}
+
+void ScrollRect::Describe(TypeBuilder<ScrollRect>& type) {
+    type.field("content", &ScrollRect::content)
+        .field("horizontalScrollbar", &ScrollRect::horizontalScrollbar);
+}
+
 // ---- layout -------------------------------------------------------------------------------
 
 namespace {
@@ -365,6 +392,9 @@ VYK_REGISTER_AS(Slider, host::Slider, "Slider") {
 }
 VYK_REGISTER_AS(Scrollbar, host::Scrollbar, "Scrollbar") {
     host::Scrollbar::Describe(type);
+}
+VYK_REGISTER_AS(ScrollRect, host::ScrollRect, "ScrollRect") {
+    host::ScrollRect::Describe(type);
 }
 VYK_REGISTER_AS(CanvasGroup, host::CanvasGroup, "CanvasGroup") {
     type.field("alpha", &host::CanvasGroup::alpha)

@@ -261,10 +261,15 @@ def canvas():
     # The car-for-sale offer: its buttons show while the player stands at a car for sale.
     buy = hud.add(rect("Car Buy", (0.5, 0), (0.5, 0), (0, 160), (700, 150)))
     # The seats listen to these two buttons themselves.
-    buy.add(button("Buy", "BUY", (-170, 0), None, (300, 100), active=False, id="carBuyBtn"))
+    # The price is on the buy button, so it shows with the offer and goes with it.
+    buy_btn = buy.add(rect("Buy", (0.5, 0.5), (0.5, 0.5), (-170, 0), (300, 100),
+                           [comp("Image", color="#f2b01e"), comp("Button", onClick=[])],
+                           active=False, id="carBuyBtn"))
+    buy_btn.add(rect("Label", (0, 0), (0.45, 1), components=[
+        comp("Text", text="BUY", fontSize=44, color="#141414", alignment="MiddleCenter")]))
+    buy_btn.add(rect("Price", (0.45, 0), (1, 1), components=[
+        comp("Text", text="", fontSize=44, color="#141414", alignment="MiddleCenter")], id="carBuyText"))
     buy.add(button("Cash Pack", "CASH", (170, 0), None, (300, 100), active=False, id="carCashBtn"))
-    buy.add(rect("Price", (0.5, 1), (0.5, 1), (0, 40), (600, 70), [
-        comp("Text", text="", fontSize=48, color="#ffffff", alignment="MiddleCenter")], id="carBuyText"))
     uber = hud.add(panel("Uber", "A PASSENGER NEEDS A RIDE", active=False, id="uberPanel"))
     uber.add(button("Accept", "ACCEPT", (-200, -100), "UberAccept", target=SEATS))
     uber.add(button("Reject", "NO", (200, -100), "UberReject", target=SEATS))

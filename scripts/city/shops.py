@@ -100,14 +100,7 @@ def gunshop_panel():
     p.add(rect("Title", (0.5, 1), (0.5, 1), (0, -70), (600, 110), [
         comp("Image", color="#000000a0"),
         comp("Text", text="GUN SHOP", fontSize=72, color="#f2b01e", alignment="MiddleCenter")]))
-    # Beside the exit, clear of the pause and controls buttons of the HUD.
-    cash = p.add(rect("Cash", (0, 1), (0, 1), (470, -70), (360, 100), [comp("Image", color="#000000a0")]))
-    cash.add(rect("Caption", (0, 0), (0.45, 1), components=[
-        comp("Text", text="CASH", fontSize=40, color="#ffffff", alignment="MiddleCenter")]))
-    cash.add(rect("Amount", (0.45, 0), (1, 1), components=[
-        comp("Text", text="0", fontSize=52, color="#f2b01e", alignment="MiddleCenter"),
-        comp("CashReadout")],
-        id="gunCash"))
+    # The shop shows its cash in the HUD's readout, which stays on over the shop (one readout).
     p.add(gunshop_button("Exit", "EXIT", (150, -70), leave, (240, 100), "#8d99a6", (0, 1)))
     # The bar keeps its buttons above the banner ad at the bottom of the screen.
     bar = p.add(rect("Bar", (0, 0), (1, 0), (0, 230), (0, 460), [comp("Image", color="#000000c0")]))
@@ -147,15 +140,16 @@ def gunshop_panel():
     nocash.add(gunshop_button("Ok", "OK", (0, -100),
                               [{"target": switch, "handler": "Hide", "arg": ref("#gunNoCash")}]))
     stage = "/Gun Shop Interior/Rack/"
+    # The panel names a gun in capitals, as it names the free rifle.
     guns = [dict(GunModel=ref(stage + name), GunPrice=price, Gunname=ref("#gunName", "Text"),
-                 name=name, price=ref("#gunPrice", "Text"), GunDamageRate=rate,
+                 name=name.upper(), price=ref("#gunPrice", "Text"), GunDamageRate=rate,
                  damagerate=ref("#gunDamage", "Text"), id=gid)
             for gid, name, price, rate, _, _ in GUNS]
     p.components += [
         comp("GamePlayGunSelection", GunModels=guns, ENOUGHCASHPANEL=ref("#gunNoCash"),
              toogleleft=ref("#gunLeft", "Button"), toogleright=ref("#gunRight", "Button"),
              next_btn=ref("#gunSelectBtn", "Button"), purchase=ref("#gunBuyBtn", "Button"),
-             Next=ref("#gunContinueBtn", "Button"), Totalscore=ref("#gunCash", "Text"),
+             Next=ref("#gunContinueBtn", "Button"), Totalscore=ref("#cashText", "Text"),
              Pricetext=ref("#gunPriceLine", "Text"), selectedtext=ref("#gunSelectLabel", "Text")),
         comp("PanelSwitch")]
     return p
@@ -183,10 +177,17 @@ def gunshop(top):
                                    ("Counter", (0, 0.6, 1.5), (10, 1.2, 0.8), "#6e4a26")]:
         inside.add(Obj(name, position=at, scale=size, components=[shape("Box", colour)]))
     rack = inside.add(Obj("Rack", position=(0, 0, 6.2)))
-    rack.add(Obj("Board", position=(0, 3.3, 0.1), scale=(12.5, 2.0, 0.1), components=[shape("Box", "#c9b38a")]))
-    for n, (_, name, _, _, _, parts) in enumerate(GUNS):
-        # Only the first gun shows when the shop opens; the others show as they are browsed.
-        rack.add(gunshop_model(name, parts, position=((n - 2) * 2.1, 3.3, 0), scale=1.2, active=n == 0))
+    rack.add(Obj("Board", position=(0, 3.3, 0.1), scale=(12.5, 2.8, 0.1), components=[shape("Box", "#c9b38a")]))
+    # Every gun hangs on the rack, three above and two below, apart and inside the shop camera's
+    # view at 4:3 as well; the marker under one tells which the panel is about.
+    places = [(-3.3, 4.0), (0, 4.0), (3.3, 4.0), (-1.65, 2.8), (1.65, 2.8)]
+    for (_, name, _, _, _, parts), (x, y) in zip(GUNS, places):
+        rack.add(gunshop_model(name, parts, position=(x, y, 0), scale=0.95))
+    marker = rack.add(Obj("Marker", position=(places[0][0], places[0][1] - 0.45, -0.05), components=[
+        comp("ShownItemMarker", shop=ref("#gunPanel", "GamePlayGunSelection"), offset=[0, -0.45, -0.05])]))
+    marker.add(Obj("Bar", scale=(1.7, 0.1, 0.06), components=[shape("Box", "#f2b01e")]))
+    marker.add(Obj("Point", position=(0, 0.1, 0), rotation=(0, 0, 45), scale=(0.13, 0.13, 0.06),
+                   components=[shape("Box", "#f2b01e")]))
     inside.add(Obj("Shop Camera", active=False, position=(0, 2.6, -0.8), rotation=(2, 0, 0), components=[
         comp("Camera", backgroundColor="#1b1c1e", fieldOfView=55, farClipPlane=60, depth=2)]))
     top.append(Obj("Equipment", components=[comp("PlayerEquippedItemChecker")]))
@@ -268,9 +269,12 @@ def showroom_hall(hall, free_roam):
                       "Playername": ref("#showroomName", "Text"), "CarName": name, "CarId": n,
                       "cartext": ref("./%s/No Cash" % car.name),
                       "DriveTrigger": ref("./%s/Entry" % car.name)})
-    # Over the street, looking at the forecourt; drawn over the city's cameras while shopping.
-    hall.add(Obj("Shop Camera", active=False, position=(0, 4, -25), rotation=(10, 0, 0),
-                 components=[comp("Camera", backgroundColor="#8fb8de", farClipPlane=600, depth=3)]))
+    # Over the street in front of the car on show, looking at it, so that the car stands in the
+    # middle of the screen between the arrows; drawn over the city's cameras while shopping.
+    hall.add(Obj("Shop Camera", active=False, position=(xs[0], 3.4, -22), rotation=(10, 0, 0),
+                 components=[comp("Camera", backgroundColor="#8fb8de", farClipPlane=600, depth=3),
+                             comp("ShownItemMarker", shop=SHOP, offset=[0, 2.3, -8.5], facesItem=True,
+                                  facePoint=[0, 0.5, 0])]))
     x, y, z = hall.position
     free_roam.add(Obj("Showroom Door", position=(x, y, z - 4.5), components=[
         box_collider(center=(0, 1, 0), size=(6, 2, 2.4), trigger=True), comp("SelectCar"),
@@ -425,5 +429,32 @@ def sale_car(n, at, yaw, price):
              CarControll=ref(".."), DriveTrigger=ref("../Entry"), triggerobject=ref("./Sign"),
              txtobject=ref("./Sign"))]))
     sign = car.children[-1].add(Obj("Sign", position=(0, 2.6, 0)))
-    sign.add(Obj("Board", scale=(1.6, 0.5, 0.1), components=[shape("Box", "#f2b01e")]))
+    sign.add(Obj("Board", scale=(2.3, 0.75, 0.1), components=[shape("Box", "#f2b01e")]))
+    sale_price_digits(sign, price)
     return car
+
+
+# The strokes of a lit-segment digit: a top, b top right, c bottom right, d bottom, e bottom
+# left, f top left, g middle.
+DIGIT_SEGMENTS = ["abcdef", "bc", "abged", "abgcd", "fgbc", "afgcd", "afgedc", "abc", "abcdefg",
+                  "abcdfg"]
+
+
+def sale_price_digits(sign, price, height=0.46, width=0.26, stroke=0.065, gap=0.11):
+    """The price written on both faces of a sale sign in dark strokes, read the right way round
+    from either side."""
+    text = str(price)
+    pitch = width + gap
+    first = -(len(text) - 1) * pitch / 2
+    h, w, t = height, width, stroke
+    places = {"a": (0, h / 2 - t / 2, w, t), "d": (0, -h / 2 + t / 2, w, t), "g": (0, 0, w, t),
+              "b": (w / 2 - t / 2, h / 4, t, h / 2), "c": (w / 2 - t / 2, -h / 4, t, h / 2),
+              "e": (-w / 2 + t / 2, -h / 4, t, h / 2), "f": (-w / 2 + t / 2, h / 4, t, h / 2)}
+    for face, z, mirror in [("Front", -0.06, 1), ("Back", 0.06, -1)]:
+        side = sign.add(Obj("Price " + face))
+        for k, ch in enumerate(text):
+            cx = first + k * pitch
+            for seg in DIGIT_SEGMENTS[int(ch)]:
+                x, y, sx, sy = places[seg]
+                side.add(Obj("%d%s" % (k, seg), position=(round(mirror * (cx + x), 4), round(y, 4), z),
+                             scale=(round(sx, 4), round(sy, 4), 0.02), components=[shape("Box", "#141414")]))

@@ -22,7 +22,7 @@ using vyktest::OneStepPerFrame;
 Ref<GameObject> Crate(const std::string& name, Vector3 pos, Vector3 size = Vector3::one()) {
     auto go = GameObject::Create(name);
     go->transform().setPosition(pos);
-    go->AddComponent<BoxCollider>()->size = size;
+    go->AddComponent<BoxCollider>()->setSize(size);
     return go;
 }
 
@@ -138,20 +138,20 @@ INSTANTIATE_TEST_SUITE_P(
                       });
                   },
                   5},
-        Behaviour{
-            "BouncyBallBouncesBack",
-            [] {
-                Crate("Floor", {0, -0.5f, 0}, {20, 1, 20})->GetComponent<Collider>()->bounciness =
-                    1;
-                auto ball = GameObject::Create("Ball");
-                ball->transform().setPosition({0, 3, 0});
-                ball->AddComponent<SphereCollider>()->bounciness = 0.8f;
-                Dynamic(ball);
-                // Watches for the top of the first bounce.
-                return std::function<void()>(
-                    [ball] { EXPECT_GT(ball->transform().position().y, 0.5f + 0.3f); });
-            },
-            0.95f}),
+        Behaviour{"BouncyBallBouncesBack",
+                  [] {
+                      Crate("Floor", {0, -0.5f, 0}, {20, 1, 20})
+                          ->GetComponent<Collider>()
+                          ->setBounciness(1);
+                      auto ball = GameObject::Create("Ball");
+                      ball->transform().setPosition({0, 3, 0});
+                      ball->AddComponent<SphereCollider>()->setBounciness(0.8f);
+                      Dynamic(ball);
+                      // Watches for the top of the first bounce.
+                      return std::function<void()>(
+                          [ball] { EXPECT_GT(ball->transform().position().y, 0.5f + 0.3f); });
+                  },
+                  0.95f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- bodies made of several colliders, torque ----------------------------------------------
@@ -160,10 +160,10 @@ TEST_F(BulletPhysics, ABodyOfSeveralCollidersMovesAsOneAndReportsEachCollider) {
     Crate("Floor", {0, -0.5f, 0}, {20, 1, 20});
     auto cart = GameObject::Create("Cart");
     cart->transform().setPosition({0, 2, 0});
-    cart->AddComponent<BoxCollider>()->size = {2, 0.5f, 1};
+    cart->AddComponent<BoxCollider>()->setSize({2, 0.5f, 1});
     auto wheel = vyktest::Child(cart, "Wheel");
     wheel->transform().setLocalPosition({0.8f, -0.5f, 0});
-    wheel->AddComponent<SphereCollider>()->radius = 0.25f;
+    wheel->AddComponent<SphereCollider>()->setRadius(0.25f);
     auto rb = Dynamic(cart, 10);
     Steps(150);
     // The cart rests tipped on its wheel and its other end.
@@ -201,8 +201,8 @@ TEST_F(BulletPhysics, ABodyThatKeepsUprightIsPushedButNeverTurned) {
         auto walker = GameObject::Create(frozen ? "Upright" : "Free");
         walker->transform().setPosition({frozen ? 3.0f : -3.0f, 1, 0});
         auto capsule = walker->AddComponent<CapsuleCollider>();
-        capsule->radius = 0.4f;
-        capsule->height = 2;
+        capsule->setRadius(0.4f);
+        capsule->setHeight(2);
         auto rb = Dynamic(walker, 70);
         rb->freezeRotation = frozen;
         Steps(10);

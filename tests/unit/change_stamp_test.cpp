@@ -1,5 +1,5 @@
-// Change stamps: a transform moved in any way is seen by the physics at the next step, which
-// passes over every collider that did not move.
+// Change stamps: a transform moved in any way, or a collider's settings changed in any way, is
+// seen by the physics at the next step, which passes over every collider that did not change.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,6 +10,7 @@
 
 #include "host/object.h"
 #include "host/physics.h"
+#include "host/registry.h"
 #include "host/sequence.h"
 #include "runtime/physics/physics.h"
 #include "world_fixture.h"
@@ -85,7 +86,7 @@ class MovedIsSeen : public vyktest::WorldTest {
         world().Boot();
         auto ground = GameObject::Create("Ground");
         ground->transform().setPosition({0, -0.5f, 0});
-        ground->AddComponent<BoxCollider>()->size = {100, 1, 100};
+        ground->AddComponent<BoxCollider>()->setSize({100, 1, 100});
         block = GameObject::Create("Block");
         block->transform().setPosition({10, 0, 0});
         row = Under(block, "Row");
@@ -104,12 +105,14 @@ class MovedIsSeen : public vyktest::WorldTest {
         sensor = Under(body, "Sensor");
         sensor->transform().setLocalPosition({0, 1, 0});
         auto t = sensor->AddComponent<SphereCollider>();
-        t->isTrigger = true;
-        t->radius = 0.25f;
+        t->setTrigger(true);
+        t->setRadius(0.25f);
         // Settled: the body asleep, the world at rest.
         world().RunFrames(150);
         physics = world().Get<runtime::PhysicsWorld>();
     }
+
+  public:
     // The collider of `g` is found by a ray straight down onto `at`.
     bool FoundAt(const Ref<GameObject>& g, Vector3 at) {
         RaycastHit hit;
@@ -119,7 +122,6 @@ class MovedIsSeen : public vyktest::WorldTest {
         return &hit.collider->gameObject() == g.get();
     }
 
-  public:
     Ref<GameObject> block, row, crate, loose, elsewhere, body, sensor;
     Ref<Rigidbody> rb;
     runtime::PhysicsWorld* physics = nullptr;
@@ -227,12 +229,228 @@ TEST_P(MovedIsSeenAfter, TheNextStep) {
     }
 }
 
+std::string CaseName(const char* text) {
+    std::string name;
+    for (const char* p = text; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Moves, MovedIsSeenAfter, ::testing::ValuesIn(kMoves),
                          [](const ::testing::TestParamInfo<MoveCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             return name;
+                             return CaseName(info.param.name);
                          });
+
+// ---- settings ---------------------------------------------------------------------------------
+
+// Grows a box at its first update, as a game component would.
+struct GrowOnUpdate final : Component {
+    Ref<BoxCollider> box;
+    void OnUpdate() override {
+        if (box && box->size().x < 5) box->setSize({5, 1, 1});
+    }
+};
+
+// Grows a box along over a few frames, as a tween would.
+struct GrowOverFrames final : Component {
+    Ref<BoxCollider> box;
+    Sequence Run() {
+        for (int i = 0; i < 5; ++i) {
+            box->setSize(box->size() + Vector3(0.5f, 0, 0));
+            co_await NextFrame();
+        }
+    }
+};
+
+// The scene above, a post (a standing capsule) by itself, and the floor on a layer of its own
+// once it is asked to (layer 5 ignores layer 0).
+class SettingsAreSeen : public MovedIsSeen {
+  protected:
+    void SetUp() override {
+        MovedIsSeen::SetUp();
+        host::Physics::IgnoreLayerCollision(5, 0);
+        post = GameObject::Create("Post");
+        post->transform().setPosition({0, 0, -10});
+        auto capsule = post->AddComponent<CapsuleCollider>();
+        capsule->setRadius(0.25f);
+        capsule->setHeight(2);
+        capsule->setCenter({0, 1, 0});
+        world().RunFrames(2);
+    }
+
+  public:
+    BoxCollider& LooseBox() { return *loose->GetComponent<BoxCollider>(); }
+    // A solid collider (no trigger) of `g` is found by a ray straight down onto `at`.
+    bool SolidAt(const Ref<GameObject>& g, Vector3 at) {
+        RaycastHit hit;
+        if (!host::Physics::Raycast(at + Vector3(0, 5, 0), Vector3::down(), hit, 10)) return false;
+        return &hit.collider->gameObject() == g.get();
+    }
+    // A collider of `g` (a trigger too) overlaps a small ball at `at`.
+    bool Touches(const Ref<GameObject>& g, Vector3 at) {
+        for (const auto& c : host::Physics::OverlapSphere(at, 0.05f))
+            if (&c->gameObject() == g.get()) return true;
+        return false;
+    }
+
+    Ref<GameObject> post;
+};
+
+struct SettingCase {
+    const char* name;
+    std::function<void(SettingsAreSeen&)> change;
+    // What the physics should show once the change is seen.
+    std::function<bool(SettingsAreSeen&)> seen;
+    bool atOnce = true;  // after the first step (not changed over several)
+};
+void PrintTo(const SettingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const SettingCase kSettings[] = {
+    {"code grows a box",
+     [](SettingsAreSeen& t) {
+         t.LooseBox().setSize({5, 1, 1});
+     },
+     [](SettingsAreSeen& t) {
+         return t.FoundAt(t.loose, {-12, 0, 0});
+     }},
+    {"code moves a box's centre",
+     [](SettingsAreSeen& t) {
+         t.LooseBox().setCenter({0, 0, 3});
+     },
+     [](SettingsAreSeen& t) {
+         return t.FoundAt(t.loose, {-10, 0, 3}) && !t.FoundAt(t.loose, {-10, 0, 0});
+     }},
+    {"code makes a crate three levels down a trigger",
+     [](SettingsAreSeen& t) { t.crate->GetComponent<BoxCollider>()->setTrigger(true); },
+     [](SettingsAreSeen& t) {
+         return !t.SolidAt(t.crate, {10, 0, 0}) && t.FoundAt(t.crate, {10, 0, 0});
+     }},
+    {"code makes a sleeping body's trigger solid",
+     [](SettingsAreSeen& t) { t.sensor->GetComponent<SphereCollider>()->setTrigger(false); },
+     [](SettingsAreSeen& t) {
+         const Vector3 at = t.body->transform().position();
+         return t.SolidAt(t.sensor, {at.x, 0, at.z});
+     }},
+    {"code grows the trigger a sleeping body carries",
+     [](SettingsAreSeen& t) { t.sensor->GetComponent<SphereCollider>()->setRadius(1); },
+     [](SettingsAreSeen& t) {
+         return t.Touches(t.sensor, t.sensor->transform().position() + Vector3(0.9f, 0, 0));
+     }},
+    {"code lays a capsule on its side",
+     [](SettingsAreSeen& t) { t.post->GetComponent<CapsuleCollider>()->setDirection(0); },
+     [](SettingsAreSeen& t) {
+         return t.Touches(t.post, {0.85f, 1, -10}) && !t.Touches(t.post, {0, 1.9f, -10});
+     }},
+    {"a script's update grows a box",
+     [](SettingsAreSeen& t) {
+         t.loose->AddComponent<GrowOnUpdate>()->box = t.loose->GetComponent<BoxCollider>();
+     },
+     // Updates run after the frame's step: seen at the next one.
+     [](SettingsAreSeen& t) {
+         return t.FoundAt(t.loose, {-12, 0, 0});
+     },
+     false},
+    {"a sequence grows a box over frames",
+     [](SettingsAreSeen& t) {
+         auto g = t.loose->AddComponent<GrowOverFrames>();
+         g->box = t.loose->GetComponent<BoxCollider>();
+         g->StartSequence(g->Run());
+     },
+     [](SettingsAreSeen& t) {
+         return t.FoundAt(t.loose, {-11.6f, 0, 0}) && t.LooseBox().size().x == 3.5f;
+     },
+     false},
+    {"the floor goes to a layer that ignores the body's",
+     [](SettingsAreSeen& t) {
+         GameObject::Find("Ground")->setLayer(5);
+         t.rb->WakeUp();
+     },
+     [](SettingsAreSeen& t) { return t.body->transform().position().y < 0.45f; }, false},
+    {"a crate reparented onto the body becomes part of it",
+     [](SettingsAreSeen& t) {
+         t.crate->transform().SetParent(&t.body->transform(), false);
+         t.crate->transform().setLocalPosition({1.5f, 0, 0});
+     },
+     [](SettingsAreSeen& t) {
+         const Vector3 at = t.body->transform().position() + Vector3(1.5f, 0, 0);
+         return t.SolidAt(t.crate, {at.x, 0, at.z}) &&
+                t.crate->GetComponent<BoxCollider>()->attachedRigidbody() == t.rb;
+     }},
+    {"a kinematic body added above a crate carries it",
+     [](SettingsAreSeen& t) {
+         auto rb = t.block->AddComponent<Rigidbody>();
+         rb->isKinematic = true;
+         rb->MovePosition({14, 0, 0});
+     },
+     [](SettingsAreSeen& t) {
+         return t.FoundAt(t.crate, {14, 0, 0});
+     }},
+    {"the body under a trigger removed, the trigger stays",
+     [](SettingsAreSeen& t) { GameObject::Destroy(Ref<Component>(t.rb.get())); },
+     [](SettingsAreSeen& t) {
+         const Vector3 at = t.sensor->transform().position();
+         return t.Touches(t.sensor, at) && !t.sensor->GetComponent<Collider>()->attachedRigidbody();
+     }},
+    {"a box switched off", [](SettingsAreSeen& t) { t.LooseBox().setEnabled(false); },
+     [](SettingsAreSeen& t) {
+         return !t.FoundAt(t.loose, {-10, 0, 0});
+     }},
+    {"a box switched off, grown and switched on in one frame",
+     [](SettingsAreSeen& t) {
+         t.LooseBox().setEnabled(false);
+         t.LooseBox().setSize({5, 1, 1});
+         t.LooseBox().setEnabled(true);
+     },
+     [](SettingsAreSeen& t) {
+         return t.FoundAt(t.loose, {-12, 0, 0});
+     }},
+};
+
+class SettingsAreSeenAfter : public SettingsAreSeen,
+                             public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(SettingsAreSeenAfter, TheNextStep) {
+    const SettingCase& c = GetParam();
+    ASSERT_TRUE(physics->Misplaced().empty());
+    c.change(*this);
+    // Frame by frame, the lists of what changed against the full compare of every collider's
+    // settings and parents.
+    for (int frame = 0; frame < 8; ++frame) {
+        world().RunFrames(1);
+        if (frame == 0 && c.atOnce) {
+            EXPECT_TRUE(c.seen(*this)) << "at once";
+        }
+        const auto wrong = physics->Misplaced();
+        EXPECT_TRUE(wrong.empty()) << "frame " << frame << ": "
+                                   << (wrong.empty() ? "" : wrong.front()->gameObject().path());
+    }
+    EXPECT_TRUE(c.seen(*this));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsAreSeenAfter, ::testing::ValuesIn(kSettings),
+                         [](const ::testing::TestParamInfo<SettingCase>& info) {
+                             return CaseName(info.param.name);
+                         });
+
+// The full compare catches a setting written past the setters (which the step would miss).
+TEST_F(SettingsAreSeen, TheFullCompareNamesASettingWrittenPastItsSetter) {
+    ASSERT_TRUE(physics->Misplaced().empty());
+    const host::TypeInfo* type = host::Registry::Find("BoxCollider");
+    ASSERT_NE(type, nullptr);
+    const host::FieldInfo* size = type->FindField("size");
+    ASSERT_NE(size, nullptr);
+    Component* box = loose->GetComponent<BoxCollider>().get();
+    *static_cast<Vector3*>(size->address(static_cast<void*>(box))) = {5, 1, 1};
+    const auto wrong = physics->Misplaced();
+    ASSERT_EQ(wrong.size(), 1u);
+    EXPECT_EQ(&wrong.front()->gameObject(), loose.get());
+    // Through the setter it is seen, and all is in place again.
+    LooseBox().setSize({5, 1, 1});
+    world().RunFrames(1);
+    EXPECT_TRUE(physics->Misplaced().empty());
+    EXPECT_TRUE(FoundAt(loose, {-12, 0, 0}));
+}
 
 }  // namespace

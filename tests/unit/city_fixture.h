@@ -73,8 +73,8 @@ class CityTest : public KitsTest {
         g->setTag(tag);
         g->transform().setPosition(at);
         auto box = g->AddComponent<host::BoxCollider>();
-        box->isTrigger = true;
-        box->size = {4, 4, 4};
+        box->setTrigger(true);
+        box->setSize({4, 4, 4});
         g->AddComponent<host::MapItem>();
         return g;
     }

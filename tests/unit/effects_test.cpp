@@ -72,13 +72,13 @@ class Effects : public vyktest::WorldTest {
         auto g = GameObject::Create("Wall");
         g->transform().setPosition(at);
         g->setLayer(layer);
-        g->AddComponent<BoxCollider>()->size = size;
+        g->AddComponent<BoxCollider>()->setSize(size);
         return g;
     }
     Ref<Rigidbody> Ball(const std::string& name, const Vector3& at, bool kinematic = false) {
         auto g = GameObject::Create(name);
         g->transform().setPosition(at);
-        g->AddComponent<SphereCollider>()->radius = 0.25f;
+        g->AddComponent<SphereCollider>()->setRadius(0.25f);
         auto rb = g->AddComponent<Rigidbody>();
         rb->useGravity = false;
         rb->isKinematic = kinematic;

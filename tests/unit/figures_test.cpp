@@ -42,9 +42,9 @@ class Figures : public vyktest::KitsTest {
     Ref<GameObject> Walker(Vector3 at = {}) {
         auto go = Place("Fighter", at);
         auto capsule = go->AddComponent<CapsuleCollider>();
-        capsule->center = {0, 0.9f, 0};
-        capsule->radius = 0.4f;
-        capsule->height = 1.8f;
+        capsule->setCenter({0, 0.9f, 0});
+        capsule->setRadius(0.4f);
+        capsule->setHeight(1.8f);
         auto body = go->AddComponent<Rigidbody>();
         body->mass = 70;
         body->freezeRotation = true;
@@ -330,8 +330,8 @@ TEST_F(Figures, AnEnemyKnockedDownFallsApartIntoItsLimbs) {
     // Each limb's body wraps its own shapes: a leg's capsule hangs down from the hip.
     auto legCapsule = leg.gameObject().GetComponent<CapsuleCollider>();
     ASSERT_TRUE(legCapsule);
-    EXPECT_LT(legCapsule->center.y, -0.3f);
-    EXPECT_GT(legCapsule->height, 0.8f);
+    EXPECT_LT(legCapsule->center().y, -0.3f);
+    EXPECT_GT(legCapsule->height(), 0.8f);
     world().RunSeconds(3);
     EXPECT_LT(head.position().y, 0.8f) << "the head lies on the ground";
     EXPECT_GT(head.position().y, -0.1f) << "and not under it";

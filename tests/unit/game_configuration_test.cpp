@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "data/GameConfiguration.h"
+#include "host/audio.h"
 #include "host/prefs.h"
 #include "host/scene.h"
 #include "world_fixture.h"
@@ -110,6 +111,34 @@ TEST(SaturatingAdd, HoldsAtTheLimits) {
     for (const auto& c : cases) EXPECT_EQ(GameConfiguration::SaturatingAdd(c.a, c.b), c.sum);
 }
 
+TEST_F(Keys, TheVolumeIsStoredHeldToItsRangeAndPlaysTheMixAtIt) {
+    EXPECT_EQ(GameConfiguration::PrefixedKey(GameConfiguration::masterVolume), "vyk_masterVolume");
+    EXPECT_FLOAT_EQ(GameConfiguration::StoredVolume(), 1.0f) << "never set: full volume";
+    struct Case {
+        float set, stored;
+    };
+    const Case cases[] = {
+        {0.4f, 0.4f}, {0, 0}, {1, 1},
+        {-0.5f, 0},   {7, 1}, {std::numeric_limits<float>::quiet_NaN(), 1},
+    };
+    for (const auto& c : cases) {
+        GameConfiguration::SetVolume(c.set);
+        EXPECT_FLOAT_EQ(host::Prefs::GetFloat("vyk_masterVolume"), c.stored) << c.set;
+        EXPECT_FLOAT_EQ(host::AudioListener::volume.get(), c.stored) << c.set;
+    }
+    // A store edited by hand reads within range.
+    const Case edited[] = {
+        {2.5f, 1},
+        {-1, 0},
+        {std::numeric_limits<float>::infinity(), 1},
+        {0.25f, 0.25f},
+    };
+    for (const auto& c : edited) {
+        host::Prefs::SetFloat("vyk_masterVolume", c.set);
+        EXPECT_FLOAT_EQ(GameConfiguration::StoredVolume(), c.stored) << c.set;
+    }
+}
+
 // ---- first-run defaults and the single instance ----------------------------------------------
 
 class Configuration : public vyktest::WorldTest {
@@ -138,6 +167,14 @@ TEST_F(Configuration, TheFirstRunWritesTheDefaultsOnce) {
     host::GameObject::Create("Another")->AddComponent<GameConfiguration>();
     EXPECT_FLOAT_EQ(host::Prefs::GetFloat("sensi"), 2.5f);
     EXPECT_EQ(host::Prefs::GetInt("vyk_character0"), 0);
+}
+
+TEST_F(Configuration, TheStoredVolumePlaysFromTheStartOnEveryRun) {
+    host::AudioListener::volume = 1.0f;
+    world().store().SetFloat("vyk_masterVolume", 0.3f);
+    world().Boot();
+    world().Frame();
+    EXPECT_FLOAT_EQ(host::AudioListener::volume.get(), 0.3f);
 }
 
 TEST_F(Configuration, ErasingTheStoreBringsTheDefaultsBackWithTheNextComponent) {

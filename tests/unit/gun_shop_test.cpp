@@ -14,6 +14,7 @@
 #include "host/ui.h"
 #include "host/weapons.h"
 #include "menu/GamePlayGunSelection.h"
+#include "menu/ShownItemMarker.h"
 #include "world_fixture.h"
 
 using namespace host;
@@ -112,7 +113,7 @@ TEST_F(GunShop, TheFreeRifleIsLabelledFreeYetCostsItsPrice) {
     EXPECT_EQ(GamePlayGunSelection::Instance.get(), shop);
     EXPECT_EQ(Gun(0).price->text, " FREE ");
     EXPECT_EQ(Gun(0).Gunname->text, "RIFLE");
-    EXPECT_EQ(Gun(0).damagerate->text, "unwritten");
+    EXPECT_EQ(Gun(0).damagerate->text, " 70") << "the free rifle shows its damage too";
     shop->BuyGuns();
     EXPECT_EQ(Cash(), 0);
     EXPECT_TRUE(Owned(0));
@@ -121,6 +122,78 @@ TEST_F(GunShop, TheFreeRifleIsLabelledFreeYetCostsItsPrice) {
     EXPECT_EQ(Gun(1).price->text, " 1000");
     EXPECT_EQ(Gun(1).Gunname->text, " Pistol");
     EXPECT_EQ(Gun(1).damagerate->text, " 40");
+}
+
+TEST_F(GunShop, OneSharedDamageLabelShowsTheDamageOfTheGunShownTheFreeRifleToo) {
+    Open(0);
+    const Ref<Text> shared = Gun(0).damagerate;
+    for (auto& gun : shop->GunModels) gun.damagerate = shared;
+    const int steps[] = {+1, +1, -1, -1};
+    const char* shown[] = {" 40", " 90", " 40", " 70"};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        steps[i] > 0 ? shop->ToggleRight() : shop->ToggleLeft();
+        EXPECT_EQ(shared->text, shown[i]) << "gun " << shop->index;
+    }
+}
+
+TEST_F(GunShop, TheBuyButtonTurnsDullRedWhileTheCashIsShortOfThePriceAndStillExplains) {
+    Open(1500);
+    auto image = shop->purchase->gameObject().AddComponent<Image>();
+    const Color green{0.24f, 0.54f, 0.23f, 1};
+    image->color = green;
+    struct Case {
+        int step, cash;
+        bool affordable;
+    };
+    // The rifle costs 500, the pistol 1000, the shotgun 2000.
+    const Case cases[] = {{0, 1500, true}, {+1, 1500, true}, {+1, 1500, false},
+                          {0, 2000, true}, {0, 1999, false}, {-1, 1999, true}};
+    for (const auto& c : cases) {
+        if (c.step > 0) shop->ToggleRight();
+        if (c.step < 0) shop->ToggleLeft();
+        GameConfiguration::SetIntegerGameKeyValue(GameConfiguration::gameCashKey, c.cash);
+        world().Frame();
+        EXPECT_EQ(image->color == green, c.affordable)
+            << "gun " << shop->index << " with " << c.cash;
+    }
+    // Short of cash the press still goes through, to the not-enough-cash notice.
+    shop->ToggleRight();
+    world().Frame();
+    ASSERT_FALSE(image->color == green);
+    shop->BuyGuns();
+    EXPECT_TRUE(shop->ENOUGHCASHPANEL->activeSelf());
+}
+
+TEST_F(GunShop, TheRackMarkerStandsUnderTheGunShown) {
+    Open(0);
+    for (size_t i = 0; i < shop->GunModels.size(); ++i)
+        shop->GunModels[i].GunModel->transform().setPosition({float(i) * 2, 3, 6});
+    auto marker = GameObject::Create("Marker")->AddComponent<vyk::ShownItemMarker>();
+    marker->shop = shop;
+    marker->offset = {0, -0.5f, -0.1f};
+    const int steps[] = {0, +1, +1, -1};
+    const float xs[] = {0, 2, 4, 2};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        if (steps[i] > 0) shop->ToggleRight();
+        if (steps[i] < 0) shop->ToggleLeft();
+        world().Frame();
+        EXPECT_EQ(marker->transform().position(), (Vector3{xs[i], 2.5f, 5.9f})) << shop->index;
+    }
+    // A camera kept in front of the item, looking at a point above it.
+    auto camera = GameObject::Create("Camera")->AddComponent<vyk::ShownItemMarker>();
+    camera->shop = shop;
+    camera->offset = {0, 3, -10};
+    camera->facesItem = true;
+    camera->facePoint = {0, 1, 0};
+    world().Frame();
+    EXPECT_EQ(camera->transform().position(), (Vector3{2, 6, -4}));
+    const Vector3 look = (Vector3{2, 4, 6} - Vector3{2, 6, -4}).normalized();
+    EXPECT_NEAR(Vector3::Distance(camera->transform().forward(), look), 0, 1e-4f);
+    // With the shop gone the marker stays where it was.
+    GameObject::Destroy(Ref<GameObject>(&shop->gameObject()));
+    world().Frame();
+    world().Frame();
+    EXPECT_EQ(marker->transform().position(), (Vector3{2, 2.5f, 5.9f}));
 }
 
 TEST_F(GunShop, SteppingOntoAnUnownedGunSelectsItAndLeavesThePreviousGunShown) {

@@ -31,13 +31,13 @@ class HelicopterLanding : public vyktest::WorldTest {
         world().Boot();
         auto ground = GameObject::Create("Ground");
         ground->transform().setPosition({0, -0.5f, 0});
-        ground->AddComponent<BoxCollider>()->size = {400, 1, 400};
+        ground->AddComponent<BoxCollider>()->setSize({400, 1, 400});
         auto g = GameObject::Create("Helicopter");
         g->transform().setPosition({0, 6, 0});
         // The body's origin at the skids, as the city's helicopter has it.
         auto box = g->AddComponent<BoxCollider>();
-        box->center = {0, 1.1f, 0};
-        box->size = {2.2f, 2.2f, 5.5f};
+        box->setCenter({0, 1.1f, 0});
+        box->setSize({2.2f, 2.2f, 5.5f});
         body = g->AddComponent<Rigidbody>();
         body->mass = 2500;
         contact = g->AddComponent<GroundContact>();

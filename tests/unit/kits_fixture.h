@@ -49,7 +49,7 @@ class KitsTest : public WorldTest {
                                      host::Vector3 size) {
         auto go = host::GameObject::Create(name);
         go->transform().setPosition(pos);
-        go->AddComponent<host::BoxCollider>()->size = size;
+        go->AddComponent<host::BoxCollider>()->setSize(size);
         return go;
     }
     // A standing character: a capsule from the ground to 2 units up, with a health controller.
@@ -58,9 +58,9 @@ class KitsTest : public WorldTest {
         auto go = host::GameObject::Create(name);
         go->transform().setPosition(feet);
         auto capsule = go->AddComponent<host::CapsuleCollider>();
-        capsule->center = host::Vector3(0, 1, 0);
-        capsule->radius = 0.4f;
-        capsule->height = 2;
+        capsule->setCenter(host::Vector3(0, 1, 0));
+        capsule->setRadius(0.4f);
+        capsule->setHeight(2);
         auto h = go->AddComponent<host::HealthController>();
         h->maxHealth = health;
         h->_currentHealth = health;

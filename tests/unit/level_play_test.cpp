@@ -356,7 +356,7 @@ TEST_F(LevelPlay, WhichTagsFinishWhichVolume) {
     for (const auto& c : cases) {
         auto gm = Manager(3);
         auto volume = GameObject::Create(c.volume);
-        volume->AddComponent<BoxCollider>()->isTrigger = true;
+        volume->AddComponent<BoxCollider>()->setTrigger(true);
         auto visitor = Visitor(c.tag);
         const std::string kind = c.volume;
         if (kind == "LevelComplete")
@@ -422,7 +422,7 @@ TEST_F(LevelPlay, WaterSplashesOnceForEveryMatchingTag) {
 TEST_F(LevelPlay, ACarDrivenIntoTheWaterEndsTheLevelThroughThePhysics) {
     auto gm = Manager(3);
     auto water = GameObject::Create("Water");
-    water->AddComponent<BoxCollider>()->isTrigger = true;
+    water->AddComponent<BoxCollider>()->setTrigger(true);
     water->transform().setLocalScale({20, 2, 20});
     water->AddComponent<GameOver>()->tags = {"Player"};
     auto car = GameObject::Create("Car");

@@ -10,6 +10,7 @@
 #include "host/prefs.h"
 #include "host/time.h"
 #include "host/vehicles.h"
+#include "menu/BuyLook.h"
 #include "play/GameManager.h"
 #include "popup_fixture.h"
 #include "world/CarSelection.h"
@@ -241,7 +242,7 @@ class CarSale : public ModeSetup {
         forSale->txtobject = Hidden(sale, "Short");
         forSale->DriveTrigger = Hidden(sale, "Drive");
         driveBox = forSale->DriveTrigger->AddComponent<BoxCollider>();
-        driveBox->isTrigger = true;
+        driveBox->setTrigger(true);
         driveBox->setEnabled(false);
         forSale->Totalscore = Child(sale, "Cash")->AddComponent<Text>();
         sale->SetActive(true);
@@ -273,6 +274,23 @@ TEST_F(CarSale, WalkingUpOffersThePriceAndLeavingHidesTheButtons) {
     forSale->OnTriggerExit(*playerBox);
     EXPECT_FALSE(seats->CarBuyButton->gameObject().activeSelf());
     EXPECT_FALSE(seats->CarCashPack->gameObject().activeSelf());
+}
+
+TEST_F(CarSale, TheBuyButtonTurnsDullRedWhileTheCashIsShortOfThePrice) {
+    auto image = seats->CarBuyButton->gameObject().AddComponent<Image>();
+    const Color amber{0.95f, 0.69f, 0.12f, 1};
+    image->color = amber;
+    WalkUp();
+    const struct {
+        int cash;
+        bool affordable;
+    } cases[] = {{1500, true}, {1499, false}, {0, false}, {20000, true}};
+    for (const auto& c : cases) {
+        Cash(c.cash);
+        world().Frame();
+        EXPECT_EQ(image->color == amber, c.affordable) << c.cash;
+        EXPECT_EQ(image->color == vyk::BuyLook::kShort, !c.affordable) << c.cash;
+    }
 }
 
 TEST_F(CarSale, ExactlyThePriceBuysTheCarAndLeavesNothing) {

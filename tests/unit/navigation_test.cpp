@@ -31,7 +31,7 @@ namespace {
 Ref<GameObject> Box(const Vector3& center, const Vector3& size, const char* name = "Box") {
     auto go = GameObject::Create(name);
     go->transform().setPosition(center);
-    go->AddComponent<BoxCollider>()->size = size;
+    go->AddComponent<BoxCollider>()->setSize(size);
     return go;
 }
 
@@ -136,15 +136,15 @@ INSTANTIATE_TEST_SUITE_P(
                                [] {
                                    auto s = GameObject::Create("Tank");
                                    s->transform().setPosition({0, 2, 0});
-                                   s->AddComponent<SphereCollider>()->radius = 5.5f;
+                                   s->AddComponent<SphereCollider>()->setRadius(5.5f);
                                }},
                       Obstacle{"capsule_standing",
                                [] {
                                    auto s = GameObject::Create("Silo");
                                    s->transform().setPosition({0, 4, 0});
                                    auto c = s->AddComponent<CapsuleCollider>();
-                                   c->radius = 5;
-                                   c->height = 14;
+                                   c->setRadius(5);
+                                   c->setHeight(14);
                                }},
                       Obstacle{"kinematic_body",
                                [] {
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 // What does not count as static geometry: the straight way stays open.
 TEST_F(Navigation, TriggersMovingBodiesAndDisabledCollidersAreNotWalls) {
     Ground();
-    Box({0, 3, -4}, {10, 6, 2})->GetComponent<BoxCollider>()->isTrigger = true;
+    Box({0, 3, -4}, {10, 6, 2})->GetComponent<BoxCollider>()->setTrigger(true);
     Box({0, 3, 0}, {10, 6, 2})->AddComponent<Rigidbody>();
     Box({0, 3, 4}, {10, 6, 2})->GetComponent<BoxCollider>()->setEnabled(false);
     Box({0, 3, 8}, {10, 6, 2})->SetActive(false);
@@ -357,14 +357,14 @@ TEST_P(AgentWalk, ReachesTheGoalAndStops) {
     agent->stoppingDistance = GetParam().stoppingDistance;
     if (GetParam().body) {
         auto capsule = walker->AddComponent<CapsuleCollider>();
-        capsule->radius = 0.4f;
-        capsule->height = 1.8f;
-        capsule->center = {0, 0.9f, 0};
+        capsule->setRadius(0.4f);
+        capsule->setHeight(1.8f);
+        capsule->setCenter({0, 0.9f, 0});
         auto rb = walker->AddComponent<Rigidbody>();
         rb->isKinematic = GetParam().body == 1;
         // A walker stays upright and slides on the ground: the agent sets its speed.
         rb->freezeRotation = true;
-        capsule->friction = 0;
+        capsule->setFriction(0);
     }
     const Vector3 goal(15, 0, 0);
     ASSERT_TRUE(agent->SetDestination(goal));
@@ -569,12 +569,12 @@ void Town() {
     }
     auto s = GameObject::Create("Fountain");
     s->transform().setPosition({8, 0, 8});
-    s->AddComponent<SphereCollider>()->radius = 1.5f;
+    s->AddComponent<SphereCollider>()->setRadius(1.5f);
     auto c = GameObject::Create("Pipe");
     c->transform().setPosition({-8, 0.5f, 8});
     auto cap = c->AddComponent<CapsuleCollider>();
-    cap->direction = 0;
-    cap->height = 6;
+    cap->setDirection(0);
+    cap->setHeight(6);
 }
 
 // ---- crafted cache files --------------------------------------------------------------------

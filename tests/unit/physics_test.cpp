@@ -65,8 +65,8 @@ class Physics : public vyktest::WorldTest {
         auto go = GameObject::Create(name);
         go->transform().setPosition(pos);
         auto c = go->AddComponent<BoxCollider>();
-        c->size = size;
-        c->isTrigger = trigger;
+        c->setSize(size);
+        c->setTrigger(trigger);
         go->AddComponent<Recorder>();
         return go;
     }
@@ -75,8 +75,8 @@ class Physics : public vyktest::WorldTest {
         auto go = GameObject::Create(name);
         go->transform().setPosition(pos);
         auto c = go->AddComponent<SphereCollider>();
-        c->radius = radius;
-        c->isTrigger = trigger;
+        c->setRadius(radius);
+        c->setTrigger(trigger);
         go->AddComponent<Recorder>();
         return go;
     }
@@ -393,8 +393,8 @@ TEST_F(Physics, ACapsuleCharacterStandsOnTheFloor) {
     auto hero = GameObject::Create("Hero");
     hero->transform().setPosition({0, 3, 0});
     auto capsule = hero->AddComponent<CapsuleCollider>();
-    capsule->radius = 0.4f;
-    capsule->height = 1.8f;
+    capsule->setRadius(0.4f);
+    capsule->setHeight(1.8f);
     Body(hero);
     Steps(120);
     EXPECT_NEAR(hero->transform().position().y, 0.9f, 0.02f);
@@ -537,9 +537,9 @@ class PhysicsRays : public Physics, public ::testing::WithParamInterface<RayCase
         auto pill = GameObject::Create("Pill");  // a capsule along x
         pill->transform().setPosition({0, -10, 5});
         auto cap = pill->AddComponent<CapsuleCollider>();
-        cap->direction = 0;
-        cap->radius = 0.5f;
-        cap->height = 3;
+        cap->setDirection(0);
+        cap->setRadius(0.5f);
+        cap->setHeight(3);
     }
 };
 
@@ -766,8 +766,8 @@ TEST_F(Physics, ShapesFollowTheWorldTransformOfTheirObject) {
     child->transform().setLocalPosition({1, 0, 0});
     child->transform().setLocalEulerAngles({0, 90, 0});
     auto box = child->AddComponent<BoxCollider>();
-    box->size = {1, 2, 3};
-    box->center = {0, 0, 1};
+    box->setSize({1, 2, 3});
+    box->setCenter({0, 0, 1});
     // Centre: 10 + 2 * (1 + the local forward turned to the right) = (14, 0, 0).
     const Bounds b = box->bounds();
     EXPECT_NEAR((b.center - Vector3(14, 0, 0)).magnitude(), 0, 1e-4f) << b.center;
@@ -798,12 +798,12 @@ TEST_F(Physics, ABallDroppedOnARampSlidesDownItWithoutSinkingIn) {
 TEST_F(Physics, ACrateSlidesOverTheSeamsOfATiledFloorWithoutCatching) {
     // Without friction, so that only a catch at a seam could slow it.
     for (int i = 0; i < 12; ++i)
-        Box("Tile" + std::to_string(i), {float(i), 0, 0})->GetComponent<Collider>()->friction = 0;
+        Box("Tile" + std::to_string(i), {float(i), 0, 0})->GetComponent<Collider>()->setFriction(0);
     // Sliding towards the tiles made first, placed so that six steps on its front edge is 2 mm
     // over the first seam (at x 10.5): less than it sinks into the floor in a step.
     const float start = 10.5f + 0.4f - 0.002f + 6 * 0.08f;
     auto crate = Box("Crate", {start, 1, 0}, {0.8f, 1, 0.8f});
-    crate->GetComponent<Collider>()->friction = 0;
+    crate->GetComponent<Collider>()->setFriction(0);
     auto rb = Body(crate);
     Steps(5);
     rb->velocity = {-4, 0, 0};
@@ -943,10 +943,13 @@ TEST_P(FarColliders, AreNamedByTheCheckAndLeftOutOfThePhysics) {
     bad->transform().setPosition({0, 0, -30});
     bad->transform().setLocalScale(Vector3::one());
     for (const auto& col : bad->GetComponents<Collider>()) {
-        if (auto* box = dynamic_cast<BoxCollider*>(col.get())) box->size = {2, 2, 2};
-        if (auto* s = dynamic_cast<SphereCollider*>(col.get())) s->radius = 1;
-        if (auto* k = dynamic_cast<CapsuleCollider*>(col.get())) k->radius = 1, k->height = 2;
-        col->center = Vector3::zero();
+        if (auto* box = dynamic_cast<BoxCollider*>(col.get())) box->setSize({2, 2, 2});
+        if (auto* s = dynamic_cast<SphereCollider*>(col.get())) s->setRadius(1);
+        if (auto* k = dynamic_cast<CapsuleCollider*>(col.get())) {
+            k->setRadius(1);
+            k->setHeight(2);
+        }
+        col->setCenter(Vector3::zero());
     }
     world().RunFrames(2);
     ASSERT_TRUE(host::Physics::Raycast({0, 50, -30}, Vector3::down(), hit)) << c.name;

@@ -53,7 +53,7 @@ class ProjectileTest : public vyktest::WorldTest {
     Ref<GameObject> Wall(const std::string& name, float face, const std::string& tag = "Untagged") {
         auto go = GameObject::Create(name);
         go->transform().setPosition({0, 0, face + 0.25f});
-        go->AddComponent<BoxCollider>()->size = {4, 4, 0.5f};
+        go->AddComponent<BoxCollider>()->setSize({4, 4, 0.5f});
         go->setTag(tag);
         return go;
     }
@@ -215,7 +215,7 @@ TEST_F(ProjectileTest, ThePathKeepsTheRestartDirectionWhileTheRayTurnsWithTheObj
     // Something along the new forward axis (+x), within reach, is hit.
     auto side = GameObject::Create("Side");
     side->transform().setPosition(p->transform().position() + Vector3(0.5f, 0, 0));
-    side->AddComponent<BoxCollider>()->size = {0.2f, 2, 2};
+    side->AddComponent<BoxCollider>()->setSize({0.2f, 2, 2});
     Physics::SyncTransforms();
     world().Frame();
     EXPECT_TRUE(p->collided());

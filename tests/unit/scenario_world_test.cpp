@@ -52,8 +52,8 @@ bool BuildWorld(int index, const std::string&) {
     auto shop = GameObject::Create("Shop");
     shop->transform().setPosition(Vector3(20, 0, 0));
     auto box = shop->AddComponent<BoxCollider>();
-    box->isTrigger = true;
-    box->size = Vector3(4, 4, 4);
+    box->setTrigger(true);
+    box->setSize(Vector3(4, 4, 4));
     shop->AddComponent<SwTrigger>();
     return true;
 }

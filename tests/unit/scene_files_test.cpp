@@ -1178,7 +1178,7 @@ TEST_F(City, HasTheObjectsLaterContentIsPlacedIn) {
     ASSERT_TRUE(volume);
     EXPECT_EQ(volume->layer(), Layers::NameToLayer("Water"));
     ASSERT_TRUE(volume->GetComponent<BoxCollider>());
-    EXPECT_TRUE(volume->GetComponent<BoxCollider>()->isTrigger);
+    EXPECT_TRUE(volume->GetComponent<BoxCollider>()->isTrigger());
     EXPECT_TRUE(Camera::main());
 }
 

@@ -25,7 +25,7 @@ class Showroom : public vyktest::CityTest {
         // The door comes first in the scene: it still finds the shop set up.
         auto volume = Child(level, "ShowroomDoor");
         door = volume->AddComponent<BoxCollider>();
-        door->isTrigger = true;
+        door->setTrigger(true);
         volume->AddComponent<SelectCar>();
         enter = volume->GetComponent<SelectCar>();
         auto shopObject = Child(level, "ShowroomShop");
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, Leaving,
 TEST_F(Showroom, TheDoorWalkedThroughAgainWithin20SecondsStaysShut) {
     player->AddComponent<Rigidbody>()->isKinematic = true;
     player->transform().setPosition({0, -50, 0});
-    door->size = {4, 4, 4};
+    door->setSize({4, 4, 4});
     world().RunFrames(2);
     player->transform().setPosition({0, 0, 0});
     world().RunFrames(2);

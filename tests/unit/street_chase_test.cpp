@@ -95,7 +95,7 @@ TEST_F(Streets, ACarDrivenIntoAGangsterKillsIt) {
     auto bystander = Character("Bystander", {2, 0, 10});
     auto car = GameObject::Create("Car");
     car->transform().setPosition({0, 0.5f, 0});
-    car->AddComponent<BoxCollider>()->size = {6, 0.9f, 4.3f};
+    car->AddComponent<BoxCollider>()->setSize({6, 0.9f, 4.3f});
     auto body = car->AddComponent<Rigidbody>();
     body->mass = 1200;
     car->AddComponent<vyk::KillEnemy>();

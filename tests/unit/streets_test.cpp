@@ -130,8 +130,8 @@ TEST_F(StreetsOfAScene, TheObjectsTaggedRoadAreStretchesAlongTheirBoxes) {
         g->transform().setRotation(host::Quaternion::Euler(0, yaw, 0));
         g->transform().setLocalScale({10, 1, 40});
         auto box = g->AddComponent<host::BoxCollider>();
-        box->center = {0, -0.04f, 0};
-        box->size = {1, 0.12f, 1};
+        box->setCenter({0, -0.04f, 0});
+        box->setSize({1, 0.12f, 1});
         return g;
     };
     road("North", {0, 0, 25}, 0, "Road");

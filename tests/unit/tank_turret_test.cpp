@@ -25,11 +25,11 @@ class TankTurret : public vyktest::WorldTest {
         world().Boot();
         auto ground = GameObject::Create("Ground");
         ground->transform().setPosition({0, -0.5f, 0});
-        ground->AddComponent<BoxCollider>()->size = {3000, 1, 3000};
+        ground->AddComponent<BoxCollider>()->setSize({3000, 1, 3000});
 
         auto body = GameObject::Create("Tank");
         body->transform().setPosition({0, 1.5f, 0});
-        body->AddComponent<BoxCollider>()->size = {3.2f, 1.4f, 6.4f};
+        body->AddComponent<BoxCollider>()->setSize({3.2f, 1.4f, 6.4f});
         auto rb = body->AddComponent<Rigidbody>();
         rb->mass = 30000;
         rb->automaticCenterOfMass = false;
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TankTurret, AWallInTheWayIsWhatItAimsAt) {
     auto wall = GameObject::Create("Wall");
     wall->transform().setPosition({0, 5, 40});
-    wall->AddComponent<BoxCollider>()->size = {40, 10, 1};
+    wall->AddComponent<BoxCollider>()->setSize({40, 10, 1});
     camera->pitch = 0;
     Seconds(1);
     EXPECT_NEAR(tank->aimPoint.z, 39.5f, 0.05f);

@@ -303,6 +303,48 @@ TEST_F(UiTest, SliderClampsRoundsAndNotifiesOnChange) {
     EXPECT_EQ(s->value(), 5) << "a narrower range clamps what is read";
 }
 
+// ---- scroll view --------------------------------------------------------------------------
+
+TEST_F(UiTest, ScrollViewSlidesItsContentAsItsScrollbarMoves) {
+    auto canvasGo = GameObject::Create("Canvas");
+    canvasGo->AddComponent<Canvas>();
+    auto viewGo = Child(canvasGo, "View");
+    auto viewRect = viewGo->AddComponent<UiRect>();
+    viewRect->sizeDelta = {1200, 500};
+    auto contentGo = Child(viewGo, "Content");
+    auto content = contentGo->AddComponent<UiRect>();
+    content->sizeDelta = {2100, 500};
+    content->anchoredPosition = {450, 10};  // its left end at the view's
+    auto barGo = Child(canvasGo, "Bar");
+    barGo->AddComponent<UiRect>();
+    auto bar = barGo->AddComponent<Scrollbar>();
+    auto view = viewGo->AddComponent<ScrollRect>();
+    view->content = content;
+    view->horizontalScrollbar = bar;
+    EXPECT_FLOAT_EQ(view->travel(), 900);
+
+    struct Step {
+        float value, x;
+    };
+    const Step steps[] = {{0, 450}, {1, -450}, {0.5f, 0}, {0.25f, 225}, {0, 450}};
+    for (const auto& st : steps) {
+        bar->setValue(st.value);
+        world().Frame();
+        EXPECT_FLOAT_EQ(content->anchoredPosition.x, st.x) << "value " << st.value;
+        EXPECT_FLOAT_EQ(content->anchoredPosition.y, 10) << "only along x";
+    }
+    // Content that fits the view does not move.
+    content->sizeDelta = {800, 500};
+    bar->setValue(1);
+    world().Frame();
+    EXPECT_FLOAT_EQ(view->travel(), 0);
+    EXPECT_FLOAT_EQ(content->anchoredPosition.x, 450);
+    // A view whose content is gone is left alone.
+    content->gameObject().transform().SetParent(nullptr, false);
+    view->content = {};
+    EXPECT_NO_THROW(world().Frame());
+}
+
 // ---- layout -------------------------------------------------------------------------------
 
 TEST_F(UiTest, UiRectScreenRectangles) {

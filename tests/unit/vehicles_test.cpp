@@ -50,13 +50,13 @@ class Vehicles : public vyktest::WorldTest {
         world().Boot();
         auto ground = GameObject::Create("Ground");
         ground->transform().setPosition({0, -0.5f, 0});
-        ground->AddComponent<BoxCollider>()->size = {3000, 1, 3000};
+        ground->AddComponent<BoxCollider>()->setSize({3000, 1, 3000});
     }
 
     Ref<CarController> Car(Vector3 at = {0, 1, 0}) {
         auto car = GameObject::Create("Car");
         car->transform().setPosition(at);
-        car->AddComponent<BoxCollider>()->size = {1.8f, 0.6f, 4.2f};
+        car->AddComponent<BoxCollider>()->setSize({1.8f, 0.6f, 4.2f});
         auto rb = car->AddComponent<Rigidbody>();
         rb->mass = 1200;
         rb->automaticCenterOfMass = false;
@@ -66,7 +66,7 @@ class Vehicles : public vyktest::WorldTest {
     Ref<TankController> Tank(Vector3 at = {0, 1.5f, 0}) {
         auto tank = GameObject::Create("Tank");
         tank->transform().setPosition(at);
-        tank->AddComponent<BoxCollider>()->size = {3.2f, 1.4f, 6.4f};
+        tank->AddComponent<BoxCollider>()->setSize({3.2f, 1.4f, 6.4f});
         auto rb = tank->AddComponent<Rigidbody>();
         rb->mass = 30000;
         rb->automaticCenterOfMass = false;
@@ -76,7 +76,7 @@ class Vehicles : public vyktest::WorldTest {
     Ref<HelicopterController> Helicopter(Vector3 at = {0, 1, 0}) {
         auto heli = GameObject::Create("Helicopter");
         heli->transform().setPosition(at);
-        heli->AddComponent<BoxCollider>()->size = {2, 2, 6};
+        heli->AddComponent<BoxCollider>()->setSize({2, 2, 6});
         heli->AddComponent<Rigidbody>()->mass = 2500;
         heli->AddComponent<Contacts>();
         return heli->AddComponent<HelicopterController>();
@@ -308,7 +308,7 @@ TEST_F(Vehicles, TheCarCameraFollowsFromBehindAndStaysThisSideOfWalls) {
     // A wall right behind the car: the camera stays between the car and the wall.
     auto wall = GameObject::Create("Wall");
     wall->transform().setPosition(At(*car) - Vector3(0, 0, 3));
-    wall->AddComponent<BoxCollider>()->size = {20, 20, 0.5f};
+    wall->AddComponent<BoxCollider>()->setSize({20, 20, 0.5f});
     Seconds(1);
     EXPECT_GT(At(*cam).z, At(*car).z - 3 + 0.25f);
     EXPECT_LT(At(*cam).z, At(*car).z);
@@ -427,16 +427,16 @@ TEST_F(Vehicles, TriggersSeeACarAndACapsuleCharacterComeAndGo) {
     auto zone = GameObject::Create("Zone");
     zone->transform().setPosition({0, 1, 30});
     auto box = zone->AddComponent<BoxCollider>();
-    box->size = {10, 2, 4};
-    box->isTrigger = true;
+    box->setSize({10, 2, 4});
+    box->setTrigger(true);
     auto& seen = zone->AddComponent<Contacts>()->log;
 
     auto car = Car();
     auto hero = GameObject::Create("Hero");
     hero->transform().setPosition({3, 1, 20});
     auto capsule = hero->AddComponent<CapsuleCollider>();
-    capsule->radius = 0.4f;
-    capsule->height = 1.8f;
+    capsule->setRadius(0.4f);
+    capsule->setHeight(1.8f);
     auto body = hero->AddComponent<Rigidbody>();
     body->mass = 70;
     body->inertiaTensor = {1e6f, 1e6f, 1e6f};  // stays upright

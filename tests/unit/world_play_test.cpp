@@ -16,6 +16,7 @@
 #include "host/weapons.h"
 #include "kits_fixture.h"
 #include "play/GameManager.h"
+#include "runtime/input.h"
 #include "world/CarDelievry.h"
 #include "world/Dead.h"
 #include "world/Destination.h"
@@ -105,6 +106,7 @@ class WorldPlay : public vyktest::KitsTest {
         Child(v, "Exit")->transform().setLocalPosition({0, 0, -3});
         return v;
     }
+    runtime::InputState& Input() { return runtime::InputState::Of(world()); }
     std::vector<std::string> On() {
         std::vector<std::string> on;
         for (const auto& [name, obj] : parts)
@@ -161,6 +163,61 @@ TEST_F(WorldPlay, InAndOutOfACarParksItWhereItStoppedAndPutsThePlayerAtItsDoor) 
     EXPECT_FALSE(parts["DriveCanvas"]->activeSelf());
     EXPECT_TRUE(entry->AimCanvas->activeSelf());
     EXPECT_FALSE(entry->Caroutbutton->activeSelf());
+}
+
+TEST_F(WorldPlay, EnterPressesTheWayOutFirstElseTheNearestVehiclesButtonAFingerCouldPress) {
+    // The seat buttons side by side on the screen, each counting its presses.
+    std::map<std::string, int> pressed;
+    auto place = [&](const Ref<GameObject>& g, float x) {
+        auto rect =
+            g->GetComponent<UiRect>() ? g->GetComponent<UiRect>() : g->AddComponent<UiRect>();
+        rect->anchorMin = rect->anchorMax = {0, 0};
+        rect->anchoredPosition = {x, 200};
+        rect->sizeDelta = {300, 100};
+        auto b = g->GetComponent<Button>() ? g->GetComponent<Button>() : g->AddComponent<Button>();
+        b->RemoveAllListeners();
+        const std::string name = g->name();
+        b->AddListener([&pressed, name] { ++pressed[name]; });
+    };
+    place(entry->button, 200);
+    place(entry->Caroutbutton, 600);
+    place(Ref<GameObject>(&tankEntry->TankIn->gameObject()), 1000);
+    place(Ref<GameObject>(&tankEntry->TankOut->gameObject()), 1400);
+    seats->currentCar = car;  // the car at x 10, the tank at x -10
+    auto enter = [&] {
+        pressed.clear();
+        Input().Tap("Enter");
+        world().RunFrames(2);
+        return pressed;
+    };
+    using Presses = std::map<std::string, int>;
+    EXPECT_EQ(enter(), Presses{}) << "no seat offered";
+
+    entry->button->SetActive(true);
+    tankEntry->TankIn->gameObject().SetActive(true);
+    struct Case {
+        float heroX;
+        const char* pressed;
+    };
+    for (const Case& c : {Case{6, "GetIn"}, Case{-4, "TankIn"}, Case{1, "GetIn"}}) {
+        hero->transform().setPosition({c.heroX, 0, 0});
+        EXPECT_EQ(enter(), (Presses{{c.pressed, 1}})) << "standing at x " << c.heroX;
+    }
+    // A way out is pressed before any way in.
+    entry->Caroutbutton->SetActive(true);
+    EXPECT_EQ(enter(), (Presses{{"GetOut", 1}}));
+    entry->Caroutbutton->SetActive(false);
+    // A button a finger could not press is passed over: not interactable, or under a panel.
+    entry->button->GetComponent<Button>()->interactable = false;
+    hero->transform().setPosition({6, 0, 0});
+    EXPECT_EQ(enter(), (Presses{{"TankIn", 1}}));
+    auto cover = Child(level, "Pause Panel");
+    auto coverRect = cover->AddComponent<UiRect>();
+    coverRect->anchorMin = {0, 0};
+    coverRect->anchorMax = {1, 1};
+    coverRect->sizeDelta = {0, 0};
+    cover->AddComponent<Image>();
+    EXPECT_EQ(enter(), Presses{}) << "the panel over the HUD takes it";
 }
 
 TEST_F(WorldPlay, CarSeatsFadeInAfterHalfASecondTheTankOnlyOnLeaving) {
@@ -459,7 +516,7 @@ TEST_F(Missions, TheDropOffParksTheMissionCarAndPutsThePlayerOnFoot) {
 TEST_F(Missions, TheGunShopVolumeIsDisarmedUntilFifteenSecondsAfterLeaving) {
     auto go = GameObject::Create("GunShop");
     auto box = go->AddComponent<BoxCollider>();
-    box->isTrigger = true;
+    box->setTrigger(true);
     auto shop = go->AddComponent<GunsTrigger>();
     shop->Camera = Hidden("ShopCamera");
     shop->gunpanel = Hidden("ShopPanel");

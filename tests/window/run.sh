@@ -123,17 +123,19 @@ SDL_AUDIODRIVER=no-such-driver run sound-no-device 0 -- --script "$here/basic.vy
 # trace of the sounds it started is checked against the output (tests/window/sound_check.py): the
 # city's music, the footsteps, the pistol's shot and its hit, the car's engine each started and
 # heard in the mix, the music and the shot standing out of the output where they start.
+# sound_play NAME SCRIPT [--peak-below P]
 sound_play() {
-  local name=sound-in-play raw="$out/sound.raw" trace="$out/sound.trace"
+  local name=$1 script=$2 raw="$out/$1.raw" trace="$out/$1.trace"
+  shift 2
   if ! SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$raw" VYK_SOUND_TRACE="$trace" \
-    xvfb-run -a -s "-screen 0 1280x720x24" "$VYK" play --watch --script "$here/sound-play.vyk" \
+    xvfb-run -a -s "-screen 0 1280x720x24" "$VYK" play --watch --script "$here/$script" \
     >"$out/$name.log" 2>&1; then
     echo "FAIL $name: vyk play failed"
     sed 's/^/    /' "$out/$name.log"
     failed=$((failed + 1))
     return
   fi
-  if ! python3 "$here/sound_check.py" "$raw" "$trace" clip:city_theme/3 play:pistol/1.5 \
+  if ! python3 "$here/sound_check.py" "$@" "$raw" "$trace" clip:city_theme/3 play:pistol/1.5 \
     play:impact play:step play:car-engine >"$out/$name.check" 2>&1; then
     echo "FAIL $name: the sound does not hold"
     sed 's/^/    /' "$out/$name.check"
@@ -228,11 +230,26 @@ run level-complete 0 -- --script "$here/level-complete.vyk" -- --size 1280x720 -
 run city-night 0 -- --script "$here/city-night.vyk" -- --size 1280x720 --colours 200 \
   --detail 0.3 --has 0b1330/20/0.02 --lacks 8fb8de/24/0.001 --has ff5a1f/14/0.008
 
-# Free roam's gun shop open on the shotgun: the shop's camera fills the screen (none of the city's
-# sky), the rack's board with the dark guns on it, the gold title and arrows, the green buy button.
+# Free roam's gun shop open on the shotgun with 2000 cash: the shop's camera fills the screen (none
+# of the city's sky), the rack's board with the dark guns on it, the gold title, arrows and marker,
+# the buy button dull red (the shotgun costs 3000), none of its green.
 run gun-shop-open 0 -- --script "$here/gun-shop.vyk" -- \
-  --size 1280x720 --colours 100 --detail 0.3 --has 3d8a3a/24/0.01 --has f2b01e/24/0.02 \
-  --has 524c40/24/0.15 --has 1b1c1e/16/0.003 --lacks 8fb8de/24/0.01
+  --size 1280x720 --colours 100 --detail 0.3 --has 9e4d42/16/0.01 --lacks 3d8a3a/16/0.002 \
+  --has f2b01e/24/0.02 --has 524c40/24/0.15 --has 1b1c1e/16/0.003 --lacks 8fb8de/24/0.01
+
+# The main menu's volume dragged to 40 %: the slider's blue fill beside the switches.
+run menu-volume 0 -- --script "$here/menu-volume.vyk" -- \
+  --size 1280x720 --colours 40 --detail 0.05 --has 4ca8ff/16/0.0005 --has f2b01e/24/0.02
+
+# The character shop on Vega with no cash: her health and speed as blue bars, the buy button dull
+# red.
+run character-shop 0 -- --script "$here/character-shop.vyk" -- \
+  --size 1280x720 --colours 40 --detail 0.05 --has 4ca8ff/16/0.004 --has 9e4d42/16/0.004
+
+# A car for sale walked up to with 1000 cash: its yellow sign with the price in dark figures over
+# the car, and the offer's buy button with the price, dull red (the car costs 1500).
+run street-car-sale 0 -- --script "$here/street-car.vyk" -- \
+  --size 1280x720 --colours 200 --detail 0.3 --has 9e4d42/16/0.004 --has 3dd66b/14/0.0005
 
 # A session recorded in the window (tests/recordings/) replayed in the window up to the tester's
 # mark: the car's seat, its green pedal and the cash, as the tester saw them there.
@@ -241,7 +258,11 @@ run recording-to-mark 0 -- --script tests/recordings/free-roam-drive.vyk --until
 
 flush_runs
 # Heard in real time and played by xdotool with pauses: each alone, after the pictures.
-sound_play
+sound_play sound-in-play sound-play.vyk
+# The same with the player's volume stored at a quarter: every sound is still started and in the
+# mix, and the whole output (music and effects) stays under a third of full scale, where at full
+# volume it peaks near 0.9.
+sound_play sound-at-quarter-volume sound-volume.vyk --peak-below 0.33
 
 # A session recorded while it is played (keys and a click sent by xdotool when it is there, no
 # input otherwise) replays headless to the state the window wrote at its end.

@@ -6,9 +6,9 @@ the sound's loudest share of the mix). Every sound asked for must have been star
 heard in the mix (a share of at least 0.005: not muted, not silenced by the listener), the output
 must not be silent and never leaves -1..1.
 
-    sound_check.py OUT.raw TRACE.txt KIND:NAME[/RISE]...
+    sound_check.py [--peak-below P] OUT.raw TRACE.txt KIND:NAME[/RISE]...
 
-With RISE the output itself must show the sound: the tenth of a second after one of its starts
+With --peak-below the output's peak must stay under P (a mix played at a lower volume). With RISE the output itself must show the sound: the tenth of a second after one of its starts
 at least RISE times as loud as the tenth before (for sounds that stand out of the mix)."""
 import array
 import math
@@ -25,6 +25,11 @@ def rms(samples, start, end):
 
 
 def main(argv):
+    argv = list(argv)
+    peak_below = None
+    if len(argv) > 2 and argv[1] == "--peak-below":
+        peak_below = float(argv[2])
+        del argv[1:3]
     if len(argv) < 4:
         print(__doc__, file=sys.stderr)
         return 2
@@ -40,6 +45,8 @@ def main(argv):
     peak = max((abs(x) for x in out), default=0)
     if peak > 1.0:
         failed.append("the output leaves -1..1 (peak %.3f)" % peak)
+    if peak_below is not None and peak >= peak_below:
+        failed.append("the output's peak %.3f is not below %.3f" % (peak, peak_below))
     if rms(out, 0, len(out)) < 0.005:
         failed.append("the output is silent")
     told = []

@@ -57,7 +57,7 @@ Grid Grid::FromScene() {
         auto box = road->GetComponent<host::BoxCollider>();
         if (!box || !box->enabled()) continue;
         const host::Transform& t = road->transform();
-        const Vector3 c = box->center, h = box->size * 0.5f;
+        const Vector3 c = box->center(), h = box->size() * 0.5f;
         Stretch s;
         s.a = t.TransformPoint({c.x, c.y + h.y, c.z - h.z});
         s.b = t.TransformPoint({c.x, c.y + h.y, c.z + h.z});

@@ -21,9 +21,9 @@ using host::Ref;
 // (a shut door can still be walked into and out of; it reports nothing).
 Ref<Collider> TriggerOf(app::ScenarioContext& s, host::GameObject& target) {
     for (auto& c : target.GetComponents<Collider>())
-        if (c->isTrigger && c->enabled()) return c;
+        if (c->isTrigger() && c->enabled()) return c;
     for (auto& c : target.GetComponents<Collider>())
-        if (c->isTrigger) return c;
+        if (c->isTrigger()) return c;
     s.Error(target.path() + " has no trigger collider, enabled or not");
     return nullptr;
 }
@@ -32,7 +32,7 @@ Ref<Collider> TriggerOf(app::ScenarioContext& s, host::GameObject& target) {
 Ref<Collider> PlayerCollider(app::ScenarioContext& s) {
     for (auto& player : host::GameObject::FindGameObjectsWithTag("Player"))
         for (auto& c : player->GetComponents<Collider>())
-            if (c->enabled() && !c->isTrigger) return c;
+            if (c->enabled() && !c->isTrigger()) return c;
     for (auto& player : host::GameObject::FindGameObjectsWithTag("Player"))
         for (auto& c : player->GetComponents<Collider>())
             if (c->enabled()) return c;
