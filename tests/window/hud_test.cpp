@@ -410,17 +410,17 @@ TEST_F(WindowTouch, TheReticleIsWhereTheBarrelPoints) {
     auto controller = tank->AddComponent<host::TankController>();
     controller->aimRange = 100;
     auto hull = tank->AddComponent<host::BoxCollider>();
-    hull->size = {3, 2, 8};
+    hull->setSize({3, 2, 8});
     auto barrel = vyktest::Child(tank, "Barrel");
     barrel->transform().setLocalPosition({0, 1, 0});
     controller->barrel = barrel;
     // A shield of the tank's own right in front of the muzzle, then a wall down the line.
     auto shield = vyktest::Child(barrel, "Shield");
     shield->transform().setLocalPosition({0, 0, 3});
-    shield->AddComponent<host::BoxCollider>()->size = {1, 1, 0.2f};
+    shield->AddComponent<host::BoxCollider>()->setSize({1, 1, 0.2f});
     auto wall = host::GameObject::Create("Wall");
     wall->transform().setPosition({0, 1, 30});
-    wall->AddComponent<host::BoxCollider>()->size = {10, 10, 1};
+    wall->AddComponent<host::BoxCollider>()->setSize({10, 10, 1});
     world().RunFrames(2);
     host::Physics::SyncTransforms();
     auto at = app::hud::ReticlePoint(*controller);
