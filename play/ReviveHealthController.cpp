@@ -11,9 +11,9 @@ namespace vyk {
 
 void ReviveHealthController::OnCreated() {
     host::HealthController::OnCreated();
-    if (!revive_btn) return;
     host::Ref<ReviveHealthController> self(this);
-    revive_btn->AddListener([self] { self->onclickrevive_btn(); });
+    if (revive_btn) revive_btn->AddListener([self] { self->onclickrevive_btn(); });
+    if (decline_btn) decline_btn->AddListener([self] { self->onclickdecline_btn(); });
 }
 
 void ReviveHealthController::setCurrentHealth(float v) {
@@ -67,6 +67,10 @@ host::Sequence ReviveHealthController::check_timer() {
         if (Timer) Timer->text = std::to_string(count);
         count -= 1;
     }
+    EndOffer();
+}
+
+void ReviveHealthController::EndOffer() {
     offerRunning_ = false;
     if (check_death) {
         _isDead = true;
@@ -77,6 +81,13 @@ host::Sequence ReviveHealthController::check_timer() {
     if (revive_panel) revive_panel->SetActive(false);
     host::Time::setTimeScale(1);
     dead_ = true;
+}
+
+void ReviveHealthController::onclickdecline_btn() {
+    if (!offerRunning_) return;
+    // The running countdown has no say from here on.
+    ++offer_;
+    EndOffer();
 }
 
 void ReviveHealthController::onclickrevive_btn() {
@@ -100,7 +111,8 @@ void ReviveHealthController::Reward() {
 }  // namespace vyk
 
 VYK_REGISTER_AS(ReviveHealthController, vyk::ReviveHealthController, "ReviveHealthController") {
-    VYK_FIELDS(type, maxHealth, _currentHealth, _isDead, onDead, revive_panel, revive_btn, Timer,
-               check_death, dead_);
-    VYK_HANDLERS(type, Damage, AddHealth, ResetHealth, revive, onclickrevive_btn);
+    VYK_FIELDS(type, maxHealth, _currentHealth, _isDead, onDead, revive_panel, revive_btn,
+               decline_btn, Timer, check_death, dead_);
+    VYK_HANDLERS(type, Damage, AddHealth, ResetHealth, revive, onclickrevive_btn,
+                 onclickdecline_btn);
 }

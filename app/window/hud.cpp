@@ -452,7 +452,7 @@ bool TapMap(Vector2 point, Vector2 screen, runtime::SceneIndex& scene) {
         return true;
     }
     const host::Minimap* map = scene.First<host::Minimap>();
-    if (!map || !map->isActiveAndEnabled()) return false;
+    if (!map || !map->isActiveAndEnabled() || FullPanelShown(screen, scene)) return false;
     const Rect r = MapSquare(screen, *map);
     if (point.x < r.x || point.x > r.x + r.width || point.y < r.y || point.y > r.y + r.height)
         return false;
@@ -483,23 +483,44 @@ std::array<Vector2, 3> Arrow(Vector2 at, float heading, float size) {
             Vector2{at.x - f.x * h - side.x * h * 0.8f, at.y - f.y * h - side.y * h * 0.8f}};
 }
 
+bool FullPanelShown(Vector2 screen, runtime::SceneIndex& scene) {
+    for (const host::Image* image : scene.Components<host::Image>()) {
+        if (!image->isActiveAndEnabled() || image->fillAmount() < 1) continue;
+        float alpha = image->color.a;
+        for (const host::GameObject* g = &image->gameObject(); g && alpha > 0; g = g->parent())
+            if (auto group = g->GetComponent<host::CanvasGroup>(); group && group->enabled())
+                alpha *= host::Mathf::Clamp01(group->alpha);
+        if (alpha < kPanelSeen) continue;
+        const auto ui = image->gameObject().GetComponent<host::UiRect>();
+        if (!ui) continue;
+        const Rect r = ui->ScreenRect(screen);
+        if (r.xMin() <= 1 && r.yMin() <= 1 && r.xMax() >= screen.x - 1 && r.yMax() >= screen.y - 1)
+            return true;
+    }
+    return false;
+}
+
 void Draw(Draw2D& d2, Vector2 screen, runtime::SceneIndex& scene) {
     // The first map on an active object, as Minimap::Find finds it.
     const host::Minimap* map = scene.First<host::Minimap>();
     const bool playing = map && map->isActiveAndEnabled();
-    if (!playing) fullMapOpen = false;
-    if (playing) status.Draw(d2, screen, scene, host::Time::realtimeSinceStartup());
-    if (playing)
+    // The window's HUD belongs to the street: none of it over a panel that fills the screen (the
+    // briefing, the revive offer, pause, the end of the level), which hides the game's own HUD.
+    const bool panel = FullPanelShown(screen, scene);
+    if (!playing || panel) fullMapOpen = false;
+    if (playing && !panel) status.Draw(d2, screen, scene, host::Time::realtimeSinceStartup());
+    if (playing && !panel)
         DrawMinimap(d2, screen, *map, scene.Components<host::MapItem>(),
                     ObjectiveIcon(scene, map->center()));
     if (fullMapOpen) return;
     const auto& shooters = scene.Components<host::ShooterManager>();
-    if (std::any_of(shooters.begin(), shooters.end(),
-                    [](const auto* s) { return s->isActiveAndEnabled() && s->isAiming(); }))
+    if (!panel && std::any_of(shooters.begin(), shooters.end(), [](const auto* s) {
+            return s->isActiveAndEnabled() && s->isAiming();
+        }))
         DrawCrosshair(d2, screen);
-    DrawTankReticle(d2, screen, scene);
+    if (!panel) DrawTankReticle(d2, screen, scene);
     WatchHits(shooters);
-    DrawHitMarker(d2, screen);
+    if (!panel) DrawHitMarker(d2, screen);
 }
 
 bool DrawIcon(Draw2D& d2, const host::Image& image, const Rect& r, Color color) {

@@ -27,8 +27,8 @@ host::Rect FullMapRect(host::Vector2 screen);
 host::Rect FullMapCloseRect(host::Vector2 screen);
 bool FullMapOpen();
 void CloseFullMap();
-// A tap at `point` (window pixels, y down): on the minimap it opens the full map, anywhere while
-// the full map is open it closes it. True when the tap was taken.
+// A tap at `point` (window pixels, y down): on the minimap it opens the full map (not under a
+// full panel), anywhere while the full map is open it closes it. True when the tap was taken.
 bool TapMap(host::Vector2 point, host::Vector2 screen, runtime::SceneIndex& scene);
 // A point on the map (-1..1, x right, y up) in the map's square; points beyond the edge are
 // drawn on it, so an icon far away still shows its direction.
@@ -36,8 +36,15 @@ host::Vector2 MapToRect(host::Vector2 map, const host::Rect& r);
 // An arrow of `size` pixels pointing at `heading` degrees (clockwise from the map's up).
 std::array<host::Vector2, 3> Arrow(host::Vector2 at, float heading, float size);
 
-// Draws the minimap when the scene has one, the crosshair while aiming and the hit marker. The
-// map and the shooters come from the caller's index of the scenes.
+// A panel fills the screen: an active UI image over the whole of it, whole and seen (alpha from
+// kPanelSeen, with its groups'). Nothing of the window's HUD is drawn over one (the minimap, the
+// status, the crosshair, the hit marker), and a tap there does not open the full map.
+constexpr float kPanelSeen = 0.25f;
+bool FullPanelShown(host::Vector2 screen, runtime::SceneIndex& scene);
+
+// Draws the minimap when the scene has one, the player's status, the crosshair while aiming and
+// the hit marker, none of them over a full panel. The map and the shooters come from the caller's
+// index of the scenes.
 void Draw(Draw2D& d2, host::Vector2 screen, runtime::SceneIndex& scene);
 
 // Where a tank's barrel points: the first thing its line from the muzzle hits within the aim

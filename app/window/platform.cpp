@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/launch/layout.h"
+
 namespace app {
 
 using host::Color;
@@ -144,33 +146,8 @@ void DrawButton(Draw2D& d2, const Rect& r, const std::string& label, Color c, bo
 }  // namespace
 
 Rect PlatformView::BannerRect(AdSize size, AdPosition position, Vector2 screen) {
-    // A landscape phone is about 360 density-independent units high.
-    const float dp = screen.y / 360.0f;
-    const float w = float(size.width) * dp, h = float(size.height) * dp;
-    float x = (screen.x - w) / 2, y = (screen.y - h) / 2;
-    switch (position) {
-        case AdPosition::Top:
-            y = 0;
-            break;
-        case AdPosition::Bottom:
-            y = screen.y - h;
-            break;
-        case AdPosition::TopLeft:
-            x = 0, y = 0;
-            break;
-        case AdPosition::TopRight:
-            x = screen.x - w, y = 0;
-            break;
-        case AdPosition::BottomLeft:
-            x = 0, y = screen.y - h;
-            break;
-        case AdPosition::BottomRight:
-            x = screen.x - w, y = screen.y - h;
-            break;
-        case AdPosition::Center:
-            break;
-    }
-    return {x, y, w, h};
+    // The same box the layout rule keeps the controls clear of.
+    return layout::AdRect(size, position, screen);
 }
 
 void PlatformView::Attach(runtime::World& world) {

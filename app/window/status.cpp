@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/launch/layout.h"
 #include "data/CashReadout.h"
 #include "host/shooter.h"
 #include "host/ui.h"
@@ -82,14 +83,13 @@ PlayerStatus ReadStatus(runtime::SceneIndex& scene) {
     return s;
 }
 
+// The boxes the layout rule keeps the game's controls and labels clear of.
 Rect HealthRect(Vector2 screen) {
-    const float u = Unit(screen);
-    return {390 * u, 24 * u, 400 * u, 44 * u};
+    return layout::StatusHealthBox(screen);
 }
 
 Rect GunRect(Vector2 screen) {
-    const float u = Unit(screen);
-    return {390 * u, 76 * u, 400 * u, 64 * u};
+    return layout::StatusGunBox(screen);
 }
 
 std::string AmmoText(const PlayerStatus& s) {

@@ -11,7 +11,7 @@ from .powers import powers_canvas
 
 def mission_tank_canvas(tank):
     """The tank mission's controls: the gun of the level's tank."""
-    tank.add(button("Fire", "FIRE", (-200, 200), "FireButton", (240, 240), colour="#d8342c",
+    tank.add(button("Fire", "FIRE", (-180, 300), "FireButton", (240, 240), colour="#d8342c",
                     target=ref("/Levels/Level 3/Tank", "TankWeapon"), amin=(1, 0)))
     return tank
 
@@ -41,9 +41,9 @@ def hud_button_icon(b, icon):
     return b
 
 
-def hud_arrows(parent, centre=(620, 390), gap=150):
+def hud_arrows(parent, centre=(550, 390), gap=150):
     """The four movement pads, right of the minimap where the left thumb rests, clear of the
-    banner's place at the bottom middle."""
+    banner's place at the bottom middle and, on a 4:3 screen, of the crosshair in the middle."""
     x, y = centre
     for name, icon, dx, dy in [("Forward", "arrow-up", 0, 1), ("Backward", "arrow-down", 0, -1),
                                ("Left", "arrow-left", -1, 0), ("Right", "arrow-right", 1, 0)]:
@@ -53,11 +53,13 @@ def hud_arrows(parent, centre=(620, 390), gap=150):
 def hud_foot(foot):
     """On foot: walk, run, jump, crouch, fire, reload (the zoom is the aim canvas's toggle)."""
     hud_arrows(foot)
-    foot.add(hud_pad("Fire", "fire", (-190, 200), (1, 0), (240, 240), "#ff5a1f"))
-    foot.add(hud_pad("Jump", "jump", (-400, 120), (1, 0)))
-    foot.add(hud_pad("Crouch", "crouch", (-400, 300), (1, 0)))
-    foot.add(hud_pad("Reload", "reload", (-400, 480), (1, 0)))
-    foot.add(hud_pad("Run", "run", (-600, 300), (1, 0)))
+    # The right thumb's pads keep above the banner's place at the bottom middle on a 4:3 screen
+    # too, and clear of the arrows there.
+    foot.add(hud_pad("Fire", "fire", (-170, 300), (1, 0), (240, 240), "#ff5a1f"))
+    foot.add(hud_pad("Jump", "jump", (-400, 240), (1, 0)))
+    foot.add(hud_pad("Crouch", "crouch", (-400, 420), (1, 0)))
+    foot.add(hud_pad("Reload", "reload", (-400, 600), (1, 0)))
+    foot.add(hud_pad("Run", "run", (-600, 620), (1, 0)))
     # The aim canvas's mark: a ring round the window's crosshair.
     for aim in foot.children:
         for mark in aim.children if aim.name == "Aim" else []:
@@ -68,13 +70,15 @@ def hud_foot(foot):
 
 def hud_drive(drive):
     """The car: the pedals on the right, the steering on the left in the scheme picked on the
-    controls panel (arrows, a wheel to drag round, or tilt, which keys stand for on a desktop)."""
-    drive.add(hud_pad("Forward", "pedal", (-160, 190), (1, 0), (160, 260), "#14c850", "pad"))
-    drive.add(hud_pad("Brake", "brake", (-360, 140), (1, 0), (200, 150), "#b8262a", "pad"))
-    drive.add(hud_pad("Backward", "reverse", (-360, 320), (1, 0)))
-    drive.add(hud_pad("Nitro", "nitro", (-160, 430), (1, 0), colour="#2ec4f2"))
-    for name, text, y, handler in [("Horn", "HORN", 140, "HornPlay"), ("Siren", "SIREN", 290, "SirenPlay")]:
-        b = drive.add(button(name, text, (-570, y), handler, (180, 110), "#1a223ab0", amin=(1, 0),
+    controls panel (arrows, a wheel to drag round, or tilt, which keys stand for on a desktop).
+    The pedals keep above the banner's place and the horn and siren above them, clear of the
+    steering on a 4:3 screen."""
+    drive.add(hud_pad("Forward", "pedal", (-150, 230), (1, 0), (160, 260), "#14c850", "pad"))
+    drive.add(hud_pad("Brake", "brake", (-360, 240), (1, 0), (200, 150), "#b8262a", "pad"))
+    drive.add(hud_pad("Backward", "reverse", (-360, 420), (1, 0)))
+    drive.add(hud_pad("Nitro", "nitro", (-150, 450), (1, 0), colour="#2ec4f2"))
+    for name, text, x, handler in [("Horn", "HORN", -150, "HornPlay"), ("Siren", "SIREN", -360, "SirenPlay")]:
+        b = drive.add(button(name, text, (x, 640), handler, (180, 110), "#1a223ab0", amin=(1, 0),
                              arg={"ref": "."}))
         b.children[0] = label("Label", text, 40, "#ffffff")
     arrows = drive.add(rect("Steer Arrows", (0, 0), (1, 1)))
@@ -98,14 +102,14 @@ def hud_tank(tank, fire):
         if child.name == "Label":
             fire.children.remove(child)
     fire.add(hud_icon("fire"))
-    tank.add(hud_pad("Fire1", "aim", (-200, 450), (1, 0), colour="#a040ff"))
-    tank.add(hud_pad("Fire2", "next-gun", (-380, 170), (1, 0)))
+    tank.add(hud_pad("Fire1", "aim", (-180, 530), (1, 0), colour="#a040ff"))
+    tank.add(hud_pad("Fire2", "next-gun", (-400, 260), (1, 0)))
 
 
 def hud_heli(fly):
     """The helicopter: fly on the left, climb, descend and turn on the spot on the right."""
     hud_arrows(fly)
-    for name, icon, at in [("Up", "climb", (-170, 360)), ("Down", "descend", (-170, 160)),
+    for name, icon, at in [("Up", "climb", (-160, 380)), ("Down", "descend", (-160, 180)),
                            ("YawLeft", "turn-left", (-380, 260)), ("YawRight", "turn-right", (-380, 460))]:
         fly.add(hud_pad(name, icon, at, (1, 0), colour="#c81e96" if name in ("Up", "Down") else "#1a223a70"))
 
@@ -209,7 +213,9 @@ def canvas():
         ref("/GameCanvas/HUD/Heli Out"), ref("#minimap"), ref("#aimCanvas")])]))
     hud.add(button("Pause", "II", (-80, -70), "BtnPause", (110, 110), amin=(1, 1)))
     hud.add(button("Settings", "CONTROLS", (-330, -70), "SettingBtn", (320, 110), amin=(1, 1)))
-    bg = hud.add(rect("Timer", (0.5, 1), (0.5, 1), (0, -70), (260, 100),
+    # Under the top row: on a 4:3 screen the player's status (the window draws it right of the
+    # readouts at the top left) reaches the middle.
+    bg = hud.add(rect("Timer", (0.5, 1), (0.5, 1), (0, -200), (260, 100),
                       [comp("Image", color="#00000090")], id="timerbg"))
     bg.add(label("Text", "", 64, id="timerText"))
     counter = hud.add(rect("Enemies", (0, 1), (0, 1), (190, -70), (340, 100),
@@ -220,7 +226,8 @@ def canvas():
         comp("Text", text="0", fontSize=56, color="#f2b01e", alignment="MiddleCenter")],
         id="enemyCount"))
     hud_readouts(hud)
-    hud.add(rect("Minimap", (0, 0), (0, 0), (190, 190), (340, 340),
+    # Over the banner's place on a 4:3 screen, below the power buttons.
+    hud.add(rect("Minimap", (0, 0), (0, 0), (170, 310), (300, 300),
                  [comp("Image", color="#1b2430c0"), comp("Minimap", range=90, roads=map_roads())],
                  id="minimap"))
     foot = hud.add(rect("Foot Controls", (0, 0), (1, 1)))
@@ -229,11 +236,12 @@ def canvas():
         comp("Image", color="#ffffffc0", raycastTarget=False)]))
     gunshop_aiming(aim)
     hud_foot(foot)
-    foot.add(hud_button_icon(button("Get In", "GET IN", (-220, 640), "CarSitting", (320, 110), target=SEATS,
+    # The ways in, in a row over the pads (the top right holds the pause and controls buttons).
+    foot.add(hud_button_icon(button("Get In", "GET IN", (-220, 760), "CarSitting", (320, 110), target=SEATS,
                     amin=(1, 0), active=False, id="getInBtn"), "enter"))
-    foot.add(hud_button_icon(button("Tank In", "TANK", (-220, 770), "RCTankSitting", (320, 110), target=SEATS,
+    foot.add(hud_button_icon(button("Tank In", "TANK", (-560, 760), "RCTankSitting", (320, 110), target=SEATS,
                     amin=(1, 0), active=False, id="tankInBtn"), "enter"))
-    foot.add(hud_button_icon(button("Heli In", "FLY", (-220, 900), None, (320, 110), amin=(1, 0), active=False,
+    foot.add(hud_button_icon(button("Heli In", "FLY", (-900, 760), None, (320, 110), amin=(1, 0), active=False,
                     id="heliInBtn"), "enter"))
     # The flying controls and, apart, the get-out button (it only works on the ground).
     fly = hud.add(rect("Heli Controls", (0, 0), (1, 1), active=False))
@@ -248,18 +256,19 @@ def canvas():
     # The pads the drive controls are read from (by name, while held).
     hud_drive(drive)
     # The engine-force readout, and the component that registers it for a vehicle's display.
-    force = drive.add(rect("Engine Force", (0.5, 1), (0.5, 1), (0, -200), (360, 70),
+    force = drive.add(rect("Engine Force", (0.5, 1), (0.5, 1), (0, -300), (360, 70),
                            [comp("Image", color="#00000060")]))
     force.add(label("Label", "0", 40, id="engineForceText"))
     drive.components.append(comp("UIGameController", EngineForceView=ref("#engineForceText", "Text")))
     tank = hud.add(rect("Tank Controls", (0, 0), (1, 1), active=False))
     tank.add(hud_button_icon(button("Get Out", "GET OUT", (-220, -200), "RCTankOut", (320, 110), target=SEATS,
                     amin=(1, 1), active=False, id="tankOutBtn"), "exit"))
-    hud_tank(tank, tank.add(button("Fire", "FIRE", (-200, 200), "FireButton", (240, 240), colour="#d8342c",
+    hud_tank(tank, tank.add(button("Fire", "FIRE", (-180, 300), "FireButton", (240, 240), colour="#d8342c",
                     target=ref("/Spots/Tank", "TankWeapon"), amin=(1, 0))))
     mission_tank_canvas(hud.add(rect("Tank Controls New", (0, 0), (1, 1), active=False)))
     # The car-for-sale offer: its buttons show while the player stands at a car for sale.
-    buy = hud.add(rect("Car Buy", (0.5, 0), (0.5, 0), (0, 160), (700, 150)))
+    # High in the middle, clear of the banner and of the pads on either side.
+    buy = hud.add(rect("Car Buy", (0.5, 0), (0.5, 0), (0, 760), (700, 150)))
     # The seats listen to these two buttons themselves.
     # The price is on the buy button, so it shows with the offer and goes with it.
     buy_btn = buy.add(rect("Buy", (0.5, 0.5), (0.5, 0.5), (-170, 0), (300, 100),
@@ -275,28 +284,33 @@ def canvas():
     uber.add(button("Reject", "NO", (200, -100), "UberReject", target=SEATS))
 
     ui.add(gunshop_panel())
-    brief = ui.add(panel("Briefing", "MISSION", id="briefing"))
-    brief.add(rect("Text", (0.5, 0.5), (0.5, 0.5), (0, 40), (1500, 360), [
-        comp("Text", text="", fontSize=60, color="#ffffff", alignment="MiddleCenter")],
+    # The briefing on a card of its own over the street, which waits behind it.
+    brief = ui.add(panel("Briefing", None, id="briefing"))
+    brief.add(rect("Box", (0.5, 0.5), (0.5, 0.5), (0, 30), (1300, 720), [comp("Image", color="#232c3ff7")]))
+    brief.add(rect("Title", (0.5, 0.5), (0.5, 0.5), (0, 300), (1200, 120), [
+        comp("Text", text="MISSION", fontSize=84, color="#f2b01e", alignment="MiddleCenter")]))
+    brief.add(rect("Text", (0.5, 0.5), (0.5, 0.5), (0, 50), (1200, 320), [
+        comp("Text", text="", fontSize=56, color="#ffffff", alignment="MiddleCenter")],
         id="briefingText"))
-    brief.add(button("Ok", "OK", (0, -250), "HideMsnBriefingNow"))
+    brief.add(button("Ok", "OK", (0, -220), "HideMsnBriefingNow", (360, 110)))
 
     pause = ui.add(panel("Pause", "PAUSED", active=False, id="pause"))
     pause.add(button("Resume", "RESUME", (0, 60), "BtnResume", (420, 100)))
     pause.add(button("Settings", "CONTROLS", (0, -60), "SettingBtn", (420, 100)))
     pause.add(button("Menu", "MAIN MENU", (0, -180), "BtnMainMenu", (420, 100)))
 
-    setting = ui.add(panel("Settings", "CONTROLS", active=False, id="setting"))
+    # Opaque: from pause it replaces the pause panel rather than showing it through.
+    setting = ui.add(panel("Settings", "CONTROLS", "#0b0f16", active=False, id="setting"))
     for k, (handler, text) in enumerate([("Steering", "STEERING"), ("Arrows", "ARROWS"),
                                          ("Accelrometer", "TILT")]):
         setting.add(button(handler, text, ((k - 1) * 460, 0), handler, (420, 160)))
     # Out without picking a scheme: the game goes back to the speed it had.
     setting.add(button("Close", "CLOSE", (0, -250), "SettingClose", (420, 100)))
 
-    over = ui.add(panel("Game Over", "GAME OVER", "#400000c0", active=False, id="gameOver"))
+    over = ui.add(panel("Game Over", "GAME OVER", "#400000e8", active=False, id="gameOver"))
     over.add(button("Replay", "REPLAY", (-230, -200), "BtnReplay", (420, 100)))
     over.add(button("Menu", "MAIN MENU", (230, -200), "BtnMainMenu", (420, 100)))
-    done = ui.add(panel("Level Complete", "LEVEL COMPLETE", "#003018c0", active=False,
+    done = ui.add(panel("Level Complete", "LEVEL COMPLETE", "#003018e8", active=False,
                         id="levelComplete"))
     done.add(button("Next", "NEXT", (0, -80), "NextBtn", (420, 100), id="nextBtn"))
     done.add(button("Replay", "REPLAY", (-460, -200), "BtnReplay", (420, 100)))
@@ -306,11 +320,14 @@ def canvas():
         comp("Text", text="", fontSize=64, color="#f2b01e", alignment="MiddleCenter")],
         id="condition"))
 
-    revive = ui.add(panel("Revive", "REVIVE?", "#000000c8", active=False, id="revivePanel"))
+    revive = ui.add(panel("Revive", "REVIVE?", active=False, id="revivePanel"))
     revive.add(rect("Timer", (0.5, 0.5), (0.5, 0.5), (0, 80), (300, 200), [
         comp("Text", text="10", fontSize=140, color="#f2b01e", alignment="MiddleCenter")],
         id="reviveTimer"))
+    # The player's health controller listens to both: a video to come back, or the end now.
     revive.add(button("Watch", "WATCH VIDEO", (0, -160), None, (480, 110), id="reviveBtn"))
+    revive.add(button("No Thanks", "NO THANKS", (0, -290), None, (480, 110), colour="#8d99a6",
+                      id="reviveDeclineBtn"))
     pop = ui.add(panel("Ad Offer", "FREE CASH", active=False, id="addpop"))
     pop.add(rect("Text", (0.5, 0.5), (0.5, 0.5), (0, 0), (1200, 200), [
         comp("Text", text="Watch a video for free cash", fontSize=56, color="#ffffff",
@@ -324,7 +341,7 @@ def canvas():
         instructionText=ref("#popupInstruction", "Text"), positiveButton=ref("#popupYes", "Button"),
         negativeButton=ref("#popupNo", "Button"), Dialog=ref("#popupDialog"),
         ScoreText=ref("#cashText", "Text"))]))
-    dialog = popup.add(rect("Dialog", (0, 0), (1, 1), components=[comp("Image", color="#000000b8")],
+    dialog = popup.add(rect("Dialog", (0, 0), (1, 1), components=[comp("Image", color="#000000e8")],
                             active=False, id="popupDialog"))
     box = dialog.add(rect("Box", (0.5, 0.5), (0.5, 0.5), (0, 0), (1040, 540),
                           [comp("Image", color="#232c3ff7")]))

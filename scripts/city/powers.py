@@ -214,7 +214,7 @@ def powers_canvas(hud, foot):
     for k, _ in enumerate(FIGHTERS):
         # A group down the left edge, between the cash and the minimap. Its own button is off:
         # it draws nothing and takes no touch, so a character without powers shows no box.
-        group = foot.add(rect("Powers %d" % k, (0, 1), (0, 1), (110, -480), (190, 460),
+        group = foot.add(rect("Powers %d" % k, (0, 1), (0, 1), (110, -430), (190, 360),
                               [comp("Button", enabled=False)],
                               active=False, id="powers%d" % k))
         if k not in POWER_FIGHTERS:
@@ -223,7 +223,7 @@ def powers_canvas(hud, foot):
             clicks = [{"target": ref(".", "VirtualButton"), "handler": "Tap"},
                       {"target": ref("/Characters", "Characters"),
                        "handler": "EffectsPunches" if name == "U" else "EffectsActivate", "arg": n}]
-            b = group.add(rect(text.title(), (0.5, 1), (0.5, 1), (0, -46 - 92 * n), (180, 84), [
+            b = group.add(rect(text.title(), (0.5, 1), (0.5, 1), (0, -36 - 72 * n), (180, 64), [
                 comp("Image", color=colour[:7] + "d0"), comp("Button", onClick=clicks),
                 comp("VirtualButton", buttonName=name)], id="power%d%s" % (k, name)))
             b.add(label("Label", text, 40, "#141414"))

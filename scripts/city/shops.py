@@ -72,9 +72,9 @@ def gunshop_aiming(aim):
     the crouch and reload pads): aiming swaps them."""
     aim.components.append(comp("Aiming", zoomin=ref("#zoomInBtn"), zoomout=ref("#zoomOutBtn")))
     target = ref("#aimCanvas", "Aiming")
-    aim.add(button("Zoom In", "ZOOM", (-190, 440), "Aim", (200, 100), colour="#ffffff90", target=target,
+    aim.add(button("Zoom In", "ZOOM", (-170, 500), "Aim", (200, 100), colour="#ffffff90", target=target,
                    amin=(1, 0), id="zoomInBtn"))
-    aim.add(button("Zoom Out", "UNZOOM", (-190, 440), "NotAim", (200, 100), colour="#f2b01ec0",
+    aim.add(button("Zoom Out", "UNZOOM", (-170, 500), "NotAim", (200, 100), colour="#f2b01ec0",
                    target=target, amin=(1, 0), active=False, id="zoomOutBtn"))
 
 
@@ -133,7 +133,7 @@ def gunshop_panel():
     select.add(label("Label", "", 44, "#141414", id="gunSelectLabel"))
     bar.add(gunshop_button("Continue", "CONTINUE", (200, 220), leave, (340, 110), amin=(0.5, 0),
                            id="gunContinueBtn"))
-    nocash = p.add(rect("No Cash", (0, 0), (1, 1), components=[comp("Image", color="#000000c8")],
+    nocash = p.add(rect("No Cash", (0, 0), (1, 1), components=[comp("Image", color="#000000e8")],
                         active=False, id="gunNoCash"))
     nocash.add(rect("Text", (0.5, 0.5), (0.5, 0.5), (0, 80), (1200, 120), [
         comp("Text", text="NOT ENOUGH CASH", fontSize=80, color="#d8342c", alignment="MiddleCenter")]))
@@ -349,7 +349,7 @@ def showroom_canvas(ui):
     shop.add(showroom_button("Continue", "CONTINUE", (340, 250), [(SHOP, "OnNext")], (320, 110),
                              "#3d8a3a", amin=(0.5, 0), id="showroomContinue"))
     # Short of cash: the price asked, free cash by video, and the cash packs.
-    short = shop.add(rect("No Cash", (0, 0), (1, 1), components=[comp("Image", color="#000000a0")],
+    short = shop.add(rect("No Cash", (0, 0), (1, 1), components=[comp("Image", color="#000000e8")],
                           active=False, id="showroomNoCash"))
     box = short.add(rect("Box", (0.5, 0.5), (0.5, 0.5), (0, 0), (1300, 620),
                          [comp("Image", color="#232c3ff7")]))

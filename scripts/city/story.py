@@ -366,7 +366,8 @@ def level_play(top):
             comp("Rigidbody", mass=70, freezeRotation=True),
             comp("CharacterController", camera=ref("/Rigs/TPS Camera", "ThirdPersonCamera")),
             comp("ReviveHealthController", maxHealth=100, revive_panel=ref("#revivePanel"),
-                 revive_btn=ref("#reviveBtn", "Button"), Timer=ref("#reviveTimer", "Text")),
+                 revive_btn=ref("#reviveBtn", "Button"), decline_btn=ref("#reviveDeclineBtn", "Button"),
+                 Timer=ref("#reviveTimer", "Text")),
             comp("ShooterHud", healthController=ref(".", "ReviveHealthController")),
             comp("GenericAnimation", animator=ref(".", "Animator"), trigger="Cheer"),
             comp("WeaponController", muzzle=ref("./Muzzle"), weapons=[

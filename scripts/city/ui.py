@@ -27,7 +27,9 @@ def button(name, text, pos, handler, size=(300, 90), colour="#f2b01e", target=GM
     return b
 
 
-def panel(name, title, colour="#000000b0", **kw):
+def panel(name, title, colour="#000000e8", **kw):
+    """A panel over the whole screen. It takes the touches there, so it hides what it covers:
+    what shows through it would look pressable and is not."""
     p = rect(name, (0, 0), (1, 1), components=[comp("Image", color=colour)], **kw)
     if title:
         p.add(rect("Title", (0.5, 0.5), (0.5, 0.5), (0, 300), (1400, 140),

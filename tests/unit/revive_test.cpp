@@ -145,3 +145,21 @@ TEST_F(Revive, AFatalHitAfterARewardIsANewOfferThatTheFirstCountdownLeavesAlone)
     EXPECT_FALSE(health->revive_panel->activeSelf());
     EXPECT_EQ(Time::timeScale(), 1);
 }
+
+TEST_F(Revive, NoThanksEndsTheOfferAtOnceAsItsCountdownWould) {
+    Drop();
+    world().RunSeconds(2.05);
+    health->onclickdecline_btn();
+    EXPECT_FALSE(health->revive_panel->activeSelf());
+    EXPECT_TRUE(health->isDead());
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(Time::timeScale(), 1);
+    // The countdown that was running says nothing more: no second death, no new pause.
+    world().RunSeconds(12);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_EQ(health->Timer->text, "9");
+    // Declining when no offer runs does nothing.
+    health->onclickdecline_btn();
+    EXPECT_EQ(deaths, 1);
+}

@@ -510,6 +510,40 @@ TEST_F(WindowTouch, TheObjectiveIsReadFromTheLevelInPlay) {
     EXPECT_FALSE(app::CurrentObjective(index, player));
 }
 
+// The window's HUD stays off a panel that fills the screen once it is seen (not off a panel that
+// covers part of it, a faded one or one under a hidden group), and a tap on the minimap's place
+// under it opens no full map.
+TEST_F(WindowTouch, AFullPanelKeepsTheWindowsHudOff) {
+    runtime::SceneIndex index;
+    Rect("Minimap", {190, 190}, 340)->AddComponent<host::Minimap>();
+    const Vector2 onMap{190, kScreen.y - 190};  // y down
+    auto full = [&](const std::string& name) {
+        auto g = vyktest::Child(canvas_, name);
+        auto r = g->AddComponent<host::UiRect>();
+        r->anchorMin = {0, 0};
+        r->anchorMax = {1, 1};
+        r->sizeDelta = {0, 0};
+        return g->AddComponent<host::Image>();
+    };
+    auto box = Rect("Box", {960, 540}, 800)->AddComponent<host::Image>();
+    EXPECT_FALSE(app::hud::FullPanelShown(kScreen, index));
+    auto pause = full("Pause");
+    pause->color = {0, 0, 0, 0.7f};
+    EXPECT_TRUE(app::hud::FullPanelShown(kScreen, index));
+    EXPECT_FALSE(app::hud::TapMap(onMap, kScreen, index));
+    EXPECT_FALSE(app::hud::FullMapOpen());
+    pause->color.a = 0.1f;  // a fade that is nearly over
+    EXPECT_FALSE(app::hud::FullPanelShown(kScreen, index));
+    pause->color.a = 0.7f;
+    pause->gameObject().AddComponent<host::CanvasGroup>()->alpha = 0;
+    EXPECT_FALSE(app::hud::FullPanelShown(kScreen, index));
+    pause->gameObject().SetActive(false);
+    EXPECT_FALSE(app::hud::FullPanelShown(kScreen, index));
+    EXPECT_TRUE(app::hud::TapMap(onMap, kScreen, index));
+    EXPECT_TRUE(app::hud::TapMap(onMap, kScreen, index));  // closed again
+    (void)box;
+}
+
 // Escape and P: pause a level through its pause button, resume through the resume button; with
 // neither, Escape asks before quitting and P does nothing; Escape again takes the question down.
 TEST_F(WindowTouch, TheBackKeysPauseResumeAndAskBeforeQuitting) {

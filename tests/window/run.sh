@@ -33,6 +33,13 @@ export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 # end (the driver is unloaded before the leak check), which are not this program's leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 passed=0 failed=0
+# xvfb-run with an authority file of ours in $out: left to make and remove a folder of its own,
+# xvfb-run now and then fails its clean-up under load (exit 5), after the game ended well.
+xvfb() {
+  local auth
+  auth=$(mktemp "$out/xauth.XXXXXX")
+  xvfb-run -f "$auth" "$@"
+}
 
 # run_one NAME EXPECTED_EXIT DISPLAY -- VYK_PLAY_ARGS... -- PICTURE_CHECKS...
 # Prints one "ok" or "FAIL" line (and the log of a failure).
@@ -44,8 +51,8 @@ run_one() {
   (($#)) && shift
   checks=("$@")
   local log="$out/$name.log"
-  xvfb-run -a -n "$display" -s "-screen 0 1280x720x24" "$VYK" play "${args[@]}" --screenshot "$out/$name.png" \
-    >"$log" 2>&1
+  xvfb -a -n "$display" -s "-screen 0 ${SCREEN:-1280x720}x24" "$VYK" play "${args[@]}" \
+    --screenshot "$out/$name.png" >"$log" 2>&1
   local code=$?
   if [[ $code -ne $want ]]; then
     echo "FAIL $name: vyk play exited $code, expected $want"
@@ -71,7 +78,9 @@ run() {
   while (($(jobs -rp | wc -l) >= window_jobs)); do wait -n; done
   local name=$1 want=$2
   shift 2
-  run_one "$name" "$want" $((300 + ${#queued[@]} * 4)) "$@" >"$out/$name.result" 2>&1 &
+  # SCREEN=WxH before `run`: the virtual display's size, for a window larger than 1280x720.
+  SCREEN=${SCREEN:-1280x720} run_one "$name" "$want" $((300 + ${#queued[@]} * 4)) "$@" \
+    >"$out/$name.result" 2>&1 &
   queued+=("$name")
 }
 flush_runs() {
@@ -128,7 +137,7 @@ sound_play() {
   local name=$1 script=$2 raw="$out/$1.raw" trace="$out/$1.trace"
   shift 2
   if ! SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$raw" VYK_SOUND_TRACE="$trace" \
-    xvfb-run -a -s "-screen 0 1280x720x24" "$VYK" play --watch --script "$here/$script" \
+    xvfb -a -s "-screen 0 1280x720x24" "$VYK" play --watch --script "$here/$script" \
     >"$out/$name.log" 2>&1; then
     echo "FAIL $name: vyk play failed"
     sed 's/^/    /' "$out/$name.log"
@@ -157,10 +166,11 @@ run city-showroom 0 -- --script "$here/showroom.vyk" -- \
 
 # A power attack in the city: Vega's red ray hits the building ahead in red sparks and a flash
 # (f53535 and the glow's f06a6a: nothing else in the street has them), her five power buttons
-# down the left edge (blue, green, pink).
+# down the left edge (blue, green, pink; 64 units high since they share the edge with the
+# minimap, and in this view the pink one lies over the bright pavement).
 run power-attack-city 0 -- --script "$here/power-attack.vyk" -- \
   --size 1280x720 --colours 40 --detail 0.2 --has f53535/16/0.00012 --has f06a6a/20/0.00002 \
-  --has 3372e1/12/0.005 --has 40c15a/12/0.005 --has df51b2/12/0.005
+  --has 3372e1/12/0.0015 --has 40c15a/12/0.0015 --has df51b2/12/0.0015
 
 # The tank mission of story level 3: the mission's fire button, red, big in the lower right.
 run story-tank-mission 0 -- --script "$here/tank-mission.vyk" -- \
@@ -251,6 +261,23 @@ run character-shop 0 -- --script "$here/character-shop.vyk" -- \
 run street-car-sale 0 -- --script "$here/street-car.vyk" -- \
   --size 1280x720 --colours 200 --detail 0.3 --has 9e4d42/16/0.004 --has 3dd66b/14/0.0005
 
+# The layout rule at the phone screens (each script also checks it headless with `expect layout`
+# at 16:9, 19.5:9, 4:3 and 1280x720): the on foot HUD on a 4:3 and a 19.5:9 phone, the briefing
+# on its dark card (232c3f) with its amber OK, pause's CONTROLS drawn alone, the revive offer with
+# its grey NO THANKS, and the tutorial's tenth step with the controls learnt lit green.
+SCREEN=2400x1200 run layout-foot-4-3 0 -- --script "$here/city-foot.vyk" --size 1440x1080 -- \
+  --size 1440x1080 --colours 300 --detail 0.4 --has ff5a1f/14/0.008 --has 3dd66b/14/0.0005
+SCREEN=2400x1200 run layout-foot-19-5-9 0 -- --script "$here/city-foot.vyk" --size 2340x1080 -- \
+  --size 2340x1080 --colours 300 --detail 0.4 --has ff5a1f/14/0.005 --has 3dd66b/14/0.0003
+SCREEN=2400x1200 run layout-briefing-4-3 0 -- --script "$here/briefing.vyk" --size 1440x1080 -- \
+  --size 1440x1080 --colours 20 --has 232c3f/10/0.3 --has f2b01e/30/0.01 --lacks ff5a1f/14/0.0005
+SCREEN=2400x1200 run layout-pause-controls 0 -- --script "$here/pause-controls.vyk" \
+  --size 2340x1080 -- --size 2340x1080 --colours 20 --has f2b01e/30/0.03 --lacks ff5a1f/14/0.0005
+run layout-revive 0 -- --script "$here/revive.vyk" -- --size 1280x720 --colours 20 \
+  --has 8d99a6/20/0.01 --has f2b01e/30/0.01 --lacks ff5a1f/14/0.0005
+SCREEN=2400x1200 run layout-tutorial-4-3 0 -- --script "$here/tutorial.vyk" --size 1440x1080 -- \
+  --size 1440x1080 --colours 20 --has 2e9a58/20/0.02 --has 232c3f/10/0.03
+
 # A session recorded in the window (tests/recordings/) replayed in the window up to the tester's
 # mark: the car's seat, its green pedal and the cash, as the tester saw them there.
 run recording-to-mark 0 -- --script tests/recordings/free-roam-drive.vyk --until-mark 1 -- \
@@ -266,7 +293,7 @@ sound_play sound-at-quarter-volume sound-volume.vyk --peak-below 0.33
 
 # A session recorded while it is played (keys and a click sent by xdotool when it is there, no
 # input otherwise) replays headless to the state the window wrote at its end.
-xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
+xvfb -a -s "-screen 0 1280x720x24" bash -c '
   "$0" play --prefs "$1/rec.db" --frames 400 --record "$1/rec.vyk" & pid=$!
   if command -v xdotool >/dev/null; then
     sleep 2
@@ -299,7 +326,7 @@ if command -v xdotool >/dev/null; then
     echo 'set int Claimreward 1'
   } >"$out/menu-store.vyk"
   "$VYK" run --script "$out/menu-store.vyk" --prefs "$out/keys.db" >/dev/null 2>&1
-  xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
+  xvfb -a -s "-screen 0 1280x720x24" bash -c '
     "$0" play --prefs "$1/keys.db" --record "$1/keys.vyk" & pid=$!
     sleep 8
     xdotool keydown w; sleep 0.3
@@ -336,7 +363,7 @@ fi
   printf 'set string vyk_pad "%0200000d"\n' 0
   echo "frames 1"
 } >"$out/cannot-save.vyk"
-xvfb-run -a -s "-screen 0 1280x720x24" bash -c 'ulimit -f 120 && exec "$0" "$@"' "$VYK" play \
+xvfb -a -s "-screen 0 1280x720x24" bash -c 'ulimit -f 120 && exec "$0" "$@"' "$VYK" play \
   --script "$out/cannot-save.vyk" --prefs "$out/cannot-save.db" \
   --screenshot "$out/cannot-save.png" >"$out/cannot-save.log" 2>&1
 code=$?
@@ -365,7 +392,7 @@ if unshare -m true 2>/dev/null; then
     # Room for the index file of an open store (8 pages) and one page more, no more.
     avail=$(df --output=avail -B4096 "$1" | tail -1)
     dd if=/dev/zero of="$1/filler" bs=4096 count=$((avail - 9)) 2>/dev/null
-    exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" play --prefs "$1/p.db" --frames 30 \
+    exec xvfb-run -f "$1/../full-disk.xauth" -a -s "-screen 0 1280x720x24" "$0" play --prefs "$1/p.db" --frames 30 \
       --screenshot "$3"' "$VYK" "$out/disk" "$out/make-store.vyk" "$out/full-disk.png" \
     >"$out/full-disk.log" 2>&1
   code=$?

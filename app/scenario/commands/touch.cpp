@@ -5,10 +5,13 @@
 //                 of 1920 by 1080. What it lands on is found by the hit test the window's fingers
 //                 use (host::Ui::ButtonAt): the topmost element that takes raycasts there. So a
 //                 panel in front of T takes the touch, and the command fails saying what covers
-//                 T; a button that is there but not interactable fails as well.
+//                 T; a button that is there but not interactable fails as well. A banner the ad
+//                 networks have on screen lies over the game, as in the window: a touch on it
+//                 reaches nothing below.
 #include <cmath>
 #include <string>
 
+#include "app/launch/layout.h"
 #include "app/scenario/language/scenario.h"
 #include "host/object.h"
 #include "host/ui.h"
@@ -66,6 +69,15 @@ ScenarioCommand touch("touch", [](ScenarioContext& s) {
             meant = g->GetComponent<host::Button>();
         if (!meant) s.Error(object.path() + " is on no button");
         what = object.path() + " (at " + Shown(p) + ")";
+    }
+    for (const auto& ad : layout::AdsOnScreen(s.game())) {
+        host::Rect r = layout::AdRect(ad.size, ad.position, kScreen);
+        r.y = kScreen.y - r.y - r.height;  // y up
+        if (r.Contains(p))
+            s.Fail(what + " to take the touch",
+                   std::string(ad.format == host::ads::AdFormat::LargeBanner ? "the large banner"
+                                                                             : "the banner") +
+                       " in front");
     }
     const auto hit = host::Ui::ButtonAt(p, kScreen);
     if (!hit.alive() || (meant && hit.get() != meant.get()))
