@@ -24,7 +24,8 @@ void LevelList::OnStart() {
 void LevelList::PressLevel(int levelNo) {
     StoreLevel(levelNo);
     CanvasMenu::PlayClick();
-    if (levelNo >= 1 && levelNo <= 11 && levelNo <= int(LevelsObjective.size())) {
+    // The levels that have an objective are the ones LevelsObjective lists (the city's first 11).
+    if (levelNo >= 1 && levelNo <= int(LevelsObjective.size())) {
         if (Missions) Missions->text = LevelsObjective[levelNo - 1];
         host::SetActive(objectivepanel, true);
     }

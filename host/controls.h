@@ -6,7 +6,8 @@
 // `vyk check`), a script stops with a script error, C++ names a constant.
 //
 // Adding a control: a constant and its line in kAll, both below; then a key for it in the
-// window's key table (app/window/input.cpp) if it has one.
+// window's key table (app/window/input.cpp) and its row in docs/window.md if it has one
+// (docs/architecture.md, "Adding a control, a command, a level").
 #include <string>
 #include <string_view>
 

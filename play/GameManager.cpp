@@ -146,7 +146,13 @@ void GameManager::LevelComplete() {
     SetListener(false);
     isLC = true;
     const int mode = GunSelection::Mode();
-    if (mode == 4 && Preferences::Instance().Stuntlevels() == 5) host::SetActive(nextBtn, false);
+    // The last stunt course has no next one: the scene's StuntLevelManager counts the courses
+    // (five in the city); without one, the fifth is the last.
+    if (mode == 4) {
+        auto courses = host::GameObject::FindObjectOfType<StuntLevelManager>(true);
+        const int last = courses ? int(courses->Levels.size()) : 5;
+        if (Preferences::Instance().Stuntlevels() == last) host::SetActive(nextBtn, false);
+    }
     // The last story level has no next one either: Next would load the city with no level on.
     if (mode == 1) {
         auto levels = host::GameObject::FindObjectOfType<LevelManager>(true);

@@ -147,12 +147,10 @@ class World {
             if (auto* p = dynamic_cast<S*>(s.get())) return p;
         return nullptr;
     }
-    void AddSubsystem(std::unique_ptr<Subsystem> s) { subsystems_.push_back(std::move(s)); }
 
     // ---- the log and the services' way in
     void WriteLog(std::string_view line);
     const std::vector<std::string>& LogLines() const { return log_; }
-    void ClearLog() { log_.clear(); }
     // Every web or store address the game opened, in order.
     const std::vector<std::string>& OpenedUrls() const { return urls_; }
     // Runs fn on the main thread at the start of the next frame. Safe from any thread: the

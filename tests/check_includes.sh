@@ -7,7 +7,9 @@
 # includes only itself and the folders below it, except for the includes listed in `upward`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bad=$(grep -rnE '#\s*include\s*[<"]((runtime|app)/|\.\./)' data flow play world menu monetization combat host 2>/dev/null || true)
+# The game folders, in their floors, lowest first (the build lists the same, VYK_GAME_DIRS).
+floors=(data monetization menu flow play combat world)
+bad=$(grep -rnE '#\s*include\s*[<"]((runtime|app)/|\.\./)' "${floors[@]}" host 2>/dev/null || true)
 if [[ -n "$bad" ]]; then
   echo "game or host code includes the runtime directly:"
   echo "$bad"
@@ -15,8 +17,6 @@ if [[ -n "$bad" ]]; then
 fi
 echo "game code includes host/ only"
 
-# The floors, lowest first.
-floors=(data monetization menu flow play combat world)
 # The includes that run up a floor: the static instances of one room that a lower one reads.
 upward=(
   "combat/ChooseGun.cpp world/SiitingCar.h"
@@ -49,4 +49,12 @@ if [[ -n "$up" ]]; then
   echo " and docs/architecture.md)"
   exit 1
 fi
+# A listed include that is gone leaves its allowance behind: the list and the docs' table go too.
+for pair in "${upward[@]}"; do
+  read -r file header <<<"$pair"
+  if ! grep -qE "^\s*#\s*include\s*\"$header\"" "$file" 2>/dev/null; then
+    echo "$file no longer includes $header: drop it from 'upward' here and from docs/architecture.md"
+    exit 1
+  fi
+done
 echo "game folders include only their own floor and those below, and the ${#upward[@]} listed"

@@ -33,6 +33,14 @@ struct KeyBinding {
     const char* keyLabel;   // for --help and docs/window.md
 };
 
+// A key for a button of host/controls.h, of the kind the list gives it: a name that is not in
+// the list, or an axis, does not compile.
+consteval KeyBinding Bind(SDL_Scancode key, std::string_view control, const char* label) {
+    for (const host::ControlName& c : host::Controls::kAll)
+        if (c.name == control && c.kind != ControlKind::Axis) return {key, c.kind, control, label};
+    throw "a key stands for a button of host/controls.h";
+}
+
 // The default table (also what `vyk play --help` prints).
 const std::vector<KeyBinding>& KeyBindings();
 // The --help text for the keys.

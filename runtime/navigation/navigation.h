@@ -62,8 +62,8 @@ bool SaveNavTiles(const std::string& file, uint64_t key, const NavGeometry& geom
                   const NavTiles& tiles);
 // False when the file is missing, not a regular file, too large, damaged, of another version,
 // made for another key or another geometry, or holds a tile that this geometry and these
-// settings would not make (see the file's format in navigation_build.cpp): the mesh is then
-// built again.
+// settings would not make (its format: SaveNavTiles in runtime/navigation/build.cpp): the mesh is
+// then built again.
 bool LoadNavTiles(const std::string& file, uint64_t key, const NavGeometry& geometry,
                   const NavBuildParams& params, NavTiles& tiles);
 

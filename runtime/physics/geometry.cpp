@@ -352,23 +352,4 @@ bool Cast(const Shape& s, const Vector3& origin, const Vector3& dir, float maxDi
     return false;
 }
 
-bool RayHitsAabb(const Aabb& box, const Vector3& o, const Vector3& d, float maxDistance,
-                 float inflate) {
-    float tEnter = 0, tExit = maxDistance;
-    for (int i = 0; i < 3; ++i) {
-        const float lo = box.lo[i] - inflate, hi = box.hi[i] + inflate;
-        if (std::fabs(d[i]) < 1e-12f) {
-            if (o[i] < lo || o[i] > hi) return false;
-            continue;
-        }
-        const float inv = 1.0f / d[i];
-        float t1 = (lo - o[i]) * inv, t2 = (hi - o[i]) * inv;
-        if (t1 > t2) std::swap(t1, t2);
-        tEnter = std::max(tEnter, t1);
-        tExit = std::min(tExit, t2);
-        if (tEnter > tExit) return false;
-    }
-    return true;
-}
-
 }  // namespace runtime::phys

@@ -10,27 +10,9 @@ namespace runtime::phys {
 using host::Quaternion;
 using host::Vector3;
 
+// A shape's bounds in world space.
 struct Aabb {
     Vector3 lo, hi;
-
-    bool Overlaps(const Aabb& o) const {
-        return lo.x <= o.hi.x && o.lo.x <= hi.x && lo.y <= o.hi.y && o.lo.y <= hi.y &&
-               lo.z <= o.hi.z && o.lo.z <= hi.z;
-    }
-    bool Contains(const Aabb& o) const {
-        return lo.x <= o.lo.x && lo.y <= o.lo.y && lo.z <= o.lo.z && hi.x >= o.hi.x &&
-               hi.y >= o.hi.y && hi.z >= o.hi.z;
-    }
-    Aabb Expanded(float m) const { return {lo - Vector3(m, m, m), hi + Vector3(m, m, m)}; }
-    Aabb Translated(const Vector3& d) const { return {lo + d, hi + d}; }
-    static Aabb Union(const Aabb& a, const Aabb& b) {
-        return {Vector3::Min(a.lo, b.lo), Vector3::Max(a.hi, b.hi)};
-    }
-    // Half the surface area: the cost measure of the tree.
-    float HalfArea() const {
-        const Vector3 d = hi - lo;
-        return d.x * d.y + d.y * d.z + d.z * d.x;
-    }
 };
 
 // An object's placement in the world: the full affine map of its transform chain (for points),
@@ -92,8 +74,5 @@ struct CastHit {
 // No hit when the origin is inside the grown shape or touches it.
 bool Cast(const Shape& s, const Vector3& origin, const Vector3& dir, float maxDistance,
           float inflate, CastHit& hit);
-// Slab test of a ray against a box grown by `inflate`: whether it enters before maxDistance.
-bool RayHitsAabb(const Aabb& box, const Vector3& origin, const Vector3& invDir, float maxDistance,
-                 float inflate);
 
 }  // namespace runtime::phys

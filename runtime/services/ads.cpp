@@ -39,21 +39,6 @@ AdError NoFill() {
 
 }  // namespace
 
-std::optional<AdNetwork> AdNetworkNamed(std::string_view name) {
-    if (name == "first") return AdNetwork::First;
-    if (name == "second") return AdNetwork::Second;
-    return std::nullopt;
-}
-
-std::optional<AdFormat> AdFormatNamed(std::string_view name) {
-    if (name == "banner") return AdFormat::Banner;
-    if (name == "largebanner") return AdFormat::LargeBanner;
-    if (name == "interstitial") return AdFormat::Interstitial;
-    if (name == "rewarded") return AdFormat::Rewarded;
-    if (name == "appopen") return AdFormat::AppOpen;
-    return std::nullopt;
-}
-
 struct BannerImpl;
 
 struct AdsSandbox::Impl : std::enable_shared_from_this<AdsSandbox::Impl> {

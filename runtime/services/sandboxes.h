@@ -80,10 +80,6 @@ enum class AdNetwork : uint8_t { First, Second };
 enum class Viewer : uint8_t { Earn, Close };
 enum class StoreOutcome : uint8_t { Succeed, Fail, Cancel };
 
-// "first", "second"; "banner", "largebanner", "interstitial", "rewarded", "appopen".
-std::optional<AdNetwork> AdNetworkNamed(std::string_view name);
-std::optional<host::ads::AdFormat> AdFormatNamed(std::string_view name);
-
 class AdsSandbox final : public Subsystem {
   public:
     AdsSandbox();

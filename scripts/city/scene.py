@@ -13,6 +13,10 @@ from .story import (LEVELS, STUNT_COURSES, hunt_city, hunt_spawns, level_play, s
     stunt_level)
 
 
+# The street corners drawn for the story levels in the city's own stream of draws.
+CITY_CORNERS = 12
+
+
 def build(rng):
     NX, NZ, HALF, QUAY_X = layout.NX, layout.NZ, layout.HALF, layout.QUAY_X  # as set_size left them
     top = []
@@ -211,11 +215,16 @@ def build(rng):
         stunts.add(Obj("Lane %d" % (n + 1), position=(x, 0.21, 0), scale=(16, 0.02, 210),
                        components=[shape("Box", "#55585d")]))
 
-    # The story levels: one object each, filled by the missions.
+    # The story levels: one object each, filled by the missions, standing at a street corner
+    # drawn from the seed. The city's first twelve corners are drawn here whatever the number of
+    # levels, and a level past them draws its own from a stream of its number, so adding or
+    # dropping a level moves nothing drawn after (the parked cars, the spawn points).
     levels = Obj("Levels")
     top.append(levels)
+    corners = [(rng.randrange(NX), rng.randrange(NZ)) for _ in range(CITY_CORNERS)]
     for n in range(len(LEVELS)):
-        i, j = rng.randrange(NX), rng.randrange(NZ)
+        own = random.Random("%d level %d" % (SEED, n + 1))
+        i, j = corners[n] if n < CITY_CORNERS else (own.randrange(NX), own.randrange(NZ))
         levels.add(Obj("Level %d" % (n + 1), active=False,
                        position=(street(i) + STREET / 4, 0, centre(j))))
     for n, level in enumerate(levels.children):

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The city generator's data files: a broken file stops it with the file, the record and the
-field named, and writes nothing."""
+field named, and writes nothing; a level added changes the scene by that level alone."""
+import json
 import os
 import shutil
 import subprocess
@@ -118,6 +119,35 @@ class DataFiles(unittest.TestCase):
                 self.assertIn('citygen: scripts/city/data/story.json: level 1: field "kind": '
                               'expected one of', run.stderr)
                 self.assertFalse(os.path.exists(out))
+
+    def test_a_new_level_moves_nothing_drawn_after_it(self):
+        copy = os.path.join(self.dir, "repo")
+        shutil.copytree(SCRIPTS, os.path.join(copy, "scripts"),
+                        ignore=shutil.ignore_patterns("__pycache__"))
+        shutil.copytree(os.path.join(ROOT, "scenes", "templates"),
+                        os.path.join(copy, "scenes", "templates"))
+        text = original("story.json")
+        end = text.rstrip().rindex("]")
+        level = ('{"level": 13, "objective": "One more.", "seconds": 0, "kind": "kill", '
+                 '"start": [210, -175], "enemies": {"at": [[230, -175]]}}')
+        with open(os.path.join(copy, "scripts", "city", "data", "story.json"), "w",
+                  encoding="utf-8") as f:
+            f.write(text[:end].rstrip() + ",\n" + level + "\n]}\n")
+        out = os.path.join(self.dir, "city.json")
+        run = subprocess.run([sys.executable, os.path.join(copy, "scripts", "citygen.py"),
+                              "--out", out], capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+
+        def top(path):
+            with open(path, encoding="utf-8") as f:
+                scene = json.loads(design.strip_comments(f.read()))
+            return {o["name"]: o for o in scene["objects"]}
+
+        before = top(os.path.join(ROOT, "scenes", "GamePlayLowPolyNew.json"))
+        after = top(out)
+        self.assertEqual(after["Spots"], before["Spots"])  # the parked cars, the spawn points
+        self.assertEqual(after["Levels"]["children"][:12], before["Levels"]["children"])
+        self.assertEqual(after["Levels"]["children"][12]["name"], "Level 13")
 
 
 if __name__ == "__main__":

@@ -262,6 +262,18 @@ TEST_F(LevelPlay, OnlyTheLastStuntLevelHidesNext) {
     }
 }
 
+TEST_F(LevelPlay, TheStuntLevelManagersCoursesSayWhichIsTheLast) {
+    auto courses = GameObject::Create("Stunt Levels")->AddComponent<StuntLevelManager>();
+    for (int i = 0; i < 6; ++i)
+        courses->Levels.push_back(Child(Ref<GameObject>(&courses->gameObject()), "S"));
+    for (int level : {5, 6}) {
+        auto gm = Manager(4, level);
+        gm->LevelComplete();
+        EXPECT_EQ(gm->nextBtn->activeSelf(), level != 6) << "stunt level " << level;
+        GameObject::DestroyImmediate(Ref<GameObject>(&gm->gameObject()));
+    }
+}
+
 TEST_F(LevelPlay, NextRaisesTheLevelAndTheUnlockUpToTheLevelObjects) {
     auto levels = GameObject::Create("Levels")->AddComponent<LevelManager>();
     for (int i = 0; i < 6; ++i)

@@ -1,5 +1,5 @@
-// The commands a recorded session is written in (app/scenario/recording.h), which also serve
-// hand-written scripts:
+// The commands a recorded session is written in (app/scenario/recording/recorder.h), which also
+// serve hand-written scripts:
 //
 //   session [fps N] [seed N] [platform NAME] [dev] [clock S]   the run's options, first of all
 //   down NAME / up NAME        a control held from now until it is let go
