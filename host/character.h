@@ -21,8 +21,9 @@ class ThirdPersonCamera;
 // on the ground): buildings, cars and other bodies stop it; it climbs steps up to stepHeight
 // and slopes up to slopeLimit, and falls off edges. The object's position is the feet.
 // Created with a CapsuleCollider and a Rigidbody when its object has none. Every frame it hands
-// its figure's animator (on its object or under it) the speed over the ground and whether it
-// stands on the ground.
+// its figure's animator (on its object or under it) the speed over the ground, whether it
+// stands on the ground, whether it crouches and whether its health (a HealthController on its
+// object) is gone.
 class CharacterController : public Component {
   public:
     float walkSpeed = 3;
@@ -77,6 +78,8 @@ class CharacterController : public Component {
     Ref<Rigidbody> body_;
     Ref<CapsuleCollider> capsule_;
     Ref<Animator> animator_;
+    Ref<HealthController> health_;
+    bool healthSought_ = false;
     int cameraSought_ = -1000;  // the frame it last looked for a camera in the scene
     Vector3 move_;
     Vector3 groundNormal_ = Vector3::up();

@@ -260,6 +260,29 @@ class ItemManager : public Component {
     std::vector<int> area_;
 };
 
+// Carries its object in a figure's hand: after every frame's poses it is placed at `position`
+// and `rotation` (degrees) in `hand`'s space, so the hand carries it (a gun raised and aimed with
+// the arm, dropped with it) while it stays where the scene put it in the hierarchy. Without a
+// hand, or with a hand under its own object, it stays where it is.
+class HeldItem : public Component {
+  public:
+    Ref<GameObject> hand;
+    Vector3 position;
+    Vector3 rotation;
+
+    // In the hand as of the last frame.
+    bool held() const { return held_; }
+    // Puts it in the hand now.
+    void Follow();
+
+    void OnStart() override { Follow(); }
+    void OnLateUpdate() override { Follow(); }
+    void OnReleased() override { hand = nullptr; }
+
+  private:
+    bool held_ = false;
+};
+
 // Watches an item manager's equip and unequip events and keeps what is equipped. The newest one
 // is the static instance. Its set-up is virtual so that a game can choose what it watches.
 class EquippedItemChecker : public Component {

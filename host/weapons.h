@@ -108,6 +108,11 @@ class WeaponController : public Component {
     // Shots fired since creation (a window's sounds count them).
     int shots() const { return shots_; }
     const RaycastHit& lastHit() const { return hit_; }
+    // The line of the last shot, after its spread: where it started, which way it went and
+    // where it ended (the hit, else its range along it; a round's is its range).
+    const Vector3& lastShotFrom() const { return shotFrom_; }
+    const Vector3& lastShotDirection() const { return shotDirection_; }
+    const Vector3& lastShotEnd() const { return shotEnd_; }
 
     void OnCreated() override;
     void OnReleased() override;
@@ -119,6 +124,7 @@ class WeaponController : public Component {
     bool lastHit_ = false;
     int shots_ = 0;
     RaycastHit hit_;
+    Vector3 shotFrom_, shotDirection_ = Vector3::forward(), shotEnd_;
 };
 
 // A launched round: flies straight (ray-tested ahead every fixed step) until it hits something,

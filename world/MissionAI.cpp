@@ -3,8 +3,10 @@
 #include <string>
 
 #include "data/Preferences.h"
+#include "host/minimap.h"
 #include "host/registry.h"
 #include "host/services.h"
+#include "host/vehicles.h"
 #include "world/SiitingCar.h"
 
 namespace vyk {
@@ -76,6 +78,21 @@ void MissionAI::OnStart() {
             break;
     }
     host::Log::Write("******* Level NO : " + std::to_string(Preferences::Instance().Level()));
+    // The map follows what the level starts the player in (the tank, the armored truck, the
+    // getaway car), not the character left switched off where the menu put it.
+    if (mission == Mission::Mission3 || mission == Mission::Mission7 ||
+        mission == Mission::Mission12)
+        FollowStartVehicle();
+}
+
+void MissionAI::FollowStartVehicle() {
+    host::Ref<host::GameObject> vehicle;
+    if (auto tank = gameObject().GetComponentInChildren<host::TankController>(true))
+        vehicle = &tank->gameObject();
+    else if (auto car = gameObject().GetComponentInChildren<host::CarController>(true))
+        vehicle = &car->gameObject();
+    if (!vehicle) return;
+    if (auto map = host::GameObject::FindObjectOfType<host::Minimap>(true)) map->SetTarget(vehicle);
 }
 
 host::Sequence MissionAI::levelcamoff() {

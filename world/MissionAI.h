@@ -53,6 +53,9 @@ class MissionAI : public host::Component {
   private:
     host::Sequence levelcamoff();
     void PlaceCharacters();
+    // Hands the minimap the level's own vehicle (the one it starts the player in) as its follow
+    // target.
+    void FollowStartVehicle();
 };
 
 }  // namespace vyk

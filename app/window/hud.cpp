@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/window/objective.h"
 #include "app/window/status.h"
 #include "host/input.h"
 #include "host/minimap.h"
 #include "host/object.h"
+#include "host/physics.h"
+#include "host/render.h"
 #include "host/shooter.h"
 #include "host/time.h"
 #include "host/vehicles.h"
@@ -180,11 +184,14 @@ bool Guides(host::MapIconKind k) {
 }
 
 void DrawMap(Draw2D& d2, const Rect& r, const host::Minimap& map,
-             const std::vector<host::MapItem*>& items, const MapView& v, float u, bool full) {
+             const std::vector<host::MapItem*>& items, const std::optional<host::MapIcon>& goal,
+             const MapView& v, float u, bool full) {
     d2.Fill(r, kMapGround);
     DrawRoads(d2, r, map, v);
     const float now = host::Time::realtimeSinceStartup();
-    const auto icons = map.Icons(items);
+    auto icons = map.Icons(items);
+    // The level's objective over the rest.
+    if (goal) icons.push_back(*goal);
     bool targetShown = false;
     // The target's icon last, over the others.
     for (int pass = 0; pass < 2; ++pass) {
@@ -242,11 +249,12 @@ Rect MapSquare(Vector2 screen, const host::Minimap& map) {
 }
 
 void DrawMinimap(Draw2D& d2, Vector2 screen, const host::Minimap& map,
-                 const std::vector<host::MapItem*>& items) {
+                 const std::vector<host::MapItem*>& items,
+                 const std::optional<host::MapIcon>& goal) {
     const Rect r = MapSquare(screen, map);
     const float u = r.width / 200.0f;
     MapView v{map.center(), map.range, map.rotatesWithTarget ? map.heading() : 0.0f};
-    DrawMap(d2, r, map, items, v, u, false);
+    DrawMap(d2, r, map, items, goal, v, u, false);
     if (!fullMapOpen) return;
     d2.Fill({0, 0, screen.x, screen.y}, kFullMapCover);
     const Rect f = FullMapRect(screen);
@@ -267,7 +275,7 @@ void DrawMinimap(Draw2D& d2, Vector2 screen, const host::Minimap& map,
         whole.center = map.center();
         whole.range = map.range * 3;
     }
-    DrawMap(d2, f, map, items, whole, f.width / 400.0f, true);
+    DrawMap(d2, f, map, items, goal, whole, f.width / 400.0f, true);
     TextStyle st;
     st.px = std::max(12.0f, screen.y / 30);
     st.h = HAlign::Center;
@@ -342,7 +350,80 @@ void DrawHitMarker(Draw2D& d2, Vector2 screen) {
     }
 }
 
+constexpr Color kReticle{1, 0.86f, 0.4f, 0.95f};
+
+// A ring of `sides` strokes round c, `gapEvery` leaving gaps (0: closed).
+void Ring(Draw2D& d2, Vector2 c, float radius, float width, const Color& col, int gapEvery) {
+    constexpr int kSides = 32;
+    for (int i = 0; i < kSides; ++i) {
+        if (gapEvery > 0 && i % gapEvery == 0) continue;
+        const float a0 = 2 * host::Mathf::PI * float(i) / kSides;
+        const float a1 = 2 * host::Mathf::PI * float(i + 1) / kSides;
+        const Vector2 o0{c.x + radius * std::cos(a0), c.y + radius * std::sin(a0)};
+        const Vector2 o1{c.x + radius * std::cos(a1), c.y + radius * std::sin(a1)};
+        const float r2 = radius - width;
+        const Vector2 i0{c.x + r2 * std::cos(a0), c.y + r2 * std::sin(a0)};
+        const Vector2 i1{c.x + r2 * std::cos(a1), c.y + r2 * std::sin(a1)};
+        d2.Triangle(o0, o1, i1, col);
+        d2.Triangle(o0, i1, i0, col);
+    }
+}
+
+// The camera the world is drawn through: the enabled one of the highest depth.
+const host::Camera* DrawingCamera(runtime::SceneIndex& scene) {
+    const host::Camera* cam = nullptr;
+    for (const host::Camera* c : scene.Components<host::Camera>())
+        if (c->isActiveAndEnabled() && (!cam || c->depth >= cam->depth)) cam = c;
+    return cam;
+}
+
+// The tank's reticle: a ring where the barrel points (what it would hit within its aim range,
+// the tank's own hull aside), so the gun's slower turn shows against the view.
+void DrawTankReticle(Draw2D& d2, Vector2 screen, runtime::SceneIndex& scene) {
+    for (const host::TankController* tank : scene.Components<host::TankController>()) {
+        if (!tank->isActiveAndEnabled() || !tank->barrel.alive()) continue;
+        const host::Camera* cam = DrawingCamera(scene);
+        if (!cam || screen.y <= 0) return;
+        std::optional<Vector3> aim;
+        if (auto p = ReticlePoint(*tank)) aim = *p;
+        if (!aim) continue;
+        const Vector3 eye = cam->transform().position();
+        if (Vector3::Dot(*aim - eye, cam->transform().forward()) < 0.5f) continue;
+        const host::Matrix4 vp =
+            cam->projectionMatrix(screen.x / screen.y) * cam->worldToCameraMatrix();
+        const Vector3 ndc = vp.MultiplyPoint(*aim);
+        const Vector2 at{(ndc.x + 1) / 2 * screen.x, (1 - ndc.y) / 2 * screen.y};
+        const float u = std::max(1.0f, screen.y / 720.0f);
+        Ring(d2, at, 23 * u, 5 * u, kCrosshairShade, 4);
+        Ring(d2, at, 22 * u, 3 * u, kReticle, 4);
+        Disc(d2, at, 3.5f * u, kCrosshairShade);
+        Disc(d2, at, 2.5f * u, kReticle);
+        // Range ticks below, as on a gun sight.
+        for (int k = 1; k <= 3; ++k) {
+            const float w = (12 - 3 * k) * u;
+            d2.Fill({at.x - w / 2, at.y + (22 + 8 * k) * u, w, 2 * u}, kReticle);
+        }
+        return;
+    }
+}
+
 }  // namespace
+
+std::optional<Vector3> ReticlePoint(const host::TankController& tank) {
+    if (!tank.barrel.alive()) return std::nullopt;
+    const host::Transform& barrel = tank.barrel->transform();
+    Vector3 from = barrel.position();
+    if (auto gun = tank.gameObject().GetComponentInChildren<host::WeaponController>()) {
+        from =
+            gun->muzzle.alive() ? gun->muzzle->transform().position() : gun->transform().position();
+    }
+    const Vector3 dir = barrel.forward();
+    const float range = tank.aimRange > 0 ? tank.aimRange : 300;
+    for (const host::RaycastHit& hit : host::Physics::RaycastAll(from, dir, range))
+        if (hit.collider && !hit.collider->transform().IsChildOf(tank.transform()))
+            return hit.point;
+    return from + dir * range;
+}
 
 Rect FullMapRect(Vector2 screen) {
     // Above the banner's place at the bottom middle.
@@ -428,13 +509,16 @@ void Draw(Draw2D& d2, Vector2 screen, runtime::SceneIndex& scene) {
     const bool panel = FullPanelShown(screen, scene);
     if (!playing || panel) fullMapOpen = false;
     if (playing && !panel) status.Draw(d2, screen, scene, host::Time::realtimeSinceStartup());
-    if (playing && !panel) DrawMinimap(d2, screen, *map, scene.Components<host::MapItem>());
+    if (playing && !panel)
+        DrawMinimap(d2, screen, *map, scene.Components<host::MapItem>(),
+                    ObjectiveIcon(scene, map->center()));
     if (fullMapOpen) return;
     const auto& shooters = scene.Components<host::ShooterManager>();
     if (!panel && std::any_of(shooters.begin(), shooters.end(), [](const auto* s) {
             return s->isActiveAndEnabled() && s->isAiming();
         }))
         DrawCrosshair(d2, screen);
+    if (!panel) DrawTankReticle(d2, screen, scene);
     WatchHits(shooters);
     if (!panel) DrawHitMarker(d2, screen);
 }

@@ -5,11 +5,13 @@
 // icons of the on-screen controls. The layout is display-free and tested; drawing goes through
 // the 2D batch.
 #include <array>
+#include <optional>
 
 #include "app/window/draw2d.h"
 #include "app/window/icons.h"
 #include "host/math.h"
 #include "host/ui.h"
+#include "host/vehicles.h"
 #include "runtime/scene_index.h"
 
 namespace app {
@@ -44,6 +46,10 @@ bool FullPanelShown(host::Vector2 screen, runtime::SceneIndex& scene);
 // the hit marker, none of them over a full panel. The map and the shooters come from the caller's
 // index of the scenes.
 void Draw(Draw2D& d2, host::Vector2 screen, runtime::SceneIndex& scene);
+
+// Where a tank's barrel points: the first thing its line from the muzzle hits within the aim
+// range (the tank's own parts aside), else the point at that range. The reticle is drawn there.
+std::optional<host::Vector3> ReticlePoint(const host::TankController& tank);
 
 // Draws an image whose sprite names an icon in its rectangle (window pixels), in its colour;
 // false for any other image. An icon on a pad whose control is held is drawn brighter and

@@ -12,6 +12,7 @@
 #include "host/effects.h"
 #include "host/physics.h"
 #include "host/render.h"
+#include "host/time.h"
 #include "host/vehicles.h"
 #include "runtime/world.h"
 
@@ -269,6 +270,9 @@ void View::DrawWorld(Vector2 screen) {
     const auto& shapes = index_.Components<host::ShapeRenderer>();
     const auto& systems = index_.Components<host::ParticleSystem>();
     Shadows(shadows_);
+    // The shots, rounds and hits of the frame, by game time.
+    const float now = host::Time::time();
+    feedback_.Watch(index_, now);
     // Once a frame for every camera: where each shape is, and which of them the still world's
     // baked cells draw.
     frameShapes_.clear();
@@ -294,7 +298,9 @@ void View::DrawWorld(Vector2 screen) {
         // A street lamp's globe glows at night.
         if (p.lamp && daylight.lamps > 0)
             lampGlows_.push_back(p.world.MultiplyPoint(host::Vector3()));
-        frameShapes_.push_back({s, int(s->shape), p.world, s->color, moved});
+        // A character hit a moment ago flashes.
+        const Color colour = feedback_.tinting() ? feedback_.Tint(s, s->color) : s->color;
+        frameShapes_.push_back({s, int(s->shape), p.world, colour, moved});
     }
     batch_.Update(frameShapes_, loose_);
     d3_.UpdateStill(batch_);
@@ -357,6 +363,9 @@ void View::DrawWorld(Vector2 screen) {
             d3_.AddParticle({at.x, 0.3f, at.z}, 7.0f,
                             Color{1, 0.8f, 0.45f, 0.22f * daylight.lamps});
         }
+        glows_.clear();
+        feedback_.Glows(now, glows_);
+        for (const fx::Glow& g : glows_) d3_.AddParticle(g.at, g.size, g.color);
         for (const auto& ps : systems) {
             if (!ps->isActiveAndEnabled()) continue;
             const host::Particle* p = ps->particles();

@@ -5,6 +5,7 @@
 
 #include "app/window/draw2d.h"
 #include "app/window/draw3d.h"
+#include "app/window/feedback.h"
 #include "host/math.h"
 #include "host/ref.h"
 #include "host/ui.h"
@@ -104,6 +105,9 @@ class View {
     std::vector<host::Vector3> lampGlows_;
     static bool IsLampGlobe(const host::ShapeRenderer& s);
     std::vector<host::GameObject*> casters_;
+    // Muzzle flashes, tracers, rounds' trails and hit flashes.
+    Feedback feedback_;
+    std::vector<fx::Glow> glows_;
 };
 
 // Screen rectangle (y up) to window pixels (y down) for a screen of that height.

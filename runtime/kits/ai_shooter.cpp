@@ -187,6 +187,7 @@ void AIShooterController::OnUpdate() {
     const float dt = Time::deltaTime();
     runtime::kits::AnimateMotion(a, dt > 0 ? std::hypot(moved.x, moved.z) / dt : 0.0f, true);
     runtime::kits::AnimateAim(a, sees_);
+    runtime::kits::AnimateDeath(a, health_.alive() && health_->currentHealth() <= 0);
 }
 
 void AIShooterController::Think() {

@@ -46,6 +46,7 @@ void CharacterController::OnCreated() {
 void CharacterController::OnReleased() {
     body_ = nullptr;
     capsule_ = nullptr;
+    health_ = nullptr;
     camera = nullptr;
 }
 
@@ -102,8 +103,15 @@ void CharacterController::OnUpdate() {
     move_ = m.sqrMagnitude() > 1e-6f ? m.normalized() : Vector3();
     // A step down or a bump is not a fall: off the ground counts once it moves up or down.
     const Vector3 v = body_.alive() ? body_->velocity : Vector3();
-    runtime::kits::AnimateMotion(runtime::kits::FigureAnimator(gameObject(), animator_),
-                                 std::hypot(v.x, v.z), grounded_ || std::fabs(v.y) < 1.0f);
+    Animator* figure = runtime::kits::FigureAnimator(gameObject(), animator_);
+    runtime::kits::AnimateMotion(figure, std::hypot(v.x, v.z), grounded_ || std::fabs(v.y) < 1.0f,
+                                 crouching_);
+    if (!healthSought_) {
+        healthSought_ = true;
+        health_ = GetComponent<HealthController>();
+    }
+    // Down while its health is gone, a revive offer's wait included.
+    runtime::kits::AnimateDeath(figure, health_.alive() && health_->currentHealth() <= 0);
 }
 
 void CharacterController::Ground() {

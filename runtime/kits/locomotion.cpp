@@ -10,10 +10,15 @@ host::Animator* FigureAnimator(host::GameObject& character, host::Ref<host::Anim
     return cache.get();
 }
 
-void AnimateMotion(host::Animator* a, float speed, bool grounded) {
+void AnimateMotion(host::Animator* a, float speed, bool grounded, bool crouched) {
     if (!a) return;
     a->SetFloat("Speed", speed);
     a->SetBool("Grounded", grounded);
+    a->SetBool("Crouch", crouched);
+}
+
+void AnimateDeath(host::Animator* a, bool dead) {
+    if (a) a->SetBool("Dead", dead);
 }
 
 void AnimateAim(host::Animator* a, bool aiming) {

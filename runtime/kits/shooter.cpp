@@ -211,6 +211,16 @@ void ShooterManager::OnUpdate() {
 
 // ---- item manager -------------------------------------------------------------------------
 
+void HeldItem::Follow() {
+    // Not from its own child: the item would chase itself.
+    held_ =
+        hand.alive() && hand.get() != &gameObject() && !hand->transform().IsChildOf(transform());
+    if (!held_) return;
+    const Transform& h = hand->transform();
+    transform().setPosition(h.TransformPoint(position));
+    transform().setRotation(h.rotation() * Quaternion::Euler(rotation));
+}
+
 void ItemManager::OnCreated() {
     if (!weaponController)
         weaponController = gameObject().GetComponentInChildren<WeaponController>(true);
@@ -483,6 +493,11 @@ VYK_REGISTER_AS(ItemManager, host::ItemManager, "ItemManager") {
         .field("weaponController", &I::weaponController)
         .field("startItems", &I::startItems)
         .handler("AddItem", &I::AddItemById);
+}
+
+VYK_REGISTER_AS(HeldItem, host::HeldItem, "HeldItem") {
+    using H = host::HeldItem;
+    type.field("hand", &H::hand).field("position", &H::position).field("rotation", &H::rotation);
 }
 
 VYK_REGISTER_AS(EquippedItemChecker, host::EquippedItemChecker, "EquippedItemChecker") {

@@ -120,6 +120,9 @@ bool WeaponController::Launch(const Vector3& origin, const Vector3& direction) {
     nextShot_ = now + (w->rateOfFire > 0 ? 1.0 / double(w->rateOfFire) : 0.0);
     ++shots_;
     const Vector3 dir = Spread(direction.normalized(), w->spread);
+    shotFrom_ = origin;
+    shotDirection_ = dir;
+    shotEnd_ = origin + dir * w->range;
     const int index = currentWeapon;
     DamageRecord damage;
     damage.damageValue = w->damage;
@@ -148,6 +151,7 @@ bool WeaponController::Launch(const Vector3& origin, const Vector3& direction) {
     } else {
         lastHit_ = Physics::Raycast(origin, dir, hit_, w->range, w->hitMask);
         if (lastHit_) {
+            shotEnd_ = hit_.point;
             damage.hitPosition = hit_.point;
             PlayHitEffect(*hit_.collider, HitKind::Bullet, hit_.point, hit_.normal);
             ApplyDamage(*hit_.collider, damage);

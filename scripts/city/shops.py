@@ -57,7 +57,10 @@ def gunshop_fighter(f):
             continue
         f.components[k] = json.dumps(d, separators=(", ", ": "))
     f.components.append(comp("ItemMan", player=ref(".")))
-    held = f.add(Obj("Guns", position=(0.42, 0.95, 0.3), rotation=(0, -90, 0), scale=0.45))
+    # In the right hand: the barrel (the models' +x) along the arm, the top up when it aims.
+    held = f.add(Obj("Guns", position=(0.42, 0.95, 0.3), rotation=(0, -90, 0), scale=0.45,
+                     components=[comp("HeldItem", hand=ref("../Body/Arm R/Grip"),
+                                      position=[0, -0.05, 0.08], rotation=[0, -90, -90])]))
     for mode, n in [("Story", 1), ("Hunt", 0), ("Free Roam", 1)]:
         held.add(gunshop_model(mode, GUNS[n][5], active=False))
     f.components.append(comp("ChooseGun", Modes=[ref("./Guns/" + m)

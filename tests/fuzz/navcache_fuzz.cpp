@@ -36,7 +36,7 @@ namespace {
 void Box(const Vector3& center, const Vector3& size) {
     auto go = GameObject::Create("Box");
     go->transform().setPosition(center);
-    go->AddComponent<BoxCollider>()->size = size;
+    go->AddComponent<BoxCollider>()->setSize(size);
 }
 
 struct Scene {

@@ -1,5 +1,6 @@
-// The game's figures move: a fighter's limbs walk, run, aim, shoot and fall as its controllers
-// drive its animator; an enemy's limbs fall apart as ragdoll bodies; a car's wheels roll with
+// The game's figures move: a fighter's limbs walk, run, aim, shoot, jump, crouch and die as its
+// controllers drive its animator; a held gun goes where the hand goes; an enemy's limbs fall
+// apart as ragdoll bodies; a car's wheels roll with
 // its speed and the front ones steer; a helicopter's rotors spin only while it is flown. Each
 // case places the game's own templates (scenes/templates) on a ground.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "host/character.h"
 #include "host/physics.h"
 #include "host/shooter.h"
+#include "host/time.h"
 #include "host/vehicles.h"
 #include "host/weapons.h"
 #include "kits_fixture.h"
@@ -149,6 +151,140 @@ TEST_F(Figures, TheShooterRaisesTheGunArmAndEveryShotKicksIt) {
     EXPECT_EQ(animator->currentState(), "Aim");
 }
 
+// Crouching and dying, from the controls and the health: the state, how low the body is and
+// that the figure stands again afterwards.
+struct Stance {
+    const char* name;
+    bool crouch;   // tapped once, then again at the end
+    bool walk;     // Forward held meanwhile
+    float damage;  // taken (health 100)
+    const char* state;
+    float bodyBelow;  // the body's height above the feet is under this
+};
+
+class Stances : public Figures, public ::testing::WithParamInterface<Stance> {};
+
+TEST_P(Stances, TheFigureGoesDownAndStandsAgain) {
+    const Stance& c = GetParam();
+    auto walker = Walker();
+    auto health = walker->AddComponent<HealthController>();
+    auto animator = walker->GetComponent<Animator>();
+    world().RunSeconds(0.5);
+    const float standing = Part(*walker, "Body").localPosition().y;
+    auto& input = runtime::InputState::Of(world());
+    if (c.crouch) input.Tap("Crouch");
+    if (c.walk) Hold("Forward", true);
+    if (c.damage > 0) health->Damage(c.damage);
+    world().RunSeconds(1);
+    EXPECT_EQ(animator->currentState(), c.state);
+    EXPECT_LT(Part(*walker, "Body").localPosition().y, c.bodyBelow);
+    if (c.damage >= 100) {
+        // Lying on its back: the head level with the body, the legs along the ground.
+        EXPECT_LT(Part(*walker, "Body/Head").position().y, 0.5f);
+        EXPECT_LT(Part(*walker, "Leg L").position().y, 0.3f);
+    }
+    if (c.walk) Hold("Forward", false);
+    if (c.crouch) input.Tap("Crouch");
+    if (c.damage > 0) health->ResetHealth();
+    world().RunSeconds(1);
+    EXPECT_EQ(animator->currentState(), "Idle");
+    EXPECT_NEAR(Part(*walker, "Body").localPosition().y, standing, 0.02f);
+    EXPECT_NEAR(Part(*walker, "Leg L").localPosition().y, 0.9f, 0.01f) << "the hips back up";
+}
+
+INSTANTIATE_TEST_SUITE_P(Poses, Stances,
+                         ::testing::Values(Stance{"Crouch", true, false, 0, "Crouch", 0.9f},
+                                           Stance{"CrouchedWalk", true, true, 0, "Crouch Walk",
+                                                  0.95f},
+                                           Stance{"Dead", false, false, 100, "Dead", 0.3f},
+                                           // Hurt but alive it stays up.
+                                           Stance{"Hurt", false, false, 40, "Idle", 1.3f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A revive offer stops the game (time scale 0): the fighter is down on its knees at once, and
+// lies down once the game runs again.
+TEST_F(Figures, AFighterDownWhileTheGameIsStoppedKneelsAtOnce) {
+    auto walker = Walker();
+    auto health = walker->AddComponent<HealthController>();
+    auto animator = walker->GetComponent<Animator>();
+    world().RunSeconds(0.5);
+    Time::setTimeScale(0);
+    health->Damage(100);
+    world().RunFrames(3);
+    EXPECT_EQ(animator->currentState(), "Dead");
+    EXPECT_LT(Part(*walker, "Body").localPosition().y, 0.9f) << "on its knees";
+    EXPECT_GT(Part(*walker, "Body").localPosition().y, 0.6f) << "not yet lying";
+    Time::setTimeScale(1);
+    world().RunSeconds(0.5);
+    EXPECT_LT(Part(*walker, "Body/Head").position().y, 0.5f) << "then on its back";
+}
+
+TEST_F(Figures, AJumpDrawsTheKneesUp) {
+    auto walker = Walker();
+    auto animator = walker->GetComponent<Animator>();
+    world().RunSeconds(0.5);
+    runtime::InputState::Of(world()).Tap("Jump");
+    world().RunSeconds(0.35);
+    ASSERT_EQ(animator->currentState(), "Fall");
+    EXPECT_LT(Swing(Part(*walker, "Leg L")), -40) << "the knee comes up ahead";
+    EXPECT_LT(Swing(Part(*walker, "Body/Arm R")), -30) << "the arms reach ahead, not out";
+    world().RunSeconds(2);
+    EXPECT_EQ(animator->currentState(), "Idle");
+}
+
+TEST_F(Figures, AnEnemysPistolIsInItsHandAndAimsWithTheArm) {
+    auto target = Character("Player", {0, 0, 0});
+    target->setTag("Player");
+    auto enemy = Place("Enemy", {0, 0, 60});  // out of sight: it stands
+    enemy->transform().setRotation(Quaternion::Euler(0, 180, 0));
+    auto ai = enemy->GetComponent<AIShooterController>();
+    ai->target = target;
+    world().RunSeconds(0.5);
+    Transform& pistol = Part(*enemy, "Pistol");
+    auto held = pistol.gameObject().GetComponent<HeldItem>();
+    ASSERT_TRUE(held && held->held());
+    Transform& hand = Part(*enemy, "Figure/Body/Arm R/Hand");
+    EXPECT_LT((pistol.position() - hand.position()).magnitude(), 0.15f);
+    EXPECT_LT(pistol.forward().y, -0.9f) << "at rest the gun hangs down with the arm";
+    // Closer, it sees the player and aims: the gun points at the player.
+    enemy->transform().setPosition({0, 0, 20});
+    world().RunSeconds(1);
+    ASSERT_TRUE(ai->seesTarget());
+    const Vector3 toPlayer =
+        (target->transform().position() - enemy->transform().position()).normalized();
+    EXPECT_GT(Vector3::Dot(pistol.forward(), toPlayer), 0.9f);
+    EXPECT_LT(std::fabs(pistol.up().x) + std::fabs(pistol.up().z), 0.5f) << "upright";
+}
+
+TEST_F(Figures, AHeldItemStaysPutWithoutAHandOrWithItsOwnChildAsTheHand) {
+    auto holder = GameObject::Create("Holder");
+    auto gun = GameObject::Create("Gun");
+    gun->transform().SetParent(&holder->transform(), false);
+    gun->transform().setLocalPosition({1, 2, 3});
+    auto sight = GameObject::Create("Sight");
+    sight->transform().SetParent(&gun->transform(), false);
+    sight->transform().setLocalPosition({0, 0, 1});
+    auto none = gun->AddComponent<HeldItem>();
+    world().RunFrames(2);
+    EXPECT_FALSE(none->held());
+    EXPECT_EQ(gun->transform().position(), Vector3(1, 2, 3));
+    none->hand = sight;
+    world().RunFrames(2);
+    EXPECT_FALSE(none->held()) << "its own child would be chased for ever";
+    EXPECT_EQ(gun->transform().position(), Vector3(1, 2, 3));
+    // A hand elsewhere: it follows, and stays in its place in the hierarchy.
+    auto hand = GameObject::Create("Hand");
+    hand->transform().setPosition({5, 0, 0});
+    hand->transform().setRotation(Quaternion::Euler(0, 90, 0));
+    none->hand = hand;
+    none->position = {0, 0, 1};
+    world().RunFrames(1);
+    EXPECT_TRUE(none->held());
+    EXPECT_LT((gun->transform().position() - Vector3(6, 0, 0)).magnitude(), 1e-4f);
+    EXPECT_LT((gun->transform().forward() - Vector3(1, 0, 0)).magnitude(), 1e-4f);
+    EXPECT_EQ(gun->transform().parent(), &holder->transform());
+}
+
 // ---- enemies -------------------------------------------------------------------------------
 
 TEST_F(Figures, AnEnemyWalksUpAimsAndShootsWithItsFigure) {
@@ -164,7 +300,8 @@ TEST_F(Figures, AnEnemyWalksUpAimsAndShootsWithItsFigure) {
     ASSERT_TRUE(animator);
     world().RunSeconds(0.6);
     EXPECT_TRUE(ai->isChasing());
-    EXPECT_EQ(animator->currentState(), "Walk") << "it closes in at its walking speed";
+    EXPECT_EQ(animator->currentState(), "Aim Walk")
+        << "it closes in at its walking speed, its gun raised at the player";
     world().RunSeconds(6);
     EXPECT_LE((enemy->transform().position() - target->transform().position()).magnitude(),
               ai->fightDistance + 0.5f);

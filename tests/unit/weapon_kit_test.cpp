@@ -81,6 +81,12 @@ TEST_P(HitScan, DamagesTheFirstReceiverOnTheLineWithinRangeAndMask) {
     Physics::SyncTransforms();
     EXPECT_TRUE(gun->Launch(Vector3(0, 1, 0), Vector3::forward()));
     EXPECT_FLOAT_EQ(target->GetComponent<HealthController>()->currentHealth(), c.health);
+    // The shot's line, as the window draws its tracer: to the hit, else to the end of the range.
+    EXPECT_EQ(gun->lastShotFrom(), Vector3(0, 1, 0));
+    EXPECT_EQ(gun->lastShotDirection(), Vector3::forward());
+    const float end = gun->lastShotHit() ? gun->lastHit().point.z : w.range;
+    EXPECT_NEAR(gun->lastShotEnd().z, end, 1e-4f);
+    EXPECT_EQ(gun->lastShotHit(), c.health < 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,8 @@
 // The window's on-screen controls without a display: pads under the pointer hold or tap their
 // controls, the steering wheel follows a drag round its centre, keys stand for tilt and the wheel,
-// the icons are known by name, and shapes outside a camera's view are left out.
+// the icons are known by name, and shapes outside a camera's view are left out. The fights'
+// feedback (flashes, tracers, hit flashes) and the level's objective on the map, read from the
+// running game.
 #include "app/window/hud.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +14,26 @@
 #include <vector>
 
 #include "app/window/cull.h"
+#include "app/window/feedback.h"
 #include "app/window/input.h"
 #include "app/window/leave.h"
+#include "app/window/objective.h"
 #include "app/window/status.h"
 #include "host/minimap.h"
+#include "host/physics.h"
 #include "host/render.h"
 #include "host/shooter.h"
 #include "host/ui.h"
 #include "host/vehicles.h"
 #include "host/weapons.h"
+#include "play/Checkpoint.h"
+#include "play/CheckpointComplete.h"
+#include "play/CheckpointController.h"
+#include "play/LevelComplete.h"
 #include "tests/unit/world_fixture.h"
+#include "world/CarDelievry.h"
+#include "world/Destination.h"
+#include "world/MissionAI.h"
 
 namespace {
 
@@ -364,6 +376,186 @@ TEST_F(WindowTouch, ATapOnTheMinimapOpensTheFullMap) {
     EXPECT_GE(c.x, f.x + f.width);
     // Clear of the banner along the bottom (50 of a landscape phone's 360).
     EXPECT_LE(f.y + f.height, kScreen.y * (1 - 50.0f / 360));
+}
+
+// A tracer runs from the muzzle to where the shot ended and no farther, and is gone after its
+// time; a flash and a hit flash fade out in theirs, a cannon's flash lasting longer.
+TEST(WindowFeedback, TracersStayOnTheirLineAndEverythingFades) {
+    using namespace app::fx;
+    const Vector3 from{0, 1, 0}, to{0, 1, 40};
+    const float run = 40 / kTracerSpeed;
+    for (float age : {0.0f, run / 2, run, run + kTracerSeconds / 2}) {
+        std::vector<Glow> glows;
+        Tracer(from, to, age, false, glows);
+        ASSERT_FALSE(glows.empty()) << age;
+        for (const Glow& g : glows) {
+            EXPECT_NEAR(g.at.x, 0, 1e-4f);
+            EXPECT_GE(g.at.z, -1e-4f) << age;
+            EXPECT_LE(g.at.z, 40 + 1e-4f) << "past the hit at " << age;
+            EXPECT_LE(g.at.z, age * kTracerSpeed + 1e-3f) << "ahead of its head at " << age;
+        }
+    }
+    std::vector<Glow> none;
+    Tracer(from, to, run + kTracerSeconds, false, none);
+    Flash(from, Vector3::forward(), kFlashSeconds, false, none);
+    EXPECT_TRUE(none.empty());
+    Flash(from, Vector3::forward(), kFlashSeconds, true, none);
+    EXPECT_FALSE(none.empty()) << "a cannon's flash lasts longer";
+    EXPECT_FLOAT_EQ(HitFlash(0), 1);
+    EXPECT_FLOAT_EQ(HitFlash(kHitFlashSeconds), 0);
+    EXPECT_FLOAT_EQ(HitFlash(-0.1f), 0);
+}
+
+// After a frame in which a gun fired and a character was hurt: a flash at the muzzle and a tracer
+// to the end of the shot; the hurt character's shapes tinted for a moment (the player's not).
+TEST_F(WindowTouch, TheFeedbackFollowsTheShotsAndTheHits) {
+    runtime::SceneIndex index;
+    app::Feedback feedback;
+    auto shooter = host::GameObject::Create("Shooter");
+    shooter->transform().setPosition({0, 1, 0});  // no muzzle of its own: shots leave from here
+    auto gun = shooter->AddComponent<host::WeaponController>();
+    host::WeaponData pistol;
+    pistol.range = 30;
+    pistol.spread = 0;
+    gun->weapons = {pistol};
+    auto enemy = host::GameObject::Create("Enemy");
+    auto health = enemy->AddComponent<host::HealthController>();
+    auto body = enemy->AddComponent<host::ShapeRenderer>();
+    auto player = host::GameObject::Create("Player");
+    player->setTag("Player");
+    auto own = player->AddComponent<host::HealthController>();
+    auto shirt = player->AddComponent<host::ShapeRenderer>();
+    world().RunFrames(2);
+    feedback.Watch(index, 1.0f);
+    std::vector<app::fx::Glow> glows;
+    feedback.Glows(1.0f, glows);
+    EXPECT_TRUE(glows.empty());
+
+    ASSERT_TRUE(gun->Launch({0, 1, 0}, Vector3::forward()));
+    health->Damage(10);
+    own->Damage(10);
+    feedback.Watch(index, 1.02f);
+    feedback.Glows(1.03f, glows);
+    ASSERT_FALSE(glows.empty());
+    EXPECT_LT((glows.front().at - Vector3(0, 1, 0)).magnitude(), 1) << "the flash at the muzzle";
+    float farthest = 0;
+    for (const auto& g : glows) farthest = std::max(farthest, g.at.z);
+    EXPECT_GT(farthest, 3) << "the tracer runs down the shot";
+    const host::Color c = body->color;
+    EXPECT_NE(feedback.Tint(body.get(), c).g, c.g) << "the enemy flashes";
+    EXPECT_EQ(feedback.Tint(shirt.get(), c).g, c.g) << "the player's hurt is the screen's";
+    feedback.Watch(index, 1.02f + app::fx::kHitFlashSeconds);
+    EXPECT_EQ(feedback.Tint(body.get(), c).g, c.g) << "and stops";
+    glows.clear();
+    feedback.Glows(2.0f, glows);
+    EXPECT_TRUE(glows.empty());
+}
+
+// The tank's reticle goes where the barrel points: on what its line meets past the tank's own
+// parts, else at the aim range.
+TEST_F(WindowTouch, TheReticleIsWhereTheBarrelPoints) {
+    auto tank = host::GameObject::Create("Tank");
+    auto controller = tank->AddComponent<host::TankController>();
+    controller->aimRange = 100;
+    auto hull = tank->AddComponent<host::BoxCollider>();
+    hull->setSize({3, 2, 8});
+    auto barrel = vyktest::Child(tank, "Barrel");
+    barrel->transform().setLocalPosition({0, 1, 0});
+    controller->barrel = barrel;
+    // A shield of the tank's own right in front of the muzzle, then a wall down the line.
+    auto shield = vyktest::Child(barrel, "Shield");
+    shield->transform().setLocalPosition({0, 0, 3});
+    shield->AddComponent<host::BoxCollider>()->setSize({1, 1, 0.2f});
+    auto wall = host::GameObject::Create("Wall");
+    wall->transform().setPosition({0, 1, 30});
+    wall->AddComponent<host::BoxCollider>()->setSize({10, 10, 1});
+    world().RunFrames(2);
+    host::Physics::SyncTransforms();
+    auto at = app::hud::ReticlePoint(*controller);
+    ASSERT_TRUE(at);
+    EXPECT_NEAR(at->z, 29.5f, 0.05f) << "on the wall, not on the tank";
+    wall->SetActive(false);
+    world().RunFrames(1);
+    host::Physics::SyncTransforms();
+    at = app::hud::ReticlePoint(*controller);
+    ASSERT_TRUE(at);
+    EXPECT_NEAR(at->z, 100, 0.05f) << "nothing ahead: at the aim range";
+    controller->barrel = nullptr;
+    EXPECT_FALSE(app::hud::ReticlePoint(*controller));
+}
+
+// The objective the map shows, by what the level in play has.
+TEST_F(WindowTouch, TheObjectiveIsReadFromTheLevelInPlay) {
+    runtime::SceneIndex index;
+    const Vector3 player{0, 0, 0};
+    auto level = host::GameObject::Create("Level");
+    auto mission = level->AddComponent<vyk::MissionAI>();
+    mission->counter = 3;
+    auto enemy = [&](const char* name, float z, float hp) {
+        auto e = vyktest::Child(level, name);
+        e->setTag("Enemy");
+        e->transform().setPosition({0, 0, z});
+        e->AddComponent<host::HealthController>()->_currentHealth = hp;
+        e->AddComponent<host::MapItem>()->kind = host::MapIconKind::Enemy;
+        return e;
+    };
+    enemy("Far", 30, 100);
+    auto near = enemy("Near", 10, 100);
+    enemy("Fallen", 5, 0);
+    auto finish = vyktest::Child(level, "Finish");
+    finish->transform().setPosition({50, 0, 0});
+    finish->AddComponent<vyk::LevelComplete>();
+    world().RunFrames(2);
+    auto at = app::CurrentObjective(index, player);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(at->object, near.get()) << "the nearest enemy still standing";
+    auto icon = app::ObjectiveIcon(index, player);
+    ASSERT_TRUE(icon) << "an enemy's own disc is no objective";
+    EXPECT_EQ(icon->kind, host::MapIconKind::Objective);
+    mission->counter = 0;
+    at = app::CurrentObjective(index, player);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(at->object, finish.get()) << "no kills left to make: the finish";
+
+    // A drop-off while the mission's car is driven, then the volume to walk into.
+    auto car = vyktest::Child(level, "Car");
+    auto controller = car->AddComponent<host::CarController>();
+    auto drop = vyktest::Child(level, "Drop");
+    drop->AddComponent<vyk::Destination>()->car = car;
+    auto walkIn = vyktest::Child(level, "Walk In");
+    walkIn->AddComponent<vyk::CarDelievry>();
+    controller->setEnabled(true);
+    world().RunFrames(1);
+    EXPECT_EQ(app::CurrentObjective(index, player)->object, drop.get());
+    controller->setEnabled(false);
+    EXPECT_EQ(app::CurrentObjective(index, player)->object, walkIn.get());
+
+    // A course: its next checkpoint (already on the map by its own icon), then its finish.
+    auto course = host::GameObject::Create("Course");
+    course->SetActive(false);
+    level->SetActive(false);
+    auto ai = course->AddComponent<vyk::MissionAI>();
+    ai->counter = 0;
+    auto ring = vyktest::Child(course, "Ring");
+    auto checkpoint = ring->AddComponent<vyk::Checkpoint>();
+    ring->AddComponent<host::MapItem>()->kind = host::MapIconKind::Checkpoint;
+    auto controllerOfCourse = course->AddComponent<vyk::CheckpointController>();
+    controllerOfCourse->CheckpointsList = {checkpoint};
+    auto end = vyktest::Child(course, "End");
+    end->AddComponent<vyk::CheckpointComplete>();
+    course->SetActive(true);
+    world().RunFrames(2);
+    at = app::CurrentObjective(index, player);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(at->object, ring.get());
+    EXPECT_EQ(at->kind, host::MapIconKind::Checkpoint);
+    EXPECT_FALSE(app::ObjectiveIcon(index, player)) << "its own icon shows it";
+    controllerOfCourse->SetCurrentCheckpoint(nullptr);
+    EXPECT_EQ(app::CurrentObjective(index, player)->object, end.get());
+
+    // No level in play: nothing.
+    course->SetActive(false);
+    EXPECT_FALSE(app::CurrentObjective(index, player));
 }
 
 // The window's HUD stays off a panel that fills the screen once it is seen (not off a panel that

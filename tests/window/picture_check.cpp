@@ -3,12 +3,16 @@
 // show (a panel's colour, a text's colour) over at least some share of the picture.
 //
 //   vyk_picture_check FILE.png [--size WxH] [--colours N] [--detail F]
-//                     [--has RRGGBB[/TOL[/SHARE]]]... [--lacks RRGGBB[/TOL[/SHARE]]]...
+//                     [--has RRGGBB[/TOL[/SHARE]][@X,Y,W,H]]...
+//                     [--lacks RRGGBB[/TOL[/SHARE]][@X,Y,W,H]]...
 //
 // --colours N: at least N distinct colours. --detail F: at least the share F of the 32 x 18
 // cells of the picture are not one flat colour. --has: at least SHARE (default 0.001) of the
 // pixels are within TOL (default 24, per channel) of the colour. --lacks: less than SHARE
-// (default 0.001) are. Exit 0 when every check holds, 1 when one fails, 2 for bad usage.
+// (default 0.001) are. With @X,Y,W,H a colour is looked for only in that rectangle (pixels from
+// the top left) and its share is of the rectangle: what must show in one place, such as a flash
+// at a gun or a figure's head where it kneels. Exit 0 when every check holds, 1 when one fails,
+// 2 for bad usage.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,12 +28,22 @@ struct ColourCheck {
     int r = 0, g = 0, b = 0, tol = 24;
     double share = 0.001;
     bool want = true;
+    // The rectangle looked in; w == 0: the whole picture.
+    int x = 0, y = 0, w = 0, h = 0;
     std::string text;
 };
 
-bool ParseColour(const std::string& s, bool want, ColourCheck& c) {
+bool ParseColour(const std::string& given, bool want, ColourCheck& c) {
     c.want = want;
-    c.text = s;
+    c.text = given;
+    std::string s = given;
+    if (const size_t at = s.find('@'); at != std::string::npos) {
+        char extra = 0;
+        if (std::sscanf(s.c_str() + at + 1, "%d,%d,%d,%d%c", &c.x, &c.y, &c.w, &c.h, &extra) != 4 ||
+            c.x < 0 || c.y < 0 || c.w <= 0 || c.h <= 0)
+            return false;
+        s = s.substr(0, at);
+    }
     unsigned rgb = 0;
     char extra = 0;
     if (s.size() < 6 || std::sscanf(s.substr(0, 6).c_str(), "%6x%c", &rgb, &extra) != 1)
@@ -128,13 +142,22 @@ int main(int argc, char** argv) {
              " cells have any detail, expected a share of at least " + std::to_string(minDetail));
 
     for (const ColourCheck& c : colours) {
-        size_t near = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const int r = pic.rgb[i * 3], g = pic.rgb[i * 3 + 1], b = pic.rgb[i * 3 + 2];
-            near += std::abs(r - c.r) <= c.tol && std::abs(g - c.g) <= c.tol &&
-                    std::abs(b - c.b) <= c.tol;
+        const int x0 = c.w ? std::min(c.x, pic.width) : 0, y0 = c.w ? std::min(c.y, pic.height) : 0;
+        const int x1 = c.w ? std::min(c.x + c.w, pic.width) : pic.width;
+        const int y1 = c.w ? std::min(c.y + c.h, pic.height) : pic.height;
+        if (x1 <= x0 || y1 <= y0) {
+            fail("colour " + c.text + ": the rectangle lies outside the picture");
+            continue;
         }
-        const double share = double(near) / double(n);
+        size_t near = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const size_t i = size_t(y) * pic.width + x;
+                const int r = pic.rgb[i * 3], g = pic.rgb[i * 3 + 1], b = pic.rgb[i * 3 + 2];
+                near += std::abs(r - c.r) <= c.tol && std::abs(g - c.g) <= c.tol &&
+                        std::abs(b - c.b) <= c.tol;
+            }
+        const double share = double(near) / (double(x1 - x0) * double(y1 - y0));
         if (c.want && share < c.share)
             fail("colour " + c.text + " covers " + std::to_string(share) +
                  " of the picture, expected at least " + std::to_string(c.share));

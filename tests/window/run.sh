@@ -192,6 +192,27 @@ run city-on-foot 0 -- --script "$here/city-foot.vyk" -- --size 1280x720 --colour
 # flashing pale with the hit (none of its resting ef3f5a).
 run city-hud-status 0 -- --script "$here/city-hud.vyk" -- --size 1280x720 --colours 300 \
   --detail 0.4 --has ffdb45/16/0.0004 --lacks ef3f5a/10/0.002 --has ff5a1f/14/0.008
+# The fights' feedback, each picture checked where it shows (the rectangles in window pixels):
+# a pistol shot's muzzle flash glowing round the raised gun hand; a thug hit (story level 1) drawn
+# pale red for a moment; the tank's cannon (story level 3) with its flash and the shell's tracer
+# running from the barrel, the reticle on the guard and the kill's gold "+200"; the fighter
+# crouched (its head low, none where a standing head is) and dead on its back (the shirt along
+# the ground, no head up); a story objective off the map (level 2's safehouse) as a gold arrow on
+# the minimap's edge (its gold, ffd633, is the objective's alone).
+run fight-shot 0 -- --script "$here/fight-shot.vyk" -- --size 1280x720 --colours 300 \
+  --detail 0.4 --has 888888/8/0.008@580,320,80,60 --has ff5a1f/14/0.008
+run fight-hit 0 -- --script "$here/fight-hit.vyk" -- --size 1280x720 --colours 300 \
+  --detail 0.4 --has 401818/8/0.3@600,320,70,120
+run tank-fire 0 -- --script "$here/tank-fire.vyk" -- --size 1280x720 --colours 200 \
+  --detail 0.3 --has f8f8d0/10/0.002@630,250,80,130 --has f8d860/10/0.01@630,250,80,130 \
+  --has ffd633/16/0.00005 --has ffdb45/16/0.0004
+run fight-crouch 0 -- --script "$here/fight-crouch.vyk" -- --size 1280x720 --colours 300 \
+  --detail 0.4 --has 504038/14/0.1@530,365,60,55 --lacks 504038/12/0.02@515,290,70,60
+run fight-death 0 -- --script "$here/fight-death.vyk" -- --size 1280x720 --colours 200 \
+  --detail 0.3 --has f85040/16/0.1@380,540,340,80 --lacks 504038/12/0.02@515,290,70,60
+run story-objective 0 -- --script "$here/story-objective.vyk" -- --size 1280x720 --colours 200 \
+  --detail 0.3 --has ffd633/16/0.00005
+
 # Driving with the arrows, and with the wheel (its amber rim turned in place of the arrows).
 # shellcheck disable=SC2046
 run city-driving 0 -- --script "$here/city-drive.vyk" -- --size 1280x720 --colours 300 \
@@ -200,10 +221,11 @@ run city-driving 0 -- --script "$here/city-drive.vyk" -- --size 1280x720 --colou
 # shellcheck disable=SC2046
 run city-driving-wheel 0 -- --script "$here/city-wheel.vyk" -- --size 1280x720 --colours 300 \
   --detail 0.3 --has 14c850/14/0.008 --has ffd24a/10/0.002 $(lacks_but 14c850)
+# The tank's gold reticle where its barrel points, down the street ahead.
 # shellcheck disable=SC2046
 run city-tank 0 -- --script "$here/city-tank.vyk" -- --size 1280x720 --colours 300 \
   --detail 0.4 --has a040ff/14/0.003 --has d8342c/14/0.01 --has 3dd66b/14/0.0005 \
-  $(lacks_but a040ff)
+  --has f8d860/10/0.01@600,210,80,90 $(lacks_but a040ff)
 # shellcheck disable=SC2046
 run city-helicopter-in-the-air 0 -- --script "$here/city-heli.vyk" -- --size 1280x720 \
   --colours 300 --detail 0.4 --has c81e96/14/0.006 --has 3dd66b/14/0.0005 $(lacks_but c81e96)
