@@ -19,6 +19,66 @@ using namespace host;
 
 namespace {
 
+// A transform keeps its world matrix while its stamp stands: whatever moves it or one above it,
+// read after a stamp reading or before the next, shows in where a leaf is at once.
+TEST(ChangeStamp, TheKeptWorldMatrixFollowsEveryMoveAboveIt) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& top, GameObject& mid, GameObject& other)> change;
+        Vector3 leaf;  // where the leaf is afterwards
+    };
+    const std::vector<Case> cases = {
+        {"the leaf's parent moved",
+         [](GameObject&, GameObject& m, GameObject&) {
+             m.transform().setLocalPosition({2, 0, 0});
+         },
+         {3, 1, 0}},
+        {"the top turned",
+         [](GameObject& t, GameObject&, GameObject&) {
+             t.transform().setLocalRotation(Quaternion::Euler(0, 0, 90));
+         },
+         {0, 1, 0}},
+        {"the top scaled",
+         [](GameObject& t, GameObject&, GameObject&) {
+             t.transform().setLocalScale({2, 2, 2});
+         },
+         {3, 2, 0}},
+        {"the leaf's parent put under another",
+         [](GameObject&, GameObject& m, GameObject& o) {
+             m.transform().SetParent(&o.transform(), false);
+         },
+         {11, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        for (bool readFirst : {false, true}) {
+            runtime::World world(vyktest::OneStepPerFrame());
+            world.SetSceneSource([](int, const std::string&) { return true; });
+            world.Boot();
+            auto top = GameObject::Create("Top");
+            top->transform().setLocalPosition({1, 0, 0});
+            auto mid = vyktest::Child(top, "Mid");
+            mid->transform().setLocalPosition({1, 0, 0});
+            auto leaf = vyktest::Child(mid, "Leaf");
+            leaf->transform().setLocalPosition({0, 1, 0});
+            auto other = GameObject::Create("Other");
+            other->transform().setLocalPosition({10, 0, 0});
+            // Read once in the same stamp as the set-up, once after a reading (kept from then).
+            if (readFirst) Transform::TakeStamp();
+            EXPECT_EQ(leaf->transform().position(), Vector3(2, 1, 0)) << c.name;
+            c.change(*top, *mid, *other);
+            const Vector3 at = leaf->transform().position();
+            EXPECT_NEAR(at.x, c.leaf.x, 1e-5f) << c.name << (readFirst ? ", kept" : "");
+            EXPECT_NEAR(at.y, c.leaf.y, 1e-5f) << c.name << (readFirst ? ", kept" : "");
+            EXPECT_NEAR(at.z, c.leaf.z, 1e-5f) << c.name << (readFirst ? ", kept" : "");
+            // A second change in the same stamp, after the first was read, shows as well.
+            mid->transform().setLocalPosition(mid->transform().localPosition() + Vector3(0, 0, 5));
+            EXPECT_NEAR(leaf->transform().position().z,
+                        c.leaf.z + 5 * top->transform().lossyScale().z, 1e-4f)
+                << c.name;
+        }
+    }
+}
+
 TEST(ChangeStamp, AMoveStampsTheTransformAndEverythingUnderItButNothingElse) {
     runtime::World world(vyktest::OneStepPerFrame());
     world.SetSceneSource([](int, const std::string&) { return true; });
