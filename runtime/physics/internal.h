@@ -9,18 +9,27 @@
 #include <cstdint>
 
 #include "host/physics.h"
+#include "host/registry.h"
+#include "runtime/access.h"
 #include "runtime/physics/geometry.h"
 #include "runtime/physics/physics.h"
 
 namespace runtime::physics_detail {
 
+// The names every physics file uses, brought in once here.
 using host::BoxCollider;
 using host::CapsuleCollider;
 using host::Collider;
+using host::Component;
 using host::GameObject;
+using host::Joint;
 using host::Quaternion;
+using host::Ref;
+using host::Rigidbody;
 using host::SphereCollider;
 using host::Vector3;
+using A = host::detail::Access;
+using PA = host::detail::PhysicsAccess;
 
 inline constexpr uint64_t kChainSeed = 14695981039346656037ull;
 

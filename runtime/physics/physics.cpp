@@ -15,20 +15,6 @@
 
 namespace runtime {
 
-using host::BoxCollider;
-using host::CapsuleCollider;
-using host::Collider;
-using host::Component;
-using host::GameObject;
-using host::Joint;
-using host::Quaternion;
-using host::Ref;
-using host::Rigidbody;
-using host::SphereCollider;
-using host::Vector3;
-using A = host::detail::Access;
-using PA = host::detail::PhysicsAccess;
-
 using namespace physics_detail;
 
 namespace {

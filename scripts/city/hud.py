@@ -315,9 +315,10 @@ def canvas():
     done.add(button("Next", "NEXT", (0, -80), "NextBtn", (420, 100), id="nextBtn"))
     done.add(button("Replay", "REPLAY", (-460, -200), "BtnReplay", (420, 100)))
     done.add(button("Menu", "MAIN MENU", (460, -200), "BtnMainMenu", (420, 100)))
-    # Why the level ended, over either end panel.
-    ui.add(rect("Condition", (0.5, 0.5), (0.5, 0.5), (0, 130), (1600, 120), [
-        comp("Text", text="", fontSize=64, color="#f2b01e", alignment="MiddleCenter")],
+    # Why the level ended, over either end panel: between its title and its buttons, and above
+    # the pads of a narrow screen, which still show for the half second before the panel comes.
+    ui.add(rect("Condition", (0.5, 0.5), (0.5, 0.5), (0, 205), (1600, 80), [
+        comp("Text", text="", fontSize=56, color="#f2b01e", alignment="MiddleCenter")],
         id="condition"))
 
     revive = ui.add(panel("Revive", "REVIVE?", active=False, id="revivePanel"))
